@@ -1,0 +1,31 @@
+#!/bin/sh
+# Sets up, builds and runs every test: the whole suite under C.UTF-8 and again
+# under pl_PL.UTF-8, the GUI tests once more under a real X server, and the core
+# tests once more built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh"
+build=${BUILD_DIR:-$top/build}
+jobs=$(nproc)
+
+echo "== all tests, C.UTF-8"
+(cd "$build" && LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest --output-on-failure -j "$jobs")
+
+echo "== all tests, pl_PL.UTF-8"
+(cd "$build" && LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8 ctest --output-on-failure -j "$jobs")
+
+echo "== GUI tests under Xvfb"
+(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
+   ctest --output-on-failure -L gui -j 1)
+
+echo "== core tests with sanitizers"
+asan=$top/build-asan
+if [ ! -f "$asan/build.ninja" ]; then
+  cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIPWRIGHT_SANITIZE=ON \
+    -DCLIPWRIGHT_BUILD_GUI=OFF -DCLIPWRIGHT_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$asan" --parallel "$jobs" --target core_tests
+(cd "$asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -L core -j "$jobs")
+echo "All tests passed."

@@ -1,0 +1,19 @@
+// The interface language and the pattern every text of the program follows:
+// English and Polish side by side, picked when the text is shown.
+#pragma once
+
+namespace cw {
+
+enum class TLang { English = 0, Polish = 1 };
+
+struct LangText {
+    const char* en;
+    const char* pl;
+    const char* operator()(TLang lang) const { return lang == TLang::Polish ? pl : en; }
+};
+
+inline constexpr const char* kProductName = "Tolvane Clipwright";
+inline constexpr const char* kProductVersion = "1.1";
+inline constexpr const char* kMainCaption = "Tolvane Clipwright 1.1";
+
+} // namespace cw

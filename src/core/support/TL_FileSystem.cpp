@@ -1,0 +1,181 @@
+#include "support/TL_FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace cw {
+
+std::string NormalizeDir(std::string_view path) {
+    std::string result(path);
+    if (!result.empty() && result.back() == '/')
+        result.pop_back();
+    if (result.size() >= 2 && result.compare(result.size() - 2, 2, "/.") == 0)
+        result.resize(result.size() - 2);
+    return result;
+}
+
+bool DirExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+uint64_t FileSizeByName(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return ok ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+std::string GetFileSizeStr(uint64_t size) {
+    char buffer[64];
+    if (size < 1024)
+        std::snprintf(buffer, sizeof buffer, "%2llu bytes", static_cast<unsigned long long>(size));
+    else if (size < 1048576)
+        std::snprintf(buffer, sizeof buffer, "%.2f KB", static_cast<double>(size) / 1024.0);
+    else if (size < 1073741824)
+        std::snprintf(buffer, sizeof buffer, "%.2f MB", static_cast<double>(size) / 1048576.0);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.2f GB", static_cast<double>(size) / 1073741824.0);
+    // snprintf follows LC_NUMERIC; the size text always uses a full stop.
+    std::string text(buffer);
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    return text;
+}
+
+std::string ExtractFileDir(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    return std::string(path.substr(0, slash));
+}
+
+std::string ExtractFileName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return {};
+    return std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+    const std::string current = ExtractFileExt(path);
+    std::string result(path.substr(0, path.size() - current.size()));
+    result.append(ext);
+    return result;
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+    std::string result(dir);
+    if (result.empty() || result.back() != '/')
+        result.push_back('/');
+    while (!name.empty() && name.front() == '/')
+        name.remove_prefix(1);
+    result.append(name);
+    return result;
+}
+
+std::string ExpandFileName(std::string_view path) {
+    std::string full;
+    if (!path.empty() && path.front() == '/') {
+        full = std::string(path);
+    } else {
+        std::vector<char> cwd(4096);
+        if (::getcwd(cwd.data(), cwd.size()) == nullptr)
+            return std::string(path);
+        full = JoinPath(cwd.data(), path);
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= full.size()) {
+        size_t slash = full.find('/', start);
+        if (slash == std::string::npos)
+            slash = full.size();
+        const std::string part = full.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts)
+        result += "/" + part;
+    return result.empty() ? "/" : result;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view data) {
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "Cannot write " + path);
+    size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw std::system_error(error, std::generic_category(), "Cannot write " + path);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw std::system_error(error, std::generic_category(), "Cannot write " + path);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw std::system_error(error, std::generic_category(), "Cannot write " + path);
+    }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "Cannot read " + path);
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            throw std::system_error(error, std::generic_category(), "Cannot read " + path);
+        }
+        if (n == 0)
+            break;
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+} // namespace cw

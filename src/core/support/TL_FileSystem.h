@@ -1,0 +1,42 @@
+// File and directory helpers on "/" paths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cw {
+
+// Removes one trailing "/", then a trailing "/." if the text then ends with it
+// ("/video/" and "/video/." give "/video"; "/" gives the empty text).
+std::string NormalizeDir(std::string_view path);
+
+bool DirExists(const std::string& path);
+// True when a regular file (or a link to one) exists at the path.
+bool FileExists(const std::string& path);
+// Size in bytes; 0 when the file cannot be opened for reading.
+uint64_t FileSizeByName(const std::string& path);
+// "512 bytes", "1.50 KB", "4.77 MB", "1.00 GB" (always a full stop).
+std::string GetFileSizeStr(uint64_t size);
+
+// Directory part of a path, without the trailing "/" ("/a/b.avi" gives "/a", "/b.avi" gives "").
+std::string ExtractFileDir(std::string_view path);
+// Name part after the last "/".
+std::string ExtractFileName(std::string_view path);
+// Extension with its dot (".avi"), or the empty text.
+std::string ExtractFileExt(std::string_view path);
+// The path with its extension replaced (`ext` includes the dot).
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+// Joins a directory and a name with exactly one "/".
+std::string JoinPath(std::string_view dir, std::string_view name);
+// Absolute form of a path against the current directory, with "." and ".."
+// resolved lexically (links are left alone).
+std::string ExpandFileName(std::string_view path);
+
+// Writes `data` to `path` through a temporary file beside it and a rename, so
+// that a crash never leaves half a file. Throws std::system_error.
+void WriteFileAtomically(const std::string& path, std::string_view data);
+// Reads the whole file; throws std::system_error when it cannot be opened.
+std::string ReadWholeFile(const std::string& path);
+
+} // namespace cw

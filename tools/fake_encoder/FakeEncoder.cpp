@@ -1,0 +1,2 @@
+// Placeholder until the scripted fake encoder lands.
+int main() { return 0; }
