@@ -1,0 +1,73 @@
+#include "media/FileList.h"
+
+#include <algorithm>
+
+#include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
+
+namespace cw {
+
+const std::vector<std::string>& SupportedExts() {
+    static const std::vector<std::string> exts = {
+        "AVI", "DIVX", "XVID", "MPG",  "MPEG", "MPE", "WMV", "ASF", "MP4", "M4V", "MOV", "QT",
+        "3GP", "3GPP", "3G2",  "3GP2", "MKV",  "FLV", "SWF", "VOB", "DAT", "RM",  "RMVB", "WAV",
+        "MP3", "AC3",  "AAC",  "MPC",  "MPA",  "MP2", "WMA", "FLAC", "SHN", "APE", "OGG"};
+    return exts;
+}
+
+bool IsSupportedFile(std::string_view fileName) {
+    std::string ext = UpperCase(ExtractFileExt(fileName));
+    if (!ext.empty() && ext.front() == '.')
+        ext.erase(0, 1);
+    if (ext.empty())
+        return false;
+    const auto& exts = SupportedExts();
+    return std::find(exts.begin(), exts.end(), ext) != exts.end();
+}
+
+TLiRec MakeRow(std::string_view fileName, TLang lang) {
+    const std::string full = ExpandFileName(fileName);
+    TLiRec rec;
+    rec.VideoFile = ExtractFileName(full);
+    rec.Directory = ExtractFileDir(full);
+    if (rec.Directory.empty())
+        rec.Directory = "/";
+    rec.Size = GetFileSizeStr(FileSizeByName(full));
+    rec.Status = lang == TLang::Polish ? "Gotowy" : "Ready";
+    return rec;
+}
+
+std::string RowFullPath(const TLiRec& rec) { return JoinPath(NormalizeDir(rec.Directory), rec.VideoFile); }
+
+bool FileList::AddToList(std::string_view fileName, TLang lang) {
+    if (!IsSupportedFile(fileName))
+        return false;
+    rows_.push_back(TFileRow{MakeRow(fileName, lang), true});
+    return true;
+}
+
+void FileList::ReplaceLvItems(int index1, int index2) {
+    if (index1 < 0 || index2 < 0 || index1 >= Count() || index2 >= Count())
+        return;
+    std::swap(rows_[static_cast<size_t>(index1)].Rec, rows_[static_cast<size_t>(index2)].Rec);
+}
+
+int FileList::GetCheckedCount() const {
+    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const TFileRow& r) { return r.Checked; }));
+}
+
+void FileList::CheckAll() {
+    for (TFileRow& row : rows_)
+        row.Checked = true;
+}
+
+void FileList::InvertSelection() {
+    for (TFileRow& row : rows_)
+        row.Checked = !row.Checked;
+}
+
+void FileList::RemoveChecked() {
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const TFileRow& r) { return r.Checked; }), rows_.end());
+}
+
+} // namespace cw

@@ -1,0 +1,61 @@
+// The rows of the input file list. The list view only shows these rows; every
+// rule about what a row holds and how rows move lives here.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/Lang.h"
+
+namespace cw {
+
+// The four texts of one row.
+struct TLiRec {
+    std::string VideoFile; // name with extension, no directory
+    std::string Directory; // directory part, no trailing "/"; the root directory is "/"
+    std::string Size;      // GetFileSizeStr of the size when the row was added
+    std::string Status;    // "Ready" / "Gotowy", later the conversion's outcome
+
+    bool operator==(const TLiRec&) const = default;
+};
+
+struct TFileRow {
+    TLiRec Rec;
+    bool Checked = true;
+};
+
+// The 35 admitted extensions, upper-case, without the dot, in their order.
+const std::vector<std::string>& SupportedExts();
+// True when the name's extension (after the last "." of the name part) is admitted.
+bool IsSupportedFile(std::string_view fileName);
+// The row a file would become: absolute path split into name and directory, size text,
+// and the "Ready" status in the given language.
+TLiRec MakeRow(std::string_view fileName, TLang lang);
+// The full path a row names: Directory, "/", VideoFile (a root directory gives "/name").
+std::string RowFullPath(const TLiRec& rec);
+
+class FileList {
+public:
+    // Admits one file as a new last row, ticked; false when its extension is not supported.
+    bool AddToList(std::string_view fileName, TLang lang);
+    // Exchanges the four texts of two rows; ticks stay with the positions. Bad indexes are ignored.
+    void ReplaceLvItems(int index1, int index2);
+    int GetCheckedCount() const;
+    void CheckAll();
+    void InvertSelection();
+    // Deletes every ticked row.
+    void RemoveChecked();
+    void Clear() { rows_.clear(); }
+
+    int Count() const { return static_cast<int>(rows_.size()); }
+    const TFileRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    void SetChecked(int index, bool checked) { rows_.at(static_cast<size_t>(index)).Checked = checked; }
+    void SetStatus(int index, std::string status) { rows_.at(static_cast<size_t>(index)).Rec.Status = std::move(status); }
+    const std::vector<TFileRow>& Rows() const { return rows_; }
+
+private:
+    std::vector<TFileRow> rows_;
+};
+
+} // namespace cw
