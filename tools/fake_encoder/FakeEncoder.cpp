@@ -8,6 +8,7 @@
 //   --file PATH SIZE  write a file of SIZE bytes; PATH "@last" is the last
 //                     argument of the command line (an encoder's output file)
 //   --args            write every command-line argument on a line of its own
+//   --fds             write "N:target" for every open file descriptor
 //   --close           close stdout and stderr and go on running
 //   --fork MS         start a child that holds stdout and stderr for MS ms
 //   --ignore-term     ignore SIGTERM from here on
@@ -17,12 +18,14 @@
 // per line (so it can stand in for the encoder under any arguments).
 // SIGTERM ends it cleanly: an output file being written is completed and
 // closed, and the exit code is 255, as the encoder does.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/types.h>
@@ -225,6 +228,26 @@ int main(int argc, char** argv) {
             std::string text;
             for (const auto& a : cmdline)
                 text += a + "\n";
+            WriteAll(STDOUT_FILENO, text);
+        } else if (op == "--fds") {
+            std::string text;
+            DIR* dir = ::opendir("/proc/self/fd");
+            if (dir == nullptr)
+                Fail("cannot list /proc/self/fd");
+            const int own = ::dirfd(dir);
+            std::vector<int> fds;
+            while (dirent* e = ::readdir(dir)) {
+                if (e->d_name[0] != '.' && std::atoi(e->d_name) != own)
+                    fds.push_back(std::atoi(e->d_name));
+            }
+            ::closedir(dir);
+            std::sort(fds.begin(), fds.end());
+            for (int fd : fds) {
+                char target[512] = {};
+                std::string link = "/proc/self/fd/" + std::to_string(fd);
+                ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+                text += std::to_string(fd) + ":" + std::string(target, n > 0 ? static_cast<size_t>(n) : 0) + "\n";
+            }
             WriteAll(STDOUT_FILENO, text);
         } else if (op == "--close") {
             ::close(STDOUT_FILENO);

@@ -16,20 +16,21 @@ void TLineAssembler::Feed(std::string_view bytes) {
         const char c = *p;
         if (c == '\r') {
             ++p;
-            afterCR_ = true;
             Complete();
+            lineEnded_ = true;
             continue;
         }
         if (c == '\n') {
             ++p;
-            // CR LF is one line end; a bare LF ends the line as well.
-            if (!afterCR_)
+            // CR LF is one line end, and so is a full piece followed by LF; any
+            // other LF ends the line itself.
+            if (!lineEnded_)
                 Complete();
-            afterCR_ = false;
+            lineEnded_ = false;
             newEntry_ = true;
             continue;
         }
-        afterCR_ = false;
+        lineEnded_ = false;
         // Copy the run of ordinary bytes up to the next line break or the piece size.
         const size_t room = kMaxLine - buffer_.size();
         const char* stop = p;
@@ -41,12 +42,13 @@ void TLineAssembler::Feed(std::string_view bytes) {
         if (buffer_.size() == kMaxLine) {
             newEntry_ = true;
             Complete();
+            lineEnded_ = true;
         }
     }
 }
 
 void TLineAssembler::Finish() {
-    afterCR_ = false;
+    lineEnded_ = false;
     Complete();
 }
 

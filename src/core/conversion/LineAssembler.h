@@ -2,7 +2,8 @@
 // a carriage return completes a line, and the line after a bare carriage
 // return replaces it in the list (a progress line rewritten in place); a line
 // feed starts a new entry, and a line feed that does not follow a carriage
-// return also completes a line (POSIX programs end lines with it). Runs of
+// return also completes a line (POSIX programs end lines with it). A LF right
+// after a line end only starts a new entry. Runs of
 // more than kMaxLine characters are cut into pieces. Bytes may arrive in any
 // chunking: the assembler keeps the unfinished line between Feed() calls.
 #pragma once
@@ -40,7 +41,8 @@ private:
     TLineSink onLine_;
     std::string buffer_;
     bool newEntry_ = true;
-    bool afterCR_ = false;
+    // The previous byte ended a line (a CR, or the byte that filled a piece).
+    bool lineEnded_ = false;
 };
 
 } // namespace cw
