@@ -28,7 +28,7 @@ public:
 
     void DisableAll() override { ++disabled, events.push_back("disable"); }
     void EnableAll() override { ++enabled, events.push_back("enable"); }
-    void ShowEncoderMissing() override { ++encoderMissing, events.push_back("encoder missing"); }
+    
     void SetRowStatus(int row, const std::string& s) override {
         rowStatus[row] = s;
         events.push_back("row " + std::to_string(row) + ": " + s);
@@ -43,6 +43,14 @@ public:
     void SetProgress(int percent) override { progress = percent; }
     void SetBarColor(const TRgb&) override {}
     void SetEcho(const std::string& text) override { echo = text; }
+    void UpdateEcho(size_t keepLines, const std::string& text) override {
+        size_t pos = 0;
+        for (size_t i = 0; i < keepLines && pos != std::string::npos; ++i) {
+            pos = echo.find("\r\n", pos);
+            pos = pos == std::string::npos ? pos : pos + 2;
+        }
+        echo = echo.substr(0, pos == std::string::npos ? echo.size() : pos) + text;
+    }
     void ClearErrorLog() override {
         logEntries.clear();
         events.push_back("clear log");

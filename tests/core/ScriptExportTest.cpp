@@ -111,7 +111,7 @@ TEST_F(ScriptRun, EarlyEndsWriteNoFile) {
     const Case cases[] = {
         {"no ticked row", [](ScriptRun& t) { t.AddRow("a.avi", false); }, 0},
         {"refused bitrate", [](ScriptRun& t) { t.AddRow("a.avi"); t.rq.Settings.VideoBitrate = "5.5"; }, 1},
-        {"encoder missing", [](ScriptRun& t) { t.AddRow("a.avi"); t.rq.EncoderPath = t.In("none"); }, 0},
+        {"encoder missing", [](ScriptRun& t) { t.AddRow("a.avi"); t.rq.EncoderPath = t.In("none"); }, 1},
         {"line break in a name", [](ScriptRun& t) { t.AddRow("a\nb.avi"); }, 1},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "conversion/ConRun.h"
 #include "conversion/OutputMonitor.h"
 #include "conversion/ScriptExport.h"
+#include "shell/LangSettings.h"
 #include "shell/ErrorLog.h"
 #include "shell/LangConversion.h"
 #include "support/TL_FileSystem.h"
@@ -154,7 +155,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
     // 6. The encoder must exist.
     const std::string& encoder = rq.EncoderPath;
     if (!FileExists(encoder)) {
-        view_.ShowEncoderMissing();
+        sink_.ShowWarning(EncoderMissingText(lang));
         return result;
     }
     if (scriptMode && !ScriptCanHoldPath(encoder)) {
@@ -299,15 +300,16 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
                                                 rq.DecimalSep});
             TMonitorUpdate shown;
             bool pending = false;
-            bool echoPending = false;
             Clock::time_point lastScreen{};
             Clock::time_point lastPump = Clock::now();
             const auto push = [&] {
                 view_.SetProgress(shown.Percent);
                 view_.SetStatus(shown.Status);
-                if (echoPending)
-                    view_.SetEcho(OutputMonitor::EchoText(state_.Lines));
-                pending = echoPending = false;
+                if (monitor.EchoPending(state_.Lines)) {
+                    const TEchoDelta delta = monitor.TakeEchoDelta(state_.Lines);
+                    view_.UpdateEcho(delta.KeepLines, delta.Text);
+                }
+                pending = false;
                 lastScreen = Clock::now();
             };
             const auto keepAlive = [&](Clock::time_point now) {
@@ -325,7 +327,6 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
                 if (!update.DisplayFrozen) {
                     shown = update;
                     pending = true;
-                    echoPending = echoPending || update.EchoChanged;
                 }
                 if (pending && now - lastScreen >= kScreenInterval)
                     push();
@@ -340,10 +341,9 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
             state_.Lines.Clear();
             exitCode = RunConsoleApp(encoder, BuildConversionArgs(groups, in, temp.Path()), &state_.Lines, onLine,
                                      onIdle);
-            if (pending)
+            if (pending || monitor.EchoPending(state_.Lines))
                 push();
-            echo = OutputMonitor::EchoText(state_.Lines);
-            view_.SetEcho(echo);
+            echo = EchoText(state_.Lines);
 
             // The finished file replaces the output; an empty one is dropped, and
             // after a failure or an abort whatever was at the output stays.

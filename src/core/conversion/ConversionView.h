@@ -3,6 +3,7 @@
 // tests fake it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "settings/AppParams.h"
@@ -16,9 +17,6 @@ public:
     // Lock and unlock the main window for the run (the enabling rules run again on unlock).
     virtual void DisableAll() = 0;
     virtual void EnableAll() = 0;
-
-    // The warning shown when no encoder file exists at the encoder path.
-    virtual void ShowEncoderMissing() = 0;
 
     virtual void SetRowStatus(int row, const std::string& status) = 0;
 
@@ -35,6 +33,8 @@ public:
     virtual void SetBarColor(const TRgb& color) = 0;
     // The echo of the encoder's output: each line ended by CR LF.
     virtual void SetEcho(const std::string& text) = 0;
+    // Keeps the first `keepLines` lines of the echo and replaces the rest by `text`.
+    virtual void UpdateEcho(size_t keepLines, const std::string& text) = 0;
 
     // The error log.
     virtual void ClearErrorLog() = 0;
