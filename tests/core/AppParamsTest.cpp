@@ -186,16 +186,18 @@ TEST(AppParams, SettingsKeyOverridesTheEncoderOnlyWithAnExistingFile) {
 TEST(AppParams, EncoderMissingTextInBothLanguages) {
     EXPECT_EQ(EncoderMissingText(TLang::English),
               "Could not find FFmpeg encoder!\r\n\r\n"
-              "Remember to extract all files from the original ZIP archive (Tolvane_Clipwright.zip). Especially all "
+              "Remember to extract all files from the original ZIP archive (Tolvane_Clipwright.zip). "
+              "Especially all "
               "EXE files.\r\n\r\n"
               "You can download the latest version of Tolvane Clipwright from " +
                   std::string(kHomePageUrl) + ".");
-    EXPECT_EQ(EncoderMissingText(TLang::Polish),
-              "Nie można odnaleźć kodera FFmpeg!\r\n\r\n"
-              "Przed rozpoczęciem korzystania z programu Tolvane Clipwright należy wypakować WSZYSTKIE pliki z "
-              "dystrybucyjnego archiwum Tolvane_Clipwright.zip (a w szczególności wszystkie pliki EXE).\r\n\r\n"
-              "Jeśli przez przypadek usunąłeś potrzebne pliki, możesz pobrać najnowszą wersję programu ze strony " +
-                  std::string(kHomePageUrlPl) + ".");
+    EXPECT_EQ(
+        EncoderMissingText(TLang::Polish),
+        "Nie można odnaleźć kodera FFmpeg!\r\n\r\n"
+        "Przed rozpoczęciem korzystania z programu Tolvane Clipwright należy wypakować WSZYSTKIE pliki z "
+        "dystrybucyjnego archiwum Tolvane_Clipwright.zip (a w szczególności wszystkie pliki EXE).\r\n\r\n"
+        "Jeśli przez przypadek usunąłeś potrzebne pliki, możesz pobrać najnowszą wersję programu ze strony " +
+            std::string(kHomePageUrlPl) + ".");
     EXPECT_NE(std::string(kHomePageUrl), kHomePageUrlPl);
 }
 

@@ -60,20 +60,29 @@ struct GroupCase {
 // both decimal separators, and no case shows a warning.
 const std::vector<GroupCase>& GroupCases() {
     static const std::vector<GroupCase> cases{
-        {"defaults", [](EncoderSettings&) {}, true,
+        {"defaults",
+         [](EncoderSettings&) {},
+         true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
          {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", "", ""}},
-        {"m4v samples at 44100", [](EncoderSettings& s) { s.OutputFormat = kFormatM4vH264; }, true,
+        {"m4v samples at 44100",
+         [](EncoderSettings& s) { s.OutputFormat = kFormatM4vH264; },
+         true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 44100 -ac 2", "", ""},
          {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 44100 -ac 2", "", ""}},
         {"mpeg-4 in mp4 names no container or audio codec",
-         [](EncoderSettings& s) { s.OutputFormat = kFormatMp4Mpeg4; }, true,
+         [](EncoderSettings& s) { s.OutputFormat = kFormatMp4Mpeg4; },
+         true,
          {"", "", " -b 500k -r 30", "", " -ab 96k -ar 44100 -ac 2", "", ""},
          {"", kMpeg4, " -b:v 500k -r 30", "", " -b:a 96k -ar 44100 -ac 2", "", ""}},
-        {"mov", [](EncoderSettings& s) { s.OutputFormat = kFormatMovMpeg4; }, true,
+        {"mov",
+         [](EncoderSettings& s) { s.OutputFormat = kFormatMovMpeg4; },
+         true,
          {"", "", " -b 500k -r 30", "", " -ab 96k -ar 44100 -ac 2", "", ""},
          {"", kMpeg4, " -b:v 500k -r 30", "", " -b:a 96k -ar 44100 -ac 2", "", ""}},
-        {"mp3", [](EncoderSettings& s) { s.OutputFormat = kFormatMp3; }, true,
+        {"mp3",
+         [](EncoderSettings& s) { s.OutputFormat = kFormatMp3; },
+         true,
          {"", "", "", "", " -ab 96k -ar 44100 -ac 2", "", ""},
          {"", "-vn", "", "", " -b:a 96k -ar 44100 -ac 2", "", ""}},
         {"sound format ignores a broken video bit rate and frame rate",
@@ -82,13 +91,17 @@ const std::vector<GroupCase>& GroupCases() {
              s.VideoBitrate = "fast";
              s.VideoFPS = "x";
          },
-         true, {"", "", "", "", " -ab 96k -ar 44100 -ac 2", "", ""},
+         true,
+         {"", "", "", "", " -ab 96k -ar 44100 -ac 2", "", ""},
          {"", "-vn", "", "", " -b:a 96k -ar 44100 -ac 2", "", ""}},
         {"no selected format counts as the first kind",
-         [](EncoderSettings& s) { s.OutputFormat = -1; }, true,
+         [](EncoderSettings& s) { s.OutputFormat = -1; },
+         true,
          {"", "", " -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
          {"", kH264, " -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", "", ""}},
-        {"no audio stream for a video format", [](EncoderSettings& s) { s.DoNotCopyAudio = true; }, true,
+        {"no audio stream for a video format",
+         [](EncoderSettings& s) { s.DoNotCopyAudio = true; },
+         true,
          {"", "", " -f ipod -b 500k -r 30", "-an", "", "", ""},
          {"", kH264, " -f ipod -b:v 500k -r 30", "-an", "", "", ""}},
         {"no audio stream does not apply to a sound format",
@@ -96,19 +109,26 @@ const std::vector<GroupCase>& GroupCases() {
              s.OutputFormat = kFormatWav;
              s.DoNotCopyAudio = true;
          },
-         true, {"", "", "", "", " -ab 96k -ar 44100 -ac 2", "", ""},
+         true,
+         {"", "", "", "", " -ab 96k -ar 44100 -ac 2", "", ""},
          {"", "-vn", "", "", " -b:a 96k -ar 44100 -ac 2", "", ""}},
         {"chosen audio bit rate and sampling",
          [](EncoderSettings& s) {
              s.AudioBitrate = 11; // "128"
              s.AudioSampling = 3; // "22050"
          },
-         true, {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 128k -ar 22050 -ac 2", "", ""},
+         true,
+         {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 128k -ar 22050 -ac 2", "", ""},
          {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 128k -ar 22050 -ac 2", "", ""}},
-        {"volume", [](EncoderSettings& s) { s.Volume = 150; }, true,
+        {"volume",
+         [](EncoderSettings& s) { s.Volume = 150; },
+         true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2 -vol 384", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2 -af volume=1.5", "", ""}},
-        {"volume of a disabled bar", [](EncoderSettings& s) { s.Volume = 150; }, false,
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2 -af volume=1.5", "",
+          ""}},
+        {"volume of a disabled bar",
+         [](EncoderSettings& s) { s.Volume = 150; },
+         false,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
          {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", "", ""}},
         {"frame rate with a comma and blanks, bit rate with blanks",
@@ -116,7 +136,8 @@ const std::vector<GroupCase>& GroupCases() {
              s.VideoFPS = " 29,97 ";
              s.VideoBitrate = " 800 ";
          },
-         true, {"", "", " -f ipod -b 800k -r 29.97", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
+         true,
+         {"", "", " -f ipod -b 800k -r 29.97", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
          {"", kH264, " -f ipod -b:v 800k -r 29.97", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", "", ""}},
         {"every advanced option in order",
          [](EncoderSettings& s) {
@@ -146,8 +167,8 @@ const std::vector<GroupCase>& GroupCases() {
              s.CropTop = 4;
          },
          true,
-         {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", " -s 320x240 -croptop 4",
-          ""},
+         {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2",
+          " -s 320x240 -croptop 4", ""},
          {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2",
           " -s 320x240 -vf crop=iw-0-0:ih-4-0:0:4", ""}},
         {"size and crop still passed for a sound format, unknown preset index adds nothing",
@@ -159,10 +180,14 @@ const std::vector<GroupCase>& GroupCases() {
              s.SizeLimitValue = "1 000";
              s.SizeLimitUnit = 0;
          },
-         true, {"", "", "", "", " -ab 96k -ar 44100 -ac 2", " -fs 1024000 -cropleft 2", ""},
+         true,
+         {"", "", "", "", " -ab 96k -ar 44100 -ac 2", " -fs 1024000 -cropleft 2", ""},
          {"", "-vn", "", "", " -b:a 96k -ar 44100 -ac 2", " -fs 1024000 -vf crop=iw-2-0:ih-0-0:2:0", ""}},
         {"additional parameters, an empty line leaves a blank",
-         [](EncoderSettings& s) { s.AdditionalParams = {"-threads 2", "", "-vf \"scale=320:-2\""}; }, true,
+         [](EncoderSettings& s) {
+             s.AdditionalParams = {"-threads 2", "", "-vf \"scale=320:-2\""};
+         },
+         true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "",
           " -threads 2  -vf \"scale=320:-2\""},
          {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", "",
@@ -210,14 +235,15 @@ TEST(ArgumentBuilder, VolumeAndSizeLimitValues) {
         int Unit;
         const char* Expected;
     };
-    for (const SizeCase& c : std::vector<SizeCase>{{"1.5", 1, " -fs 1572864"},
-                                                   {"1,5", 1, " -fs 1572864"},
-                                                   {"700", 0, " -fs 716800"},
-                                                   {" 1 000 ", 0, " -fs 1024000"},
-                                                   {"0.0005", 0, " -fs 1"}, // 0.512 bytes rounds, not truncates
-                                                   {"2", -1, " -fs 2097152"},
-                                                   {"abc", 1, ""},
-                                                   {"1.2.3", 1, ""}}) {
+    for (const SizeCase& c :
+         std::vector<SizeCase>{{"1.5", 1, " -fs 1572864"},
+                               {"1,5", 1, " -fs 1572864"},
+                               {"700", 0, " -fs 716800"},
+                               {" 1 000 ", 0, " -fs 1024000"},
+                               {"0.0005", 0, " -fs 1"}, // 0.512 bytes rounds, not truncates
+                               {"2", -1, " -fs 2097152"},
+                               {"abc", 1, ""},
+                               {"1.2.3", 1, ""}}) {
         for (char sep : {'.', ','}) {
             SCOPED_TRACE(std::string(c.Value) + " " + sep);
             EncoderSettings s = Defaults();
@@ -243,13 +269,22 @@ struct WarningCase {
 
 TEST(ArgumentBuilder, RefusedValuesWarnInBothLanguagesAndGiveError) {
     const std::vector<WarningCase> cases{
-        {"video bit rate", [](EncoderSettings& s) { s.VideoBitrate = "5OO"; }, true, false,
+        {"video bit rate",
+         [](EncoderSettings& s) { s.VideoBitrate = "5OO"; },
+         true,
+         false,
          {"Video bitrate: 5OO\r\nBitrate must be a integer value!"},
          {"Bitrate video musi być liczbą całkowitą!\r\nPodano: 5OO"}},
-        {"fractional video bit rate", [](EncoderSettings& s) { s.VideoBitrate = "500.5"; }, true, false,
+        {"fractional video bit rate",
+         [](EncoderSettings& s) { s.VideoBitrate = "500.5"; },
+         true,
+         false,
          {"Video bitrate: 500.5\r\nBitrate must be a integer value!"},
          {"Bitrate video musi być liczbą całkowitą!\r\nPodano: 500.5"}},
-        {"frame rate, text shown unaltered", [](EncoderSettings& s) { s.VideoFPS = " 29.97.1"; }, true, false,
+        {"frame rate, text shown unaltered",
+         [](EncoderSettings& s) { s.VideoFPS = " 29.97.1"; },
+         true,
+         false,
          {"Video FPS:  29.97.1\r\nFPS must be a float value!"},
          {"FPS musi być liczbą rzeczywistą!\r\nPodano:  29.97.1"}},
         {"a bad bit rate hides a bad frame rate",
@@ -257,12 +292,20 @@ TEST(ArgumentBuilder, RefusedValuesWarnInBothLanguagesAndGiveError) {
              s.VideoBitrate = "";
              s.VideoFPS = "fast";
          },
-         true, false, {"Video bitrate: \r\nBitrate must be a integer value!"},
+         true,
+         false,
+         {"Video bitrate: \r\nBitrate must be a integer value!"},
          {"Bitrate video musi być liczbą całkowitą!\r\nPodano: "}},
-        {"no audio bit rate selected", [](EncoderSettings& s) { s.AudioBitrate = -1; }, false, true,
+        {"no audio bit rate selected",
+         [](EncoderSettings& s) { s.AudioBitrate = -1; },
+         false,
+         true,
          {"Audio bitrate: \r\nBitrate must be a real number!"},
          {"Bitrate audio musi być liczbą rzeczywistą!\r\nPodano: "}},
-        {"no sampling selected", [](EncoderSettings& s) { s.AudioSampling = 42; }, false, true,
+        {"no sampling selected",
+         [](EncoderSettings& s) { s.AudioSampling = 42; },
+         false,
+         true,
          {"Audio sampling frequency: \r\nFrequency must be a integer value!"},
          {"Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!\r\nPodano: "}},
         {"both groups refused: two warnings, video first",
@@ -270,7 +313,8 @@ TEST(ArgumentBuilder, RefusedValuesWarnInBothLanguagesAndGiveError) {
              s.VideoFPS = "";
              s.AudioSampling = -1;
          },
-         true, true,
+         true,
+         true,
          {"Video FPS: \r\nFPS must be a float value!",
           "Audio sampling frequency: \r\nFrequency must be a integer value!"},
          {"FPS musi być liczbą rzeczywistą!\r\nPodano: ",
@@ -282,8 +326,8 @@ TEST(ArgumentBuilder, RefusedValuesWarnInBothLanguagesAndGiveError) {
         const EncoderSettings before = s;
         for (EncoderDialect dialect : {EncoderDialect::Legacy, EncoderDialect::Modern}) {
             for (char sep : {'.', ','}) {
-                SCOPED_TRACE(std::string(c.Name) + (dialect == EncoderDialect::Legacy ? " legacy " : " modern ") +
-                             sep);
+                SCOPED_TRACE(std::string(c.Name) +
+                             (dialect == EncoderDialect::Legacy ? " legacy " : " modern ") + sep);
                 const Built en = Build(s, dialect, sep, true, TLang::English);
                 EXPECT_EQ(en.Warnings, c.English);
                 EXPECT_EQ(en.Groups.VParams == kErrorGroup, c.VideoRefused);
@@ -315,8 +359,9 @@ TEST(ArgumentBuilder, NumberChecksAcceptEitherSeparatorUnderEitherLocale) {
 }
 
 TEST(ArgumentBuilder, ExtensionsTimeLimitsAndResolutionTexts) {
-    const std::vector<std::pair<int, const char*>> exts{{0, "mp4"}, {1, "m4v"}, {2, "mp4"}, {3, "mov"}, {4, "mp3"},
-                                                        {5, "aac"}, {6, "wav"}, {7, "aiff"}, {-1, "mp4"}, {8, "mp4"}};
+    const std::vector<std::pair<int, const char*>> exts{{0, "mp4"},  {1, "m4v"}, {2, "mp4"}, {3, "mov"},
+                                                        {4, "mp3"},  {5, "aac"}, {6, "wav"}, {7, "aiff"},
+                                                        {-1, "mp4"}, {8, "mp4"}};
     for (const auto& [format, ext] : exts) {
         EXPECT_EQ(GetExt(format, false), ext);
         EXPECT_EQ(GetExt(format, true), std::string(".") + ext);
@@ -378,8 +423,8 @@ TEST(ArgumentBuilder, LegacyDefaultsReproduceTheClassicCommandLine) {
               "-y -i \"/video/in clip.avi\"  -f ipod -b 500k -r 30 -acodec libfaac -ab 96k -ar 48000 -ac 2   "
               "\"/out/in clip.mp4\"");
     EXPECT_EQ(BuildConversionArgs(g, "/video/in clip.avi", "/out/in clip.mp4"),
-              (std::vector<std::string>{"-y", "-i", "/video/in clip.avi", "-f", "ipod", "-b", "500k", "-r", "30",
-                                        "-acodec", "libfaac", "-ab", "96k", "-ar", "48000", "-ac", "2",
+              (std::vector<std::string>{"-y", "-i", "/video/in clip.avi", "-f", "ipod", "-b", "500k", "-r",
+                                        "30", "-acodec", "libfaac", "-ab", "96k", "-ar", "48000", "-ac", "2",
                                         "/out/in clip.mp4"}));
 
     EncoderSettings mp3 = Defaults();
@@ -398,13 +443,15 @@ TEST(ArgumentBuilder, ModernAssemblySeeksBeforeInputAndKeepsPathsWhole) {
     const std::string input = "/v/a \"quoted\" 'name' $HOME;*.avi";
     const std::string output = "/o/-y out.mp4";
     const std::vector<std::string> expected{
-        "-y",      "-ss",   "90",      "-i",     input,  "-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt",
-        "yuv420p", "-f",    "ipod",    "-b:v",   "500k", "-r",   "30",      "-c:a",       "aac",      "-b:a",
-        "96k",     "-ar",   "48000",   "-ac",    "2",    "-metadata",       "title=My Film",          output};
+        "-y",         "-ss",      "90",       "-i",      input,       "-c:v",          "libx264",
+        "-profile:v", "baseline", "-pix_fmt", "yuv420p", "-f",        "ipod",          "-b:v",
+        "500k",       "-r",       "30",       "-c:a",    "aac",       "-b:a",          "96k",
+        "-ar",        "48000",    "-ac",      "2",       "-metadata", "title=My Film", output};
     EXPECT_EQ(BuildConversionArgs(g, input, output), expected);
-    EXPECT_EQ(BuildConversionText(g, "in.avi", "out.mp4"),
-              "-y -ss 90 -i \"in.avi\" -c:v libx264 -profile:v baseline -pix_fmt yuv420p -f ipod -b:v 500k -r 30 "
-              "-c:a aac -b:a 96k -ar 48000 -ac 2  -metadata title=\"My Film\" \"out.mp4\"");
+    EXPECT_EQ(
+        BuildConversionText(g, "in.avi", "out.mp4"),
+        "-y -ss 90 -i \"in.avi\" -c:v libx264 -profile:v baseline -pix_fmt yuv420p -f ipod -b:v 500k -r 30 "
+        "-c:a aac -b:a 96k -ar 48000 -ac 2  -metadata title=\"My Film\" \"out.mp4\"");
 }
 
 TEST(ArgumentBuilder, HasErrorComparesTrimmedGroups) {

@@ -25,14 +25,17 @@ TEST(EncoderInterface, DetectDialectFromVersionOutput) {
     const std::vector<Case> cases{
         {"today's release",
          "ffmpeg version 5.1.9-0+deb12u1 Copyright (c) 2000-2026 the FFmpeg developers\n"
-         "built with gcc 12\nlibavutil      57. 28.100 / 57. 28.100\nlibavcodec     59. 37.100 / 59. 37.100\n",
+         "built with gcc 12\nlibavutil      57. 28.100 / 57. 28.100\nlibavcodec     59. 37.100 / 59. "
+         "37.100\n",
          EncoderDialect::Modern},
-        {"SVN build", "FFmpeg version SVN-r14768, Copyright (c) 2000-2008 Fabrice Bellard, et al.\r\n"
-                      "  libavutil version: 49.7.0\r\n  libavcodec version: 51.62.0\r\n",
+        {"SVN build",
+         "FFmpeg version SVN-r14768, Copyright (c) 2000-2008 Fabrice Bellard, et al.\r\n"
+         "  libavutil version: 49.7.0\r\n  libavcodec version: 51.62.0\r\n",
          EncoderDialect::Legacy},
         {"SVN build, first line only", "FFmpeg version SVN-r9102, Copyright", EncoderDialect::Legacy},
-        {"0.x release with a newer libavcodec", "ffmpeg version 0.8.5, Copyright (c) 2000-2011\n"
-                                                "  libavcodec    53.  8. 0 / 53.  8. 0\n",
+        {"0.x release with a newer libavcodec",
+         "ffmpeg version 0.8.5, Copyright (c) 2000-2011\n"
+         "  libavcodec    53.  8. 0 / 53.  8. 0\n",
          EncoderDialect::Legacy},
         {"0.x release tag", "ffmpeg version n0.11.1 Copyright", EncoderDialect::Legacy},
         {"10.0 is no 0.x release", "ffmpeg version 10.0 Copyright\nlibavcodec     61.  1.100 / 61.  1.100\n",
@@ -40,9 +43,10 @@ TEST(EncoderInterface, DetectDialectFromVersionOutput) {
         {"git build with an old libavcodec",
          "ffmpeg version N-30000-gabcdef, Copyright\n  libavcodec     52. 72. 2 / 52. 72. 2\n",
          EncoderDialect::Legacy},
-        {"git build with libavcodec 53", "ffmpeg version N-35000-g1234\n  libavcodec     53. 35. 0 / 53. 35. 0\n",
+        {"git build with libavcodec 53",
+         "ffmpeg version N-35000-g1234\n  libavcodec     53. 35. 0 / 53. 35. 0\n", EncoderDialect::Modern},
+        {"release tag n4.4", "ffmpeg version n4.4 Copyright\nlibavcodec     58.134.100\n",
          EncoderDialect::Modern},
-        {"release tag n4.4", "ffmpeg version n4.4 Copyright\nlibavcodec     58.134.100\n", EncoderDialect::Modern},
         {"empty output", "", EncoderDialect::Modern},
         {"garbage", "\x01\x02 not an encoder\n%%%\n", EncoderDialect::Modern},
         {"libavcodec without a number", "ffmpeg version X\nlibavcodec unknown\n", EncoderDialect::Modern},
@@ -128,9 +132,10 @@ TEST(EncoderInterface, ReadEncoderVersionRunsTheProgram) {
 
     test::ScratchDir dir;
     // Arguments arrive as given, and stderr is read as well as stdout.
-    const std::string old = MakeScript(
-        dir, "old ffmpeg", "[ \"$1\" = -version ] || exit 1\necho 'FFmpeg version SVN-r14768, Copyright'\n"
-                           "echo '  libavcodec version: 51.62.0' >&2\n");
+    const std::string old =
+        MakeScript(dir, "old ffmpeg",
+                   "[ \"$1\" = -version ] || exit 1\necho 'FFmpeg version SVN-r14768, Copyright'\n"
+                   "echo '  libavcodec version: 51.62.0' >&2\n");
     const std::string text = ReadEncoderVersion(old);
     EXPECT_EQ(text, "FFmpeg version SVN-r14768, Copyright\n  libavcodec version: 51.62.0\n");
     EXPECT_EQ(ResolveDialect(old, DialectSetting::Auto, ReadEncoderVersion), EncoderDialect::Legacy);

@@ -47,16 +47,17 @@ TEST(EncoderSettings, SetDefaultParamsGivesTheFreshStartState) {
     EXPECT_EQ(s.SizeLimitUnit, 1);
     EXPECT_FALSE(s.TimeLimitDuration);
     EXPECT_FALSE(s.TimeLimitStart);
-    EXPECT_EQ(s.TimeLimitDH + s.TimeLimitDM + s.TimeLimitDS + s.TimeLimitSH + s.TimeLimitSM + s.TimeLimitSS, 0);
+    EXPECT_EQ(s.TimeLimitDH + s.TimeLimitDM + s.TimeLimitDS + s.TimeLimitSH + s.TimeLimitSM + s.TimeLimitSS,
+              0);
     EXPECT_TRUE(s.AdditionalParams.empty());
     // The record's own initial values are the same state.
     EXPECT_EQ(s, EncoderSettings{});
 }
 
 TEST(EncoderSettings, ChoiceListsInOrder) {
-    EXPECT_EQ(OutputFormatItems(), (Items{"MP4 (H.264 / AAC)", "M4V (H.264 / AAC)", "MP4 (MPEG-4 / AAC)",
-                                          "MOV (MPEG-4 / AAC)", "MP3 - audio", "AAC - audio", "WAV - audio",
-                                          "AIFF - audio"}));
+    EXPECT_EQ(OutputFormatItems(),
+              (Items{"MP4 (H.264 / AAC)", "M4V (H.264 / AAC)", "MP4 (MPEG-4 / AAC)", "MOV (MPEG-4 / AAC)",
+                     "MP3 - audio", "AAC - audio", "WAV - audio", "AIFF - audio"}));
     ASSERT_EQ(VideoBitrateItems().size(), 30u);
     EXPECT_EQ(VideoBitrateItems().front(), "50");
     EXPECT_EQ(VideoBitrateItems()[kDefaultVideoBitrateItem], "500");
@@ -65,15 +66,18 @@ TEST(EncoderSettings, ChoiceListsInOrder) {
     EXPECT_EQ(VideoFpsItems()[kDefaultVideoFpsItem], "30");
     EXPECT_EQ(AudioBitrateItems(), (Items{"Auto", "16", "24", "32", "40", "48", "56", "64", "80", "96", "112",
                                           "128", "160", "192", "224", "256", "320"}));
-    EXPECT_EQ(AudioSamplingItems(), (Items{"Auto", "11025", "16000", "22050", "24000", "32000", "44100", "48000"}));
+    EXPECT_EQ(AudioSamplingItems(),
+              (Items{"Auto", "11025", "16000", "22050", "24000", "32000", "44100", "48000"}));
     EXPECT_EQ(SizeLimitUnitItems(), (Items{"KB", "MB"}));
 }
 
 TEST(EncoderSettings, LanguageDependentItems) {
     EXPECT_EQ(OutputExistsItems(TLang::English), (Items{"Rename file", "Overwrite it", "Skip file"}));
     EXPECT_EQ(OutputExistsItems(TLang::Polish), (Items{"Zmień nazwę", "Nadpisz", "Pomiń plik"}));
-    EXPECT_EQ(AfterConversionItems(TLang::English), (Items{"Do nothing", "Close application", "Close Windows"}));
-    EXPECT_EQ(AfterConversionItems(TLang::Polish), (Items{"Nic nie rób", "Zamknij program", "Zamknij Windows"}));
+    EXPECT_EQ(AfterConversionItems(TLang::English),
+              (Items{"Do nothing", "Close application", "Close Windows"}));
+    EXPECT_EQ(AfterConversionItems(TLang::Polish),
+              (Items{"Nic nie rób", "Zamknij program", "Zamknij Windows"}));
     EXPECT_EQ(ResolutionCustomText(TLang::English), "Custom");
     EXPECT_EQ(ResolutionCustomText(TLang::Polish), "Własne");
 }
@@ -95,13 +99,20 @@ TEST(EncoderSettings, ResolutionListFromFileOrBuiltIn) {
         Items Expected;
     };
     const std::vector<FileCase> cases{
-        {"comment, empty line, padded size", "// my sizes\r\n\r\n   480 x 272 - PSP \t\r\n",
+        {"comment, empty line, padded size",
+         "// my sizes\r\n\r\n   480 x 272 - PSP \t\r\n",
          {"Auto", "Custom", "480 x 272 - PSP"}},
         {"empty file adds no built-in sizes", "", {"Auto", "Custom"}},
         {"bare CR and LF line ends, indented comment, no final line end",
-         "  //x\r100 x 100\n\t\n200 x 200", {"Auto", "Custom", "100 x 100", "200 x 200"}},
-        {"lines are not checked", "not a size\n/ single slash", {"Auto", "Custom", "not a size", "/ single slash"}},
-        {"byte order mark", "\xEF\xBB\xBF" "640 x 360\n", {"Auto", "Custom", "640 x 360"}},
+         "  //x\r100 x 100\n\t\n200 x 200",
+         {"Auto", "Custom", "100 x 100", "200 x 200"}},
+        {"lines are not checked",
+         "not a size\n/ single slash",
+         {"Auto", "Custom", "not a size", "/ single slash"}},
+        {"byte order mark",
+         "\xEF\xBB\xBF"
+         "640 x 360\n",
+         {"Auto", "Custom", "640 x 360"}},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.Name);

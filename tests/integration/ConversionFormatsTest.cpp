@@ -37,7 +37,8 @@ protected:
         const EncoderDialect dialect = ResolveDialect(FFMPEG_PATH, DialectSetting::Auto, ReadEncoderVersion);
         EXPECT_EQ(dialect, EncoderDialect::Modern);
         NoWarnings sink;
-        const BuilderInput in{&s, LoadResolutionItems(""), volumeEnabled, '.', dialect, TLang::English, &sink};
+        const BuilderInput in{&s,      LoadResolutionItems(""), volumeEnabled, '.',
+                              dialect, TLang::English,          &sink};
         const ParamGroups groups = BuildParamGroups(in);
         EXPECT_FALSE(groups.HasError());
         const std::string output = out_.File(name + GetExt(s.OutputFormat, true));
@@ -88,7 +89,7 @@ TEST_F(ConversionFormats, EveryOtherFormatGetsItsCodecs) {
         const char* FormatName;
     };
     const std::vector<Case> cases{
-        {kFormatM4vH264, "h264", "aac", "mp4"}, {kFormatMp4Mpeg4, "mpeg4", "aac", "mp4"},
+        {kFormatM4vH264, "h264", "aac", "mp4"},   {kFormatMp4Mpeg4, "mpeg4", "aac", "mp4"},
         {kFormatMovMpeg4, "mpeg4", "aac", "mov"}, {kFormatMp3, "", "mp3", "mp3"},
         {kFormatAac, "", "aac", "aac"},           {kFormatWav, "", "pcm_s16le", "wav"},
         {kFormatAiff, "", "pcm_s16be", "aiff"},
@@ -98,7 +99,8 @@ TEST_F(ConversionFormats, EveryOtherFormatGetsItsCodecs) {
         EncoderSettings s = Defaults();
         s.OutputFormat = c.Format;
         const test::ProbeResult p = test::Probe(Convert(s, "format" + std::to_string(c.Format)));
-        EXPECT_NE(p.Format.at("format_name").find(c.FormatName), std::string::npos) << p.Format.at("format_name");
+        EXPECT_NE(p.Format.at("format_name").find(c.FormatName), std::string::npos)
+            << p.Format.at("format_name");
         const test::StreamInfo* video = p.FirstOfType("video");
         if (*c.VideoCodec != '\0') {
             ASSERT_NE(video, nullptr);

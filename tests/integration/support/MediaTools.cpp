@@ -159,8 +159,8 @@ ProbeResult Probe(const std::string& path) {
 }
 
 std::optional<double> MeanVolumeDb(const std::string& path) {
-    const ProgramResult r =
-        RunProgram(FFMPEG_PATH, {"-hide_banner", "-nostdin", "-i", path, "-vn", "-af", "volumedetect", "-f", "null", "-"});
+    const ProgramResult r = RunProgram(FFMPEG_PATH, {"-hide_banner", "-nostdin", "-i", path, "-vn", "-af",
+                                                     "volumedetect", "-f", "null", "-"});
     const std::string key = "mean_volume: ";
     const size_t pos = r.Output.find(key);
     if (r.ExitCode != 0 || pos == std::string::npos)
@@ -176,9 +176,9 @@ std::vector<unsigned char> GreyFrame(const std::string& path, double atSeconds, 
     ScratchDir dir;
     const std::string raw = dir.File("frame.gray");
     const ProgramResult r = RunProgram(
-        FFMPEG_PATH, {"-hide_banner", "-nostdin", "-y", "-ss", Number(atSeconds), "-i", path, "-frames:v", "1", "-vf",
-                      "scale=" + std::to_string(width) + ":" + std::to_string(height), "-pix_fmt", "gray", "-f",
-                      "rawvideo", raw});
+        FFMPEG_PATH, {"-hide_banner", "-nostdin", "-y", "-ss", Number(atSeconds), "-i", path, "-frames:v",
+                      "1", "-vf", "scale=" + std::to_string(width) + ":" + std::to_string(height), "-pix_fmt",
+                      "gray", "-f", "rawvideo", raw});
     if (r.ExitCode != 0)
         return {};
     std::ifstream in(raw, std::ios::binary);
