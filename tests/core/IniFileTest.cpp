@@ -174,7 +174,8 @@ TEST(IniFileTest, DuplicateSectionsAndKeysFirstWins) {
     ini.WriteString("a", "K", "changed");
     ini.WriteString("a", "only", "added");
     ini.Save();
-    EXPECT_EQ(ReadText(path), "[A]\nK=changed\nk=second\nonly=added\n[B]\nk=b\n[a]\nk=third\nonly=in duplicate\n");
+    EXPECT_EQ(ReadText(path),
+              "[A]\nK=changed\nk=second\nonly=added\n[B]\nk=b\n[a]\nk=third\nonly=in duplicate\n");
     IniFile reread(path);
     EXPECT_EQ(reread.ReadString("A", "k", ""), "changed");
     EXPECT_EQ(reread.ReadString("A", "only", ""), "added");
@@ -212,7 +213,8 @@ TEST(IniFileTest, HostileFilesLoadAndStayUsable) {
         c = static_cast<char>(random() & 0xFF);
     std::string tenMegabytes;
     for (int i = 0; tenMegabytes.size() < 10 * 1024 * 1024; ++i)
-        tenMegabytes += (i % 1000 == 0 ? "[Section" + std::to_string(i) + "]\n" : "key" + std::to_string(i) + "=v\n");
+        tenMegabytes +=
+            (i % 1000 == 0 ? "[Section" + std::to_string(i) + "]\n" : "key" + std::to_string(i) + "=v\n");
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty", ""},
         {"binary garbage", garbage},

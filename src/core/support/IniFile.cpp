@@ -14,23 +14,8 @@ namespace cw {
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-// Cuts to `maxChars` UTF-8 characters (continuation bytes do not count).
-std::string CutChars(std::string text, size_t maxChars) {
-    if (text.size() <= maxChars)
-        return text;
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (chars == maxChars) {
-                text.resize(i);
-                break;
-            }
-            ++chars;
-        }
-    }
-    return text;
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
 }
 
 // The line end the file uses, from its first line end; LF for a file without one.
@@ -73,7 +58,7 @@ std::string DecodeIniValue(std::string_view raw) {
     std::string text = Trim(raw);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
-    return CutChars(std::move(text), IniFile::kMaxValueChars);
+    return CutUtf8Chars(text, IniFile::kMaxValueChars);
 }
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
@@ -151,7 +136,8 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
     return FindLine(section, key) != nullptr;
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view fallback) const {
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view fallback) const {
     const Line* line = FindLine(section, key);
     return line ? DecodeIniValue(line->value) : std::string(fallback);
 }
