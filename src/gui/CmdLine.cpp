@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "AppContext.h"
+#include "Main.h"
+#include "ShortcutRouter.h"
 #include "shell/LangConversion.h"
 
 namespace cw {
@@ -29,6 +31,8 @@ TFormCmdLine::TFormCmdLine(AppContext& ctx, QWidget* parent)
     addAction(actEsc);
     connect(actEsc, &QAction::triggered, this, &QWidget::hide);
     SetLang();
+    if (auto* main = qobject_cast<TFormMain*>(parent))
+        main->Shortcuts()->RegisterWindow(this, {actEsc});
 }
 
 void TFormCmdLine::SetLang() { setWindowTitle(QString::fromUtf8(txt::CmdLineCaption(ctx_.AppLang))); }

@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 
 #include "AppContext.h"
+#include "Main.h"
+#include "ShortcutRouter.h"
+#include "UiServices.h"
 #include "FileFilter.h"
 #include "shell/ErrorLog.h"
 #include "shell/LangConversion.h"
@@ -87,6 +90,8 @@ TFormErrors::TFormErrors(AppContext& ctx, QWidget* parent)
 
     saveDir_ = QString::fromStdString(ctx_.AppParams.AppDir);
     SetLang();
+    if (auto* main = qobject_cast<TFormMain*>(parent))
+        main->Shortcuts()->RegisterWindow(this, {actEsc, actClose, actClearLog, actSaveLog});
 }
 
 void TFormErrors::SetLang() {

@@ -8,9 +8,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "AppContext.h"
+#include "Main.h"
+#include "ShortcutRouter.h"
 #include "shell/LangConversion.h"
 
 namespace cw {
@@ -96,6 +101,8 @@ TFormProgress::TFormProgress(AppContext& ctx, QWidget* parent)
 
     SetPbColor(ctx_.AppParams.ProgressColor);
     SetLang();
+    if (auto* main = qobject_cast<TFormMain*>(parent))
+        main->Shortcuts()->RegisterWindow(this, {actAbort});
 }
 
 void TFormProgress::SetLang() {
@@ -145,6 +152,32 @@ void TFormProgress::SetEcho(const std::string& text) {
     if (shown.endsWith(QLatin1Char('\n')))
         shown.chop(1);
     me->setPlainText(shown);
+    me->verticalScrollBar()->setValue(me->verticalScrollBar()->maximum());
+}
+
+void TFormProgress::UpdateEcho(size_t keepLines, const std::string& text) {
+    QTextDocument* doc = me->document();
+    const int blocks = doc->blockCount();
+    // An empty memo holds one empty block: keeping "one line" of it keeps nothing.
+    const bool empty = doc->isEmpty();
+    QTextCursor cursor(doc);
+    if (empty || keepLines == 0) {
+        cursor.select(QTextCursor::Document);
+    } else if (static_cast<int>(keepLines) < blocks) {
+        cursor.setPosition(doc->findBlockByNumber(static_cast<int>(keepLines) - 1).position() +
+                           doc->findBlockByNumber(static_cast<int>(keepLines) - 1).length() - 1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    } else {
+        cursor.movePosition(QTextCursor::End);
+    }
+    QString added = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    added.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (added.endsWith(QLatin1Char('\n')))
+        added.chop(1);
+    // Lines kept before the new text need a line break between them.
+    if (!added.isEmpty() && !empty && keepLines > 0)
+        added.prepend(QLatin1Char('\n'));
+    cursor.insertText(added);
     me->verticalScrollBar()->setValue(me->verticalScrollBar()->maximum());
 }
 

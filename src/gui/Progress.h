@@ -33,6 +33,8 @@ public:
     void SetProgress(int percent);
     // The echo of the encoder's output (lines ended by CR LF).
     void SetEcho(const std::string& text);
+    // Keeps the first `keepLines` lines and replaces the rest by `text`.
+    void UpdateEcho(size_t keepLines, const std::string& text);
 
     // Abort during a run, close otherwise.
     void actAbortExecute();

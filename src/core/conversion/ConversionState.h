@@ -23,6 +23,7 @@ struct TConversionState {
     int32_t FileCount = 0;       // ticked rows when the run started
     TMediaInfo Probe;            // the probe of the file under conversion
     TLineList Lines;             // shared by the runner and the monitor
+    bool CloseAfterRun = false;  // the main window was closed during the run
 };
 
 } // namespace cw
