@@ -30,6 +30,10 @@ using std::chrono::milliseconds;
 constexpr milliseconds kScreenInterval{30};
 // Window messages are handled at least this often while the encoder runs.
 constexpr milliseconds kPumpInterval{10};
+// An aborted encoder that has not ended this long after the request is killed:
+// its output is thrown away, so its orderly end (which can take seconds while
+// it drains its encoders) gains nothing.
+constexpr milliseconds kAbortGrace{300};
 
 bool SomethingAt(const std::string& path) {
     std::error_code ec;
@@ -302,6 +306,8 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
             bool pending = false;
             Clock::time_point lastScreen{};
             Clock::time_point lastPump = Clock::now();
+            Clock::time_point abortSince{};
+            int encoderPid = 0;
             const auto push = [&] {
                 view_.SetProgress(shown.Percent);
                 view_.SetStatus(shown.Status);
@@ -317,10 +323,16 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
                     lastPump = now;
                     pump();
                 }
-                if (state_.AbortRequested)
-                    TerminateApp(encoder);
+                if (!state_.AbortRequested)
+                    return;
+                TerminateApp(encoder);
+                if (abortSince == Clock::time_point{})
+                    abortSince = now;
+                else if (now - abortSince >= kAbortGrace)
+                    KillProcessGroup(encoderPid);
             };
-            const TConsoleLineEvent onLine = [&](int, const std::string&) {
+            const TConsoleLineEvent onLine = [&](int pid, const std::string&) {
+                encoderPid = pid;
                 const auto now = Clock::now();
                 keepAlive(now);
                 const TMonitorUpdate update = monitor.OnLine(state_.Lines);
