@@ -45,8 +45,11 @@ TFormProgress::TFormProgress(AppContext& ctx, QWidget* parent)
     lblEncoderOutput = new QLabel(this);
     me = new QPlainTextEdit(this);
     me->setReadOnly(true);
+    // Nobody undoes the echo; without the history an update costs no copy of what it replaced.
+    me->setUndoRedoEnabled(false);
     me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    me->setLineWrapMode(QPlainTextEdit::NoWrap);
+    me->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    me->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
@@ -59,8 +62,8 @@ TFormProgress::TFormProgress(AppContext& ctx, QWidget* parent)
     auto* bottom = new QWidget(this);
     bottom->setFixedHeight(92);
     lblStatusDesc = new QLabel(bottom);
-    lblStatus = new QLabel(bottom);
-    lblStatus->setTextFormat(Qt::PlainText);
+    // A new status never changes the layout, so only the label itself repaints.
+    lblStatus = PathLabel(bottom);
     lblInputFileDesc = new QLabel(bottom);
     lblInputFile = PathLabel(bottom);
     lblOutputFileDesc = new QLabel(bottom);
@@ -132,8 +135,9 @@ void TFormProgress::SetInputFile(const QString& path) { lblInputFile->setText(pa
 void TFormProgress::SetOutputFile(const QString& path) { lblOutputFile->setText(path); }
 
 void TFormProgress::SetStatus(const QString& status) {
+    // The run pumps messages between screen updates, so the label is painted
+    // with the next pump; an immediate repaint would paint it once more.
     lblStatus->setText(status);
-    lblStatus->repaint();
 }
 
 void TFormProgress::SetStatusColor(const TRgb& color) {
@@ -144,7 +148,15 @@ void TFormProgress::SetStatusColor(const TRgb& color) {
 
 void TFormProgress::ResetStatusColor() { lblStatus->setPalette(palette()); }
 
-void TFormProgress::SetProgress(int percent) { pbFile->setValue(percent); }
+void TFormProgress::SetProgress(int percent) {
+    if (pbFile->value() == percent)
+        return;
+    // The bar repaints itself at once on a new value; painted with the rest of
+    // the window on the next pump instead, a screen update costs one paint.
+    pbFile->setUpdatesEnabled(false);
+    pbFile->setValue(percent);
+    pbFile->setUpdatesEnabled(true);
+}
 
 void TFormProgress::SetEcho(const std::string& text) {
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -28,8 +28,10 @@ using std::chrono::milliseconds;
 // The screen gets the monitor's readings at most this often (and once at the
 // end of every file); every line is still read and parsed.
 constexpr milliseconds kScreenInterval{30};
-// Window messages are handled at least this often while the encoder runs.
-constexpr milliseconds kPumpInterval{10};
+// Window messages are handled at least this often while the encoder runs, and
+// during the pauses; either keeps an Abort click well under 0.1 s.
+constexpr milliseconds kPumpInterval{20};
+constexpr milliseconds kPauseSlice{50};
 // An aborted encoder that has not ended this long after the request is killed:
 // its output is thrown away, so its orderly end (which can take seconds while
 // it drains its encoders) gains nothing.
@@ -204,7 +206,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
             const auto now = Clock::now();
             if (now >= until)
                 break;
-            std::this_thread::sleep_for(std::min<Clock::duration>(until - now, kPumpInterval));
+            std::this_thread::sleep_for(std::min<Clock::duration>(until - now, kPauseSlice));
         }
     };
 
@@ -304,7 +306,9 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
                                                 rq.DecimalSep});
             TMonitorUpdate shown;
             bool pending = false;
-            Clock::time_point lastScreen{};
+            // The first screen update waits like the others, so that the
+            // encoder's opening lines reach the screen together.
+            Clock::time_point lastScreen = Clock::now();
             Clock::time_point lastPump = Clock::now();
             Clock::time_point abortSince{};
             int encoderPid = 0;

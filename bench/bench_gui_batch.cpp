@@ -1,0 +1,153 @@
+// A batch of 20 short generated clips converted by the program (its windows,
+// its driver, the real encoder) against the same encoder commands run one
+// after another by the shell script the program exports. Reports the
+// program's extra time per file beside what it is allowed (the two 150 ms
+// pauses, the probe and 50 ms), and the program's own CPU time as a share of
+// the encoder's.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+
+#include <cstdio>
+#include <map>
+
+#include "BenchProgram.h"
+#include "../tests/core/FakeConversionView.h"
+#include "conversion/BatchConverter.h"
+#include "conversion/EncoderInterface.h"
+#include "FileListModel.h"
+#include "media/MediaProbe.h"
+#include "settings/AppParams.h"
+
+namespace {
+
+using namespace cw;
+using namespace cw::bench;
+
+constexpr int kFiles = 20;
+
+void BM_BatchAgainstShell(benchmark::State& state) {
+    Program program("ffmpeg");
+    const std::string ffmpeg = GetEncoderPath(program.ctx.AppParams);
+    const QString dir = program.dir.path();
+    QDir(dir).mkdir(QStringLiteral("in"));
+    QStringList clips;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString clip = dir + QStringLiteral("/in/clip %1.avi").arg(i, 2, 10, QLatin1Char('0'));
+        const std::string seconds = std::to_string(state.range(0));
+        const std::string size = std::to_string(state.range(1)) + "x" + std::to_string(state.range(1) * 3 / 4);
+        RunQuietly({ffmpeg, "-y", "-f", "lavfi", "-i", "testsrc=duration=" + seconds + ":size=" + size + ":rate=25",
+                    "-f", "lavfi", "-i", "sine=duration=" + seconds, "-shortest", clip.toStdString()});
+        clips << clip;
+    }
+    program.main->AddFilesToList(clips);
+    program.main->SetOutDirIsInDir(false);
+
+    // The probe alone, as the driver runs it before every file.
+    const CpuTimes probeCpuBefore = CpuTimes::Now();
+    const auto probeStart = Clock::now();
+    for (const QString& clip : clips) {
+        TMediaInfo info;
+        GetMediaInfo(clip.toStdString(), ffmpeg, info, '.');
+    }
+    const double probe = Seconds(Clock::now() - probeStart) / kFiles;
+    const double probeSelfCpu = (CpuTimes::Now().Self - probeCpuBefore.Self) / kFiles;
+
+    for (auto _ : state) {
+        // The same commands from the exported script.
+        program.main->SetOutDir(dir + QStringLiteral("/by script"));
+        program.ui.saveFileNameAnswers << dir + QStringLiteral("/convert.sh");
+        program.main->actSaveBATExecute();
+        QDir(dir).mkdir(QStringLiteral("by script"));
+        const auto shellStart = Clock::now();
+        RunQuietly({"/bin/sh", (dir + QStringLiteral("/convert.sh")).toStdString()});
+        const double shell = Seconds(Clock::now() - shellStart);
+
+        // The program.
+        program.main->SetOutDir(dir + QStringLiteral("/by program"));
+        struct PaintCounter : QObject {
+            std::map<std::string, int> counts;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    ++counts[std::string(o->metaObject()->className()) + "/" + o->objectName().toStdString()];
+                return false;
+            }
+        } painter;
+        if (qEnvironmentVariableIsSet("CW_COUNT_PAINTS"))
+            qApp->installEventFilter(&painter);
+        const CpuTimes cpuBefore = CpuTimes::Now();
+        const auto runStart = Clock::now();
+        program.main->actConvertExecute();
+        const double run = Seconds(Clock::now() - runStart);
+        const CpuTimes cpuAfter = CpuTimes::Now();
+        qApp->removeEventFilter(&painter);
+        for (const auto& [name, n] : painter.counts)
+            std::fprintf(stderr, "paint %5d %s\n", n, name.c_str());
+        state.SetIterationTime(run);
+
+        int done = 0;
+        for (int i = 0; i < kFiles; ++i)
+            done += program.main->Files().Row(i).Rec.Status == "Done" ? 1 : 0;
+        if (done != kFiles)
+            state.SkipWithError("not every file was converted");
+
+        const double extraPerFile = (run - shell) / kFiles;
+        const double allowed = 0.150 + 0.150 + probe + 0.050;
+        const double programCpu = cpuAfter.Self - cpuBefore.Self;
+        const double encoderCpu = cpuAfter.Children - cpuBefore.Children;
+        state.counters["shell_s"] = shell;
+        state.counters["program_s"] = run;
+        state.counters["probe_ms"] = probe * 1000;
+        state.counters["probe_self_cpu_ms"] = probeSelfCpu * 1000;
+        state.counters["extra_per_file_ms"] = extraPerFile * 1000;
+        state.counters["allowed_per_file_ms"] = allowed * 1000;
+        state.counters["program_cpu_s"] = programCpu;
+        state.counters["encoder_cpu_s"] = encoderCpu;
+        state.counters["cpu_share_pct"] = encoderCpu > 0 ? 100 * programCpu / encoderCpu : 0;
+        // The driver alone, with a view that draws nothing: the share of the screen.
+        {
+            TConversionState conv;
+            int errors = 0;
+            struct CountingView : test::FakeConversionView {
+                int echoes = 0, statuses = 0;
+                void UpdateEcho(size_t keep, const std::string& text) override {
+                    ++echoes;
+                    FakeConversionView::UpdateEcho(keep, text);
+                }
+                void SetStatus(const std::string& s) override {
+                    ++statuses;
+                    FakeConversionView::SetStatus(s);
+                }
+            } view;
+            TRunRequest rq;
+            rq.Rows = program.main->Files().Rows();
+            rq.ResolutionItems = {"Auto", "Custom"};
+            rq.EncoderPath = ffmpeg;
+            rq.Dialect = EncoderDialect::Modern;
+            rq.OutDirIsInDir = false;
+            rq.OutDir = (dir + QStringLiteral("/by driver")).toStdString();
+            BatchConverter driver(conv, errors, view, view);
+            const CpuTimes before = CpuTimes::Now();
+            driver.Run(rq);
+            const CpuTimes after = CpuTimes::Now();
+            state.counters["driver_only_cpu_s"] = after.Self - before.Self;
+            state.counters["echo_updates_per_file"] = static_cast<double>(view.echoes) / kFiles;
+            state.counters["status_updates_per_file"] = static_cast<double>(view.statuses) / kFiles;
+        }
+        state.counters["within_time"] = extraPerFile <= allowed ? 1 : 0;
+        state.counters["within_cpu"] = programCpu <= 0.02 * encoderCpu ? 1 : 0;
+    }
+}
+// Clips of 1 s at 160 x 120 and of 4 s at 320 x 240.
+BENCHMARK(BM_BatchAgainstShell)->Args({1, 160})->Args({4, 320})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int Body(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return RunWithApplication(argc, argv, Body); }
