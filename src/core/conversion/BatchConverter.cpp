@@ -28,6 +28,9 @@ using std::chrono::milliseconds;
 // The screen gets the monitor's readings at most this often (and once at the
 // end of every file); every line is still read and parsed.
 constexpr milliseconds kScreenInterval{30};
+// The echo is the costly part of an update (text layout and painting); a few
+// times a second is as fast as anybody reads it.
+constexpr milliseconds kEchoInterval{200};
 // Window messages are handled at least this often while the encoder runs, and
 // during the pauses; either keeps an Abort click well under 0.1 s.
 constexpr milliseconds kPumpInterval{20};
@@ -312,15 +315,18 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
             Clock::time_point lastPump = Clock::now();
             Clock::time_point abortSince{};
             int encoderPid = 0;
-            const auto push = [&] {
+            Clock::time_point lastEcho = lastScreen;
+            const auto push = [&](bool final) {
+                const auto now = Clock::now();
                 view_.SetProgress(shown.Percent);
                 view_.SetStatus(shown.Status);
-                if (monitor.EchoPending(state_.Lines)) {
+                if ((final || now - lastEcho >= kEchoInterval) && monitor.EchoPending(state_.Lines)) {
                     const TEchoDelta delta = monitor.TakeEchoDelta(state_.Lines);
                     view_.UpdateEcho(delta.KeepLines, delta.Text);
+                    lastEcho = now;
                 }
                 pending = false;
-                lastScreen = Clock::now();
+                lastScreen = now;
             };
             const auto keepAlive = [&](Clock::time_point now) {
                 if (now - lastPump >= kPumpInterval) {
@@ -345,20 +351,21 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
                     pending = true;
                 }
                 if (pending && now - lastScreen >= kScreenInterval)
-                    push();
+                    push(false);
             };
             const TIdleEvent onIdle = [&] {
                 const auto now = Clock::now();
                 keepAlive(now);
-                if (pending && now - lastScreen >= kScreenInterval)
-                    push();
+                if ((pending && now - lastScreen >= kScreenInterval) ||
+                    (now - lastEcho >= kEchoInterval && monitor.EchoPending(state_.Lines)))
+                    push(false);
             };
 
             state_.Lines.Clear();
             exitCode = RunConsoleApp(encoder, BuildConversionArgs(groups, in, temp.Path()), &state_.Lines, onLine,
                                      onIdle);
             if (pending || monitor.EchoPending(state_.Lines))
-                push();
+                push(true);
             echo = EchoText(state_.Lines);
 
             // The finished file replaces the output; an empty one is dropped, and
