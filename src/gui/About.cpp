@@ -1,6 +1,7 @@
 #include "About.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -10,6 +11,11 @@
 #include <QUrl>
 
 #include "UiServices.h"
+#include "conversion/EncoderInterface.h"
+#include "settings/AppParams.h"
+#include "shell/LangSettings.h"
+#include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
 
 namespace cw {
 
@@ -131,7 +137,7 @@ void TFormAbout::SetLang() {
     lblFreeDesc->setText(Q(lang_about::lblFreeDesc(lang)));
     lblVersion->setText(Q(lang_about::lblVersion(lang)));
     lblDate->setText(Q(lang_about::lblDate(lang)));
-    lblWWW->setText(Q(lang_about::wwwHome(lang)));
+    lblWWW->setText(Q(HomePageUrl(lang)));
     lblWWW->setStatusTip(lblWWW->text());
     lblDonation->setText(Q(lang_about::lblDonation(lang)));
     lblDonation->setToolTip(Q(lang_about::wwwDonation(lang)));
@@ -197,7 +203,18 @@ void TFormAbout::showEvent(QShowEvent* event) {
 }
 
 void TFormAbout::UpdateEncoderLines() {
-    // Filled in with the encoder location and its version output.
+    const std::string path = GetEncoderPath(ctx_.AppParams);
+    const bool found = !path.empty() && FileExists(path);
+    // Read again only when the encoder file changed since the last showing.
+    const QFileInfo file(QString::fromStdString(path));
+    const QString key = found ? file.absoluteFilePath() + '|' + QString::number(file.size()) + '|' +
+                                    QString::number(file.lastModified().toMSecsSinceEpoch())
+                              : QStringLiteral("none");
+    if (key == encoderKey_)
+        return;
+    encoderKey_ = key;
+    SetEncoderLines(lang_about::EncoderLines(found, found ? SplitLines(ReadEncoderVersion(path))
+                                                          : std::vector<std::string>{}));
 }
 
 } // namespace cw

@@ -1,5 +1,5 @@
-// Texts and addresses of the About window in both languages, and the two
-// encoder lines it shows.
+// Texts and addresses of the About window in both languages (the home page is
+// HomePageUrl of LangSettings), and the two encoder lines it shows.
 #pragma once
 
 #include <string>
@@ -15,7 +15,6 @@ inline constexpr LangText lblVersion{"Version 1.1", "Wersja 1.1"};
 inline constexpr LangText lblDate{"September 15, 2008", "15 wrzesień 2008"};
 inline constexpr const char* lblMaker = "Tolvane";
 inline constexpr LangText lblFreeDesc{"", ""};
-inline constexpr LangText wwwHome{"https://clipwright.example.org/", "https://clipwright.example.org/pl/"};
 inline constexpr LangText lblDonation{"DONATION", "WSPARCIE"};
 inline constexpr LangText wwwDonation{"https://clipwright.example.org/donate/",
                                       "https://clipwright.example.org/pl/wsparcie/"};
