@@ -4,9 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "About.h"
 #include "AppContext.h"
 #include "Application.h"
+#include "FileInfo.h"
 #include "Main.h"
+#include "Options.h"
 #include "UiServices.h"
 
 namespace {
@@ -58,6 +61,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The other six windows are created here, in this order, as children of the
     // main window: About, Progress, Options, FileInfo, Errors, CmdLine.
+    ctx.About = new cw::TFormAbout(ctx, &main);
+    ctx.Options = new cw::TFormOptions(ctx, &main);
+    ctx.FileInfo = new cw::TFormFileInfo(ctx, &main);
 
     RouteTerminationSignals(&main);
     main.show();

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include "Main.h"
+#include "ShortcutRouter.h"
 #include "UiServices.h"
 #include "conversion/EncoderInterface.h"
 #include "settings/AppParams.h"
@@ -110,6 +112,13 @@ TFormAbout::TFormAbout(AppContext& ctx, QWidget* parent)
     addActions({actClose, actEsc});
     connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
     connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
+    if (ctx_.Main) {
+        if (ctx_.Main->actAbout)
+            actClose->setShortcut(ctx_.Main->actAbout->shortcut());
+        // This window's own keys win over the main window's.
+        if (ctx_.Main->Shortcuts())
+            ctx_.Main->Shortcuts()->RegisterWindow(this, {actClose, actEsc});
+    }
 
     SetEncoderLines(lang_about::EncoderLines(false, {}));
     SetLang();
@@ -130,6 +139,11 @@ QLabel* TFormAbout::NewLabel(QWidget* parent, const char* name, int top, int hei
 }
 
 QLabel* TFormAbout::Label(const char* name) const { return findChild<QLabel*>(QString::fromUtf8(name)); }
+
+TFormAbout::~TFormAbout() {
+    if (ctx_.About == this)
+        ctx_.About = nullptr;
+}
 
 void TFormAbout::SetLang() {
     const TLang lang = ctx_.AppLang;

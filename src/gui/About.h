@@ -17,6 +17,7 @@ class TFormAbout : public QWidget {
     Q_OBJECT
 public:
     TFormAbout(AppContext& ctx, QWidget* parent);
+    ~TFormAbout() override;
 
     void SetLang();
     // The two encoder lines (the built-in ones until an encoder has been read).

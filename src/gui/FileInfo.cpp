@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Main.h"
+#include "ShortcutRouter.h"
 #include "UiServices.h"
 #include "media/MediaProbe.h"
 #include "shell/LangFiles.h"
@@ -108,6 +110,9 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent,
     connect(actSave, &QAction::triggered, this, [this] { actSaveExecute(); });
     connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
     connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
+    // This window's own keys win over the main window's.
+    if (ctx_.Main && ctx_.Main->Shortcuts())
+        ctx_.Main->Shortcuts()->RegisterWindow(this, {actSave, actClose, actEsc});
 
     auto* pnBottom = new QWidget(this);
     pnBottom->setFixedHeight(36);
@@ -136,6 +141,11 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent,
 
     ClearAll();
     SetLang();
+}
+
+TFormFileInfo::~TFormFileInfo() {
+    if (ctx_.FileInfo == this)
+        ctx_.FileInfo = nullptr;
 }
 
 void TFormFileInfo::SetLang() {

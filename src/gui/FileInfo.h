@@ -20,6 +20,7 @@ class TFormFileInfo : public QWidget {
     Q_OBJECT
 public:
     TFormFileInfo(AppContext& ctx, QWidget* parent);
+    ~TFormFileInfo() override;
 
     // Shows a probe result; every call replaces the whole content.
     void UpdateList(const TMediaInfo& info);

@@ -11,6 +11,8 @@
 
 #include "About.h"
 #include "FileInfo.h"
+#include "Main.h"
+#include "ShortcutRouter.h"
 #include "shell/LangOptions.h"
 #include "support/TL_Shortcuts.h"
 
@@ -64,6 +66,14 @@ TFormOptions::TFormOptions(AppContext& ctx, QWidget* parent)
 
     connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
     connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
+    if (ctx_.Main) {
+        if (ctx_.Main->actShowOptions)
+            actClose->setShortcut(ctx_.Main->actShowOptions->shortcut());
+        // This window's own keys win over the main window's.
+        if (ctx_.Main->Shortcuts())
+            ctx_.Main->Shortcuts()->RegisterWindow(this, {actClose, actEsc});
+    }
+
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(chShortcutDesktop, &QCheckBox::toggled, this, [this] { chShortcutDesktopClick(); });
     connect(chShortcutStartMenu, &QCheckBox::toggled, this, [this] { chShortcutStartMenuClick(); });
@@ -79,6 +89,11 @@ TFormOptions::TFormOptions(AppContext& ctx, QWidget* parent)
 
     SetLang();
     (ctx_.AppParams.LangPolish ? rbLangPolish : rbLangEnglish)->setChecked(true);
+}
+
+TFormOptions::~TFormOptions() {
+    if (ctx_.Options == this)
+        ctx_.Options = nullptr;
 }
 
 void TFormOptions::SetLang() {
@@ -121,6 +136,10 @@ void TFormOptions::chShortcutStartMenuClick() {
 void TFormOptions::rbLangEnglishClick() {
     ctx_.AppParams.LangPolish = rbLangPolish->isChecked();
     ctx_.AppLang = ctx_.AppParams.LangPolish ? TLang::Polish : TLang::English;
+    if (ctx_.Main) {
+        ctx_.Main->SetLangAll();
+        return;
+    }
     SetLang();
     if (ctx_.About)
         ctx_.About->SetLang();

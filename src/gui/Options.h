@@ -18,6 +18,7 @@ class TFormOptions : public QWidget {
     Q_OBJECT
 public:
     TFormOptions(AppContext& ctx, QWidget* parent);
+    ~TFormOptions() override;
 
     void SetLang();
     // The check boxes follow the shortcut files; runs whenever the window is activated.
