@@ -136,11 +136,12 @@ void TFormOptions::chShortcutStartMenuClick() {
 void TFormOptions::rbLangEnglishClick() {
     ctx_.AppParams.LangPolish = rbLangPolish->isChecked();
     ctx_.AppLang = ctx_.AppParams.LangPolish ? TLang::Polish : TLang::English;
+    // This window first, as its own creation may run before the context knows it.
+    SetLang();
     if (ctx_.Main) {
         ctx_.Main->SetLangAll();
         return;
     }
-    SetLang();
     if (ctx_.About)
         ctx_.About->SetLang();
     if (ctx_.FileInfo)
