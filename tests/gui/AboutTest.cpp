@@ -4,8 +4,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QRadioButton>
+
 #include "About.h"
 #include "support/FakeUiServices.h"
+#include "support/FilesMainFixture.h"
 
 using namespace cw;
 
@@ -132,6 +135,24 @@ private slots:
         QCOMPARE(EncoderLines(true, {"", "something else entirely"}), (TEncoderLines{"something else entirely", ""}));
         QCOMPARE(EncoderLines(true, {}), (TEncoderLines{"FFmpeg", ""}));
         QCOMPARE(EncoderLines(false, {"ffmpeg version 7"}).Build, std::string("FFmpeg SVN-r14768"));
+    }
+
+    void opensAndClosesOnItsKeyFromTheMainWindow() {
+        test::FilesMainFixture f;
+        QVERIFY(f.ShowMain());
+        TFormAbout* about = f.ctx.About;
+        const QKeySequence key(Qt::SHIFT | Qt::CTRL | Qt::Key_F1);
+        QCOMPARE(f.main->actAbout->shortcut(), key);
+        QTest::keySequence(f.main.get(), key);
+        QVERIFY(about->isVisible());
+        QVERIFY(QTest::qWaitFor([about] { return QApplication::activeWindow() == about; }, 5000));
+        QTest::keySequence(about, key);
+        QTRY_VERIFY(!about->isVisible());
+
+        // The language switch of the options window reaches it.
+        f.ctx.Options->PolishRadio()->setChecked(true);
+        QCOMPARE(about->windowTitle(), QString("O programie"));
+        QCOMPARE(about->Label("lblDonation")->text(), QString("WSPARCIE"));
     }
 };
 

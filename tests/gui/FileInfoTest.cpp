@@ -8,9 +8,12 @@
 #include <fstream>
 #include <system_error>
 
+#include <QTableView>
+
 #include "FileInfo.h"
 #include "media/MediaProbe.h"
 #include "support/FakeUiServices.h"
+#include "support/FilesMainFixture.h"
 #include "support/TL_FileSystem.h"
 
 using namespace cw;
@@ -140,6 +143,65 @@ private slots:
         QTest::keyClick(f.info, Qt::Key_Escape);
         QTRY_VERIFY(!f.info->isVisible());
         QCOMPARE(f.info->FileNameLabel()->text(), QString("clip.avi"));
+    }
+
+    void f10WithoutEncoderWarnsAndChangesNothing() {
+        test::FilesMainFixture f(false);
+        QVERIFY(f.ShowMain());
+        f.main->AddToList(f.Touch("clip.avi"));
+        f.main->ListView()->selectRow(0);
+        f.main->InitControls();
+        QVERIFY(f.main->actShowHideFileInfo->isEnabled());
+        for (const bool visible : {false, true}) {
+            f.ctx.FileInfo->setVisible(visible);
+            f.ui.messages.clear();
+            QTest::keyClick(f.main.get(), Qt::Key_F10);
+            QCOMPARE(f.ui.MessageTexts("warning"), QStringList(QString::fromStdString(EncoderMissingText(TLang::English))));
+            QCOMPARE(f.ctx.FileInfo->isVisible(), visible);
+        }
+        // Hidden again: no probe and no message when the selection changes.
+        f.ctx.FileInfo->hide();
+        f.main->ListView()->clearSelection();
+        f.main->ListView()->selectRow(0);
+        QCOMPARE(f.ui.messages.size(), 1);
+    }
+
+    void visibleWindowFollowsTheSelectionWithTheRealEncoder() {
+        test::FilesMainFixture f;
+        QVERIFY(test::FilesMainFixture::MakeClip(f.Path("one.mp4"), 25, 2));
+        QVERIFY(test::FilesMainFixture::MakeClip(f.Path("two.mp4"), 10, 3));
+        QVERIFY(f.ShowMain());
+        f.main->AddToList(f.Path("one.mp4"));
+        f.main->AddToList(f.Path("two.mp4"));
+        QTableView* lv = f.main->ListView();
+        lv->selectRow(0);
+        f.main->InitControls();
+        TFormFileInfo* info = f.ctx.FileInfo;
+
+        QTest::keyClick(f.main.get(), Qt::Key_F10);
+        QVERIFY(info->isVisible());
+        QCOMPARE(info->FileNameLabel()->text(), QString("one.mp4"));
+        QCOMPARE(info->DirectoryLabel()->text(), f.dir.path());
+        QVERIFY2(info->DurationLabel()->text().startsWith("00:00:02"), qPrintable(info->DurationLabel()->text()));
+        QCOMPARE(info->FpsLabel()->text(), QString("25.00"));
+        QTableWidget* val = info->StreamList();
+        QCOMPARE(val->rowCount(), 2);
+        QVERIFY(val->item(0, 0)->text().startsWith("Stream #0:0"));
+        QVERIFY(val->item(0, 1)->text().startsWith("Video: mpeg4"));
+        QVERIFY(val->item(1, 1)->text().startsWith("Audio: aac"));
+
+        lv->selectRow(1); // every selection change while visible probes the first selected row
+        QCOMPARE(info->FileNameLabel()->text(), QString("two.mp4"));
+        QVERIFY(info->DurationLabel()->text().startsWith("00:00:03"));
+        QCOMPARE(info->FpsLabel()->text(), QString("10.00"));
+
+        lv->clearSelection(); // no row selected: the last content stays
+        QCOMPARE(info->FileNameLabel()->text(), QString("two.mp4"));
+
+        QTest::keyClick(f.main.get(), Qt::Key_F10); // hides it
+        QVERIFY(!info->isVisible());
+        lv->selectRow(0);
+        QCOMPARE(info->FileNameLabel()->text(), QString("two.mp4"));
     }
 };
 
