@@ -20,7 +20,8 @@ struct TempListFile {
         path = dir + "/big.lst";
         std::string text;
         for (int i = 0; i < lines; ++i)
-            text += "/home/user/Videos/holiday " + std::to_string(i % 97) + "/clip_" + std::to_string(i) + ".avi\r\n";
+            text += "/home/user/Videos/holiday " + std::to_string(i % 97) + "/clip_" + std::to_string(i) +
+                    ".avi\r\n";
         cw::WriteFileAtomically(path, text);
     }
     ~TempListFile() { std::filesystem::remove_all(dir); }

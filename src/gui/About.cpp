@@ -23,8 +23,12 @@ namespace cw {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString Q(const char* s) { return QString::fromUtf8(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 constexpr int kPanelWidth = 371;
 
@@ -56,8 +60,9 @@ void AddHorizontalLine(QWidget* parent, int top) {
 } // namespace
 
 TFormAbout::TFormAbout(AppContext& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       ctx_(ctx) {
     setObjectName("FormAbout");
     setFixedSize(387, 318);
@@ -124,7 +129,8 @@ TFormAbout::TFormAbout(AppContext& ctx, QWidget* parent)
     SetLang();
 }
 
-QLabel* TFormAbout::NewLabel(QWidget* parent, const char* name, int top, int height, int pointSize, bool bold) {
+QLabel* TFormAbout::NewLabel(QWidget* parent, const char* name, int top, int height, int pointSize,
+                             bool bold) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
@@ -138,7 +144,9 @@ QLabel* TFormAbout::NewLabel(QWidget* parent, const char* name, int top, int hei
     return label;
 }
 
-QLabel* TFormAbout::Label(const char* name) const { return findChild<QLabel*>(QString::fromUtf8(name)); }
+QLabel* TFormAbout::Label(const char* name) const {
+    return findChild<QLabel*>(QString::fromUtf8(name));
+}
 
 TFormAbout::~TFormAbout() {
     if (ctx_.About == this)
@@ -170,12 +178,24 @@ void TFormAbout::GO(const QString& address) {
         ctx_.Ui->OpenUrl(QUrl(address));
 }
 
-void TFormAbout::lblWWWClick() { GO(lblWWW->text()); }
-void TFormAbout::lblWwwFFmpegClick() { GO(lblWwwFFmpeg->text()); }
-void TFormAbout::lblDonationClick() { GO(lblDonation->toolTip()); }
-void TFormAbout::lblDevToolClick() { GO(lblDevTool->toolTip()); }
-void TFormAbout::actCloseExecute() { close(); }
-void TFormAbout::actEscExecute() { close(); }
+void TFormAbout::lblWWWClick() {
+    GO(lblWWW->text());
+}
+void TFormAbout::lblWwwFFmpegClick() {
+    GO(lblWwwFFmpeg->text());
+}
+void TFormAbout::lblDonationClick() {
+    GO(lblDonation->toolTip());
+}
+void TFormAbout::lblDevToolClick() {
+    GO(lblDevTool->toolTip());
+}
+void TFormAbout::actCloseExecute() {
+    close();
+}
+void TFormAbout::actEscExecute() {
+    close();
+}
 
 bool TFormAbout::eventFilter(QObject* watched, QEvent* event) {
     auto* label = qobject_cast<QLabel*>(watched);

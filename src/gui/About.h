@@ -45,7 +45,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* NewLabel(QWidget* parent, const char* name, int top, int height, int pointSize = 0, bool bold = false);
+    QLabel* NewLabel(QWidget* parent, const char* name, int top, int height, int pointSize = 0,
+                     bool bold = false);
 
     AppContext& ctx_;
     QFrame* pnMain = nullptr;

@@ -23,11 +23,19 @@ namespace cw {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString Q(const char* s) { return QString::fromUtf8(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
+std::string S(const QString& s) {
+    return s.toStdString();
+}
 // A label without a buddy shows "&" as it stands; the texts write it "&&".
-QString Caption(const char* s) { return Q(s).replace(QStringLiteral("&&"), QStringLiteral("&")); }
+QString Caption(const char* s) {
+    return Q(s).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 void SetActionCaption(QAction* action, const char* text) {
     action->setText(Q(text));
     action->setToolTip(Caption(text));
@@ -208,7 +216,8 @@ TFileInfoFields TFormFileInfo::Fields() const {
     for (int r = 0; r < val->rowCount(); ++r) {
         const QTableWidgetItem* key = val->item(r, 0);
         const QTableWidgetItem* value = val->item(r, 1);
-        fields.Streams.push_back({key ? S(key->text()) : std::string(), value ? S(value->text()) : std::string()});
+        fields.Streams.push_back(
+            {key ? S(key->text()) : std::string(), value ? S(value->text()) : std::string()});
     }
     return fields;
 }
@@ -230,8 +239,8 @@ void TFormFileInfo::actSaveExecute() {
         return;
     const TFileInfoFields fields = Fields();
     const QString proposed = Q(ProposedInfoFileName(fields.Directory, fields.FileName));
-    QString fileName = ctx_.Ui->GetSaveFileName(this, QString(), proposed,
-                                                DialogFilter(lang_files::dlgSaveFilter(ctx_.AppLang)), nullptr);
+    QString fileName = ctx_.Ui->GetSaveFileName(
+        this, QString(), proposed, DialogFilter(lang_files::dlgSaveFilter(ctx_.AppLang)), nullptr);
     if (fileName.isEmpty())
         return;
     if (ExtractFileExt(ExtractFileName(S(fileName))).empty())
@@ -240,16 +249,24 @@ void TFormFileInfo::actSaveExecute() {
     WriteFileAtomically(S(fileName), BuildFileInfoText(fields));
 }
 
-void TFormFileInfo::actCloseExecute() { close(); }
+void TFormFileInfo::actCloseExecute() {
+    close();
+}
 
-void TFormFileInfo::actEscExecute() { close(); }
+void TFormFileInfo::actEscExecute() {
+    close();
+}
 
 bool TFormFileInfo::eventFilter(QObject* watched, QEvent* event) {
     auto* label = qobject_cast<QLabel*>(watched);
     if (label && (label == lblFileName || label == lblDirectory)) {
         switch (event->type()) {
-        case QEvent::Enter: SetUnderline(label, true); break;
-        case QEvent::Leave: SetUnderline(label, false); break;
+        case QEvent::Enter:
+            SetUnderline(label, true);
+            break;
+        case QEvent::Leave:
+            SetUnderline(label, false);
+            break;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
                 if (label == lblFileName)
@@ -259,7 +276,8 @@ bool TFormFileInfo::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -22,10 +22,16 @@ namespace cw {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string S(const QString& s) {
+    return s.toStdString();
+}
 
-QString FileListFilter(TLang lang) { return Q(lang_main::ToDialogFilter(lang_main::dlgFileListFilter(lang))); }
+QString FileListFilter(TLang lang) {
+    return Q(lang_main::ToDialogFilter(lang_main::dlgFileListFilter(lang)));
+}
 
 // A name typed without an extension gets the dialog's default one.
 QString WithDefaultExt(const QString& fileName, const char* ext) {
@@ -78,7 +84,8 @@ void LoadFileList(TFormMain& main, const QString& fileName) {
 } // namespace
 
 void TFormMain::actLoadFileListExecute() {
-    QString fileName = ctx_.Ui->GetOpenFileName(this, QString(), dlgFileListDir, FileListFilter(ctx_.AppLang));
+    QString fileName =
+        ctx_.Ui->GetOpenFileName(this, QString(), dlgFileListDir, FileListFilter(ctx_.AppLang));
     if (fileName.isEmpty())
         return;
     if (!FileExists(S(fileName)))

@@ -20,15 +20,20 @@ namespace cw {
 
 namespace {
 
-QString Q(const char* s) { return QString::fromUtf8(s); }
+QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
 
-TShortcutFolders CurrentFolders() { return ResolveShortcutFolders(ProcessEnvironment()); }
+TShortcutFolders CurrentFolders() {
+    return ResolveShortcutFolders(ProcessEnvironment());
+}
 
 } // namespace
 
 TFormOptions::TFormOptions(AppContext& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       ctx_(ctx), programPath_(QCoreApplication::applicationFilePath()) {
     setObjectName("FormOptions");
     setFixedSize(314, 112);
@@ -148,9 +153,15 @@ void TFormOptions::rbLangEnglishClick() {
         ctx_.FileInfo->SetLang();
 }
 
-void TFormOptions::btnOKClick() { close(); }
-void TFormOptions::actCloseExecute() { close(); }
-void TFormOptions::actEscExecute() { close(); }
+void TFormOptions::btnOKClick() {
+    close();
+}
+void TFormOptions::actCloseExecute() {
+    close();
+}
+void TFormOptions::actEscExecute() {
+    close();
+}
 
 bool TFormOptions::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)

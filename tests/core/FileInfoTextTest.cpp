@@ -8,8 +8,10 @@ using namespace cw;
 
 TEST(FileInfoText, StreamKeySplitsAtTheFirstColonBlank) {
     const std::pair<const char*, TStreamRow> cases[] = {
-        {"Stream #0.0: Video: mpeg4, 640x480, 25.00 tb(r)", {"Stream #0.0", "Video: mpeg4, 640x480, 25.00 tb(r)"}},
-        {"Stream #0:0[0x1](und): Video: h264 (High), yuv420p", {"Stream #0:0[0x1](und)", "Video: h264 (High), yuv420p"}},
+        {"Stream #0.0: Video: mpeg4, 640x480, 25.00 tb(r)",
+         {"Stream #0.0", "Video: mpeg4, 640x480, 25.00 tb(r)"}},
+        {"Stream #0:0[0x1](und): Video: h264 (High), yuv420p",
+         {"Stream #0:0[0x1](und)", "Video: h264 (High), yuv420p"}},
         {"  Stream #0:1:   Audio: aac  ", {"Stream #0:1", "Audio: aac"}},
         {"no separator here", {"", "no separator here"}},
         {"", {"", ""}},
@@ -48,15 +50,18 @@ TEST(FileInfoText, SavedTextByteForByte) {
     for (const char sep : {'.', ','}) {
         const TFileInfoFields f = MakeFileInfoFields(
             "/video/clip.avi", 1536, "00:00:10.00", 25,
-            {"Stream #0.0: Video: mpeg4, 640x480, 25.00 tb(r)", "Stream #0.1: Audio: mp3, 44100 Hz, stereo"}, sep);
+            {"Stream #0.0: Video: mpeg4, 640x480, 25.00 tb(r)", "Stream #0.1: Audio: mp3, 44100 Hz, stereo"},
+            sep);
         const std::string fps = sep == '.' ? "25.00" : "25,00";
         EXPECT_EQ(BuildFileInfoText(f), "File: /video/clip.avi\r\n"
                                         "File size: 1.50 KB\r\n"
                                         "Duration: 00:00:10.00\r\n"
-                                        "FPS: " + fps + "\r\n"
-                                        "Audio & Video streams:\r\n"
-                                        "  Stream #0.0 - Video: mpeg4, 640x480, 25.00 tb(r)\r\n"
-                                        "  Stream #0.1 - Audio: mp3, 44100 Hz, stereo\r\n");
+                                        "FPS: " +
+                                            fps +
+                                            "\r\n"
+                                            "Audio & Video streams:\r\n"
+                                            "  Stream #0.0 - Video: mpeg4, 640x480, 25.00 tb(r)\r\n"
+                                            "  Stream #0.1 - Audio: mp3, 44100 Hz, stereo\r\n");
     }
 }
 

@@ -95,7 +95,7 @@ TEST(ListFileLines, LineEndsAndZeroByte) {
         {"/a.avi\r\n/b.avi\r\n", {"/a.avi", "/b.avi"}},
         {"/a.avi\n/b.avi\n", {"/a.avi", "/b.avi"}},
         {"/a.avi\r/b.avi\r", {"/a.avi", "/b.avi"}},
-        {"/a.avi\r\n/b.avi", {"/a.avi", "/b.avi"}},            // last line without an end
+        {"/a.avi\r\n/b.avi", {"/a.avi", "/b.avi"}},                 // last line without an end
         {"/a.avi\n\r\n  \r/b.avi", {"/a.avi", "", "  ", "/b.avi"}}, // blanks and empty lines kept
         {std::string("/a.avi\n/b.avi\0/c.avi\n", 21), {"/a.avi", "/b.avi"}},
         {"", {}},

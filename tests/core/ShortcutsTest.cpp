@@ -29,7 +29,8 @@ protected:
     // An environment with the tools of this machine's PATH but our own home.
     TEnvironment Env() const {
         const char* path = std::getenv("PATH");
-        return {{"HOME", home_}, {"PATH", path ? path : "/usr/bin:/bin"}, {"XDG_CONFIG_HOME", home_ + "/cfg"}};
+        return {
+            {"HOME", home_}, {"PATH", path ? path : "/usr/bin:/bin"}, {"XDG_CONFIG_HOME", home_ + "/cfg"}};
     }
 
     std::string home_;
@@ -67,7 +68,8 @@ TEST_F(ShortcutsTest, FolderResolution) {
     EXPECT_EQ(f.Desktop, "");
     EXPECT_EQ(f.StartMenu, "");
     EXPECT_FALSE(ShortcutExists(f, TShortcutFolder::Desktop, kShortcutFileName));
-    EXPECT_FALSE(CreateShortcut("Tolvane Clipwright", "/usr/bin/true", f, TShortcutFolder::Desktop, kShortcutFileName));
+    EXPECT_FALSE(CreateShortcut("Tolvane Clipwright", "/usr/bin/true", f, TShortcutFolder::Desktop,
+                                kShortcutFileName));
 }
 
 TEST_F(ShortcutsTest, DesktopFolderFromXdgUserDir) {

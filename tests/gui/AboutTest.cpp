@@ -96,7 +96,8 @@ private slots:
 
     void escAndItsOwnKeyClose() {
         Fixture f;
-        for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F1)}) {
+        for (const QKeySequence& key :
+             {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F1)}) {
             f.about->show();
             f.about->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(f.about));
@@ -111,7 +112,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.about));
         const QString build = f.L("lblEncoderBuild")->text();
         QVERIFY2(build.startsWith("FFmpeg ") && build != "FFmpeg SVN-r14768", qPrintable(build));
-        QVERIFY2(f.L("lblEncoderDetails")->text().startsWith("built "), qPrintable(f.L("lblEncoderDetails")->text()));
+        QVERIFY2(f.L("lblEncoderDetails")->text().startsWith("built "),
+                 qPrintable(f.L("lblEncoderDetails")->text()));
         f.about->close();
 
         // No encoder: the built-in lines.
@@ -119,20 +121,24 @@ private slots:
         f.ctx.AppParams.EncoderFile = (empty.path() + "/no-such-encoder").toStdString();
         f.about->show();
         QCOMPARE(f.L("lblEncoderBuild")->text(), QString("FFmpeg SVN-r14768"));
-        QCOMPARE(f.L("lblEncoderDetails")->text(), QString("built on Sep 12, 2008 (msys/mingw/gcc 4.2.1-sjlj)"));
+        QCOMPARE(f.L("lblEncoderDetails")->text(),
+                 QString("built on Sep 12, 2008 (msys/mingw/gcc 4.2.1-sjlj)"));
     }
 
     void encoderLinesFromVersionOutput() {
         using lang_about::EncoderLines;
         using lang_about::TEncoderLines;
-        QCOMPARE(EncoderLines(true, {"ffmpeg version 5.1.6-0+deb12u1 Copyright (c) 2000-2024 the FFmpeg developers",
-                                     "built with gcc 12 (Debian 12.2.0-14)", "configuration: --prefix=/usr"}),
+        QCOMPARE(EncoderLines(true,
+                              {"ffmpeg version 5.1.6-0+deb12u1 Copyright (c) 2000-2024 the FFmpeg developers",
+                               "built with gcc 12 (Debian 12.2.0-14)", "configuration: --prefix=/usr"}),
                  (TEncoderLines{"FFmpeg 5.1.6-0+deb12u1", "built with gcc 12 (Debian 12.2.0-14)"}));
-        QCOMPARE(EncoderLines(true, {"FFmpeg version SVN-r14768, Copyright (c) 2000-2008 Fabrice Bellard, et al.",
-                                     "  configuration: --enable-gpl", "  libavutil version: 49.10.0",
-                                     "  built on Sep 12 2008 23:35:36, gcc: 4.2.1-sjlj"}),
-                 (TEncoderLines{"FFmpeg SVN-r14768", "built on Sep 12 2008 23:35:36, gcc: 4.2.1-sjlj"}));
-        QCOMPARE(EncoderLines(true, {"", "something else entirely"}), (TEncoderLines{"something else entirely", ""}));
+        QCOMPARE(
+            EncoderLines(true, {"FFmpeg version SVN-r14768, Copyright (c) 2000-2008 Fabrice Bellard, et al.",
+                                "  configuration: --enable-gpl", "  libavutil version: 49.10.0",
+                                "  built on Sep 12 2008 23:35:36, gcc: 4.2.1-sjlj"}),
+            (TEncoderLines{"FFmpeg SVN-r14768", "built on Sep 12 2008 23:35:36, gcc: 4.2.1-sjlj"}));
+        QCOMPARE(EncoderLines(true, {"", "something else entirely"}),
+                 (TEncoderLines{"something else entirely", ""}));
         QCOMPARE(EncoderLines(true, {}), (TEncoderLines{"FFmpeg", ""}));
         QCOMPARE(EncoderLines(false, {"ffmpeg version 7"}).Build, std::string("FFmpeg SVN-r14768"));
     }

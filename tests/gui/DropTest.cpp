@@ -97,7 +97,8 @@ private slots:
         std::string data;
         for (int i = 0; i < 4096; ++i)
             data += static_cast<char>((i * 131 + 7) % 255 + 1);
-        data += "\n" + f.Path("real.avi").toStdString() + "\n" + std::string(10 * 1024 * 1024, 'z') + ".avi\n";
+        data +=
+            "\n" + f.Path("real.avi").toStdString() + "\n" + std::string(10 * 1024 * 1024, 'z') + ".avi\n";
         f.ui.openFileNameAnswers << f.Touch("garbage.lst", data);
         f.main->actLoadFileList->trigger();
         QVERIFY(f.FileNames().contains("real.avi"));

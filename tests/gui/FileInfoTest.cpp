@@ -97,7 +97,8 @@ private slots:
         f.info->actSave->trigger();
         QCOMPARE(f.ui.dialogDirs.value(0), f.Path("clip.avi_info.txt"));
         QVERIFY(f.ui.dialogFilters.value(0).contains("*.txt"));
-        const std::string expected = "File: " + f.Path("clip.avi").toStdString() + "\r\n"
+        const std::string expected = "File: " + f.Path("clip.avi").toStdString() +
+                                     "\r\n"
                                      "File size: 1.50 KB\r\n"
                                      "Duration: 00:00:10.00\r\n"
                                      "FPS: 25.00\r\n"
@@ -156,7 +157,8 @@ private slots:
             f.ctx.FileInfo->setVisible(visible);
             f.ui.messages.clear();
             QTest::keyClick(f.main.get(), Qt::Key_F10);
-            QCOMPARE(f.ui.MessageTexts("warning"), QStringList(QString::fromStdString(EncoderMissingText(TLang::English))));
+            QCOMPARE(f.ui.MessageTexts("warning"),
+                     QStringList(QString::fromStdString(EncoderMissingText(TLang::English))));
             QCOMPARE(f.ctx.FileInfo->isVisible(), visible);
         }
         // Hidden again: no probe and no message when the selection changes.
@@ -182,7 +184,8 @@ private slots:
         QVERIFY(info->isVisible());
         QCOMPARE(info->FileNameLabel()->text(), QString("one.mp4"));
         QCOMPARE(info->DirectoryLabel()->text(), f.dir.path());
-        QVERIFY2(info->DurationLabel()->text().startsWith("00:00:02"), qPrintable(info->DurationLabel()->text()));
+        QVERIFY2(info->DurationLabel()->text().startsWith("00:00:02"),
+                 qPrintable(info->DurationLabel()->text()));
         QCOMPARE(info->FpsLabel()->text(), QString("25.00"));
         QTableWidget* val = info->StreamList();
         QCOMPARE(val->rowCount(), 2);

@@ -29,7 +29,9 @@ class OptionsTest : public QObject {
         return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
     }
     // Activates another window, then the options window, as switching back to it does.
-    static bool Reactivate(FilesMainFixture& f) { return WaitActive(f.main.get()) && WaitActive(f.ctx.Options); }
+    static bool Reactivate(FilesMainFixture& f) {
+        return WaitActive(f.main.get()) && WaitActive(f.ctx.Options);
+    }
     static bool OpenOptions(FilesMainFixture& f) {
         if (!f.ShowMain())
             return false;

@@ -29,8 +29,9 @@ std::string FormatFps(double fps, char decimalSep) {
     return text;
 }
 
-TFileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize, std::string_view durationText,
-                                   double fps, const std::vector<std::string>& streamTexts, char decimalSep) {
+TFileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize,
+                                   std::string_view durationText, double fps,
+                                   const std::vector<std::string>& streamTexts, char decimalSep) {
     TFileInfoFields fields;
     fields.FileName = ExtractFileName(filePath);
     std::string dir = ExtractFileDir(filePath);

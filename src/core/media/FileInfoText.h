@@ -35,8 +35,9 @@ struct TFileInfoFields {
 
 // Fields for a probed file. Doubled "/" in the directory (a path built from the
 // root, "//clip.avi") are shown single.
-TFileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize, std::string_view durationText,
-                                   double fps, const std::vector<std::string>& streamTexts, char decimalSep);
+TFileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize,
+                                   std::string_view durationText, double fps,
+                                   const std::vector<std::string>& streamTexts, char decimalSep);
 
 // The file the window describes: NormalizeDir of the directory, "/", the name.
 std::string InfoBasePath(std::string_view directory, std::string_view fileName);

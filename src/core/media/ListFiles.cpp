@@ -34,7 +34,9 @@ std::vector<std::string> ListFilePaths(std::string_view data) {
     return paths;
 }
 
-std::vector<std::string> ReadListFile(const std::string& fileName) { return ListFilePaths(ReadWholeFile(fileName)); }
+std::vector<std::string> ReadListFile(const std::string& fileName) {
+    return ListFilePaths(ReadWholeFile(fileName));
+}
 
 std::string BuildListFileText(const std::vector<TFileRow>& rows) {
     std::string text;
@@ -51,6 +53,8 @@ void WriteListFile(const std::string& fileName, const std::vector<TFileRow>& row
     WriteFileAtomically(fileName, BuildListFileText(rows));
 }
 
-bool IsListFileName(std::string_view fileName) { return UpperCase(ExtractFileExt(fileName)) == ".LST"; }
+bool IsListFileName(std::string_view fileName) {
+    return UpperCase(ExtractFileExt(fileName)) == ".LST";
+}
 
 } // namespace cw

@@ -26,7 +26,9 @@ std::string EnvValue(const TEnvironment& env, const std::string& name) {
     return it == env.end() ? std::string() : it->second;
 }
 
-bool IsAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool IsAbsolute(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
 
 // Creates the directory and its missing parents; false when it cannot.
 bool MakeDirs(const std::string& dir) {
@@ -89,7 +91,8 @@ std::string QueryXdgUserDir(const std::string& name, const TEnvironment& env) {
     // posix_spawnp would search the caller's PATH; the child's environment decides.
     const std::string found = FindOnPath(tool, EnvValue(env, "PATH"));
     pid_t pid = 0;
-    const int rc = found.empty() ? ENOENT : posix_spawn(&pid, found.c_str(), &actions, nullptr, argv, envp.data());
+    const int rc =
+        found.empty() ? ENOENT : posix_spawn(&pid, found.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (rc != 0) {
@@ -101,7 +104,8 @@ std::string QueryXdgUserDir(const std::string& name, const TEnvironment& env) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0) {
             ::kill(pid, SIGKILL);
             output.clear();
@@ -173,11 +177,20 @@ std::string EscapeDesktopString(std::string_view value) {
         }
         leading = false;
         switch (c) {
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\t': escaped += "\\t"; break;
-        default: escaped += c;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;

@@ -31,8 +31,10 @@ struct FilesMainFixture {
     explicit FilesMainFixture(bool withEncoder = true) {
         QDir().mkpath(dir.path() + "/app");
         QDir().mkpath(dir.path() + "/data");
-        InitAppParams(ctx.AppParams, (dir.path() + "/app").toStdString(), (dir.path() + "/data").toStdString());
-        ctx.AppParams.EncoderFile = withEncoder ? std::string(FFMPEG_PATH) : (dir.path() + "/no-ffmpeg").toStdString();
+        InitAppParams(ctx.AppParams, (dir.path() + "/app").toStdString(),
+                      (dir.path() + "/data").toStdString());
+        ctx.AppParams.EncoderFile =
+            withEncoder ? std::string(FFMPEG_PATH) : (dir.path() + "/no-ffmpeg").toStdString();
         ctx.Ui = &ui;
         main = std::make_unique<TFormMain>(ctx);
         ctx.About = new TFormAbout(ctx, main.get());
@@ -90,9 +92,9 @@ struct FilesMainFixture {
     static bool MakeClip(const QString& path, int fps, int seconds) {
         QProcess ffmpeg;
         ffmpeg.start(FFMPEG_PATH, {"-nostdin", "-y", "-v", "error", "-f", "lavfi", "-i",
-                                   QString("testsrc=duration=%1:size=160x120:rate=%2").arg(seconds).arg(fps), "-f",
-                                   "lavfi", "-i", QString("sine=duration=%1").arg(seconds), "-c:v", "mpeg4", "-c:a",
-                                   "aac", "-shortest", path});
+                                   QString("testsrc=duration=%1:size=160x120:rate=%2").arg(seconds).arg(fps),
+                                   "-f", "lavfi", "-i", QString("sine=duration=%1").arg(seconds), "-c:v",
+                                   "mpeg4", "-c:a", "aac", "-shortest", path});
         return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
     }
 };
