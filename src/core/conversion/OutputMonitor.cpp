@@ -37,11 +37,6 @@ bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-template <typename T> void DropFrom(std::vector<std::pair<size_t, T>>& readings, size_t index) {
-    while (!readings.empty() && readings.back().first >= index)
-        readings.pop_back();
-}
-
 bool ReadUnsigned(std::string_view text, int64_t& value) {
     if (text.empty() || text.size() > 12)
         return false;
@@ -96,20 +91,15 @@ bool OutputMonitor::IsNoiseLine(std::string_view line) {
 
 void OutputMonitor::Setup(const TMonitorSetup& setup) {
     setup_ = setup;
-    frames_.clear();
-    speeds_.clear();
-    elapsed_.clear();
+    frameCount_ = 0;
+    speedText_.clear();
+    elapsedSec_ = -1;
     echoFrom_ = 0;
     echoPending_ = true;
     Recompute();
 }
 
-const std::string& OutputMonitor::SpeedText() const {
-    static const std::string empty;
-    return speeds_.empty() ? empty : speeds_.back().second;
-}
-
-void OutputMonitor::ReadEntry(size_t index, const std::string& entry) {
+void OutputMonitor::ReadEntry(const std::string& entry) {
     const std::string_view e = entry;
     const size_t timePos = e.find("time=");
     if (timePos == std::string_view::npos)
@@ -122,10 +112,10 @@ void OutputMonitor::ReadEntry(size_t index, const std::string& entry) {
             const std::string after = Trim(rest.substr(fps + 4));
             const size_t blank = after.find(' ');
             if (blank != std::string::npos)
-                speeds_.emplace_back(index, after.substr(0, blank));
+                speedText_ = after.substr(0, blank);
             int32_t frames = 0;
             if (TryStrToInt(Trim(rest.substr(0, fps)), frames))
-                frames_.emplace_back(index, frames);
+                frameCount_ = frames;
         }
     }
     const std::string after = Trim(e.substr(timePos + 5));
@@ -134,7 +124,7 @@ void OutputMonitor::ReadEntry(size_t index, const std::string& entry) {
         return;
     double seconds = 0;
     if (ReadProgressTime(std::string_view(after).substr(0, blank), setup_.DecimalSep, seconds))
-        elapsed_.emplace_back(index, RoundHalfEven(seconds));
+        elapsedSec_ = RoundHalfEven(seconds);
 }
 
 void OutputMonitor::Recompute() {
@@ -199,12 +189,11 @@ TMonitorUpdate OutputMonitor::OnLine(TLineList& lines) {
         }
     }
 
-    // Oldest to newest, so each reading keeps the newest entry that holds it.
-    DropFrom(frames_, from);
-    DropFrom(speeds_, from);
-    DropFrom(elapsed_, from);
+    // The changed entries are the lines that arrived since the previous call
+    // (the runner appends or rewrites the last entry); read oldest to newest,
+    // so the newest line holding a field decides it.
     for (size_t i = from; i < lines.size(); ++i)
-        ReadEntry(i, lines[i]);
+        ReadEntry(lines[i]);
     lines.MarkClean();
 
     if (changed) {
