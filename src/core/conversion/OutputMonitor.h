@@ -84,6 +84,10 @@ private:
     int64_t elapsedSec_ = -1;
     int percent_ = 0;
     std::string status_;
+    // What the status text was last built from; it is rebuilt only on a change.
+    int32_t statusFrames_ = -1;
+    int statusPercent_ = -1;
+    std::string statusSpeed_;
     size_t echoFrom_ = 0;
     bool echoPending_ = true;
 };
