@@ -10,10 +10,10 @@ build=${BUILD_DIR:-$top/build}
 jobs=$(nproc)
 
 echo "== all tests, C.UTF-8"
-(cd "$build" && LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest --output-on-failure -j "$jobs")
+(cd "$build" && QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest --output-on-failure -j "$jobs")
 
 echo "== all tests, pl_PL.UTF-8"
-(cd "$build" && LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8 ctest --output-on-failure -j "$jobs")
+(cd "$build" && QT_QPA_PLATFORM=offscreen LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8 ctest --output-on-failure -j "$jobs")
 
 echo "== GUI tests under Xvfb"
 (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \

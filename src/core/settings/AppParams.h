@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/Lang.h"
+#include "shell/LangSettings.h" // EncoderMissingText, kHomePageUrl, kHomePageUrlPl
+
 namespace cw {
 
 struct TRgb {
@@ -25,5 +28,39 @@ struct TAppParams {
     TRgb SuccessColor{0, 0, 255};
     TRgb FailureColor{255, 0, 0};
 };
+
+inline constexpr const char* kDefaultEncoderFile = "ffmpeg";
+inline constexpr const char* kIniFileName = "clipwright.ini";
+inline constexpr const char* kResolutionsFileName = "clipwright_resolutions.txt";
+inline constexpr const char* kProfilesDirName = "profiles";
+inline constexpr const char* kLastProfileFileName = "__Last.ini";
+
+// Full path of the running program (/proc/self/exe); empty when it cannot be read.
+std::string GetProgramPath();
+
+// The directory part of the program path without its trailing "/", and
+// without a trailing "/." ("/opt/cw/./clipwright" gives "/opt/cw"; a program
+// in "/" gives the empty text, so AppDir + "/" + name stays right).
+std::string GetAppDir(const std::string& programPath);
+
+// Where the settings file, the resolution list and the profiles live: the
+// program directory when it is writable (portable use), otherwise
+// $XDG_CONFIG_HOME/clipwright, or ~/.config/clipwright when that variable is
+// unset or not absolute. Creates nothing.
+std::string ChooseDataDir(const std::string& appDir);
+
+// Fills the record from scratch: EncoderFile "ffmpeg", English, the paths
+// under `dataDir`, the three colours. Touches no file.
+void InitAppParams(TAppParams& p, const std::string& appDir, const std::string& dataDir);
+
+// The encoder to run, or the empty text when there is none. A bare file name
+// is looked up beside the program first, then in the absolute directories of
+// PATH (an executable file there); a name with a directory part is used as
+// it stands (relative to the current directory when relative).
+std::string GetEncoderPath(const TAppParams& p);
+
+// The settings file's "ffmpeg" key: a value naming an existing file becomes
+// the encoder file, anything else falls back to "ffmpeg".
+void ApplyEncoderOverride(TAppParams& p, const std::string& iniValue);
 
 } // namespace cw

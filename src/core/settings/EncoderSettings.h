@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/Lang.h"
+
 namespace cw {
 
 // Output format index: 0..3 video, 4..5 compressed audio, 6..7 uncompressed audio.
@@ -50,5 +52,41 @@ struct EncoderSettings {
 
     bool operator==(const EncoderSettings&) const = default;
 };
+
+// 0..3 are the video formats; anything below 4 (also "no selection") counts as video.
+inline bool IsVideoFormat(int outputFormat) {
+    return outputFormat < kFormatMp3;
+}
+
+// Every field to its default: the state of a fresh start.
+void SetDefaultParams(EncoderSettings& s);
+
+// The choice lists, items in order. Items that are the same in both languages
+// are plain texts; the language-dependent ones take the language.
+const std::vector<std::string>& OutputFormatItems();
+const std::vector<std::string>& VideoBitrateItems();  // suggestions: "50" .. "1500"
+const std::vector<std::string>& VideoFpsItems();      // suggestions
+const std::vector<std::string>& AudioBitrateItems();  // "Auto", then kbit/s
+const std::vector<std::string>& AudioSamplingItems(); // "Auto", then Hz
+const std::vector<std::string>& SizeLimitUnitItems(); // "KB", "MB"
+std::vector<std::string> OutputExistsItems(TLang lang);
+std::vector<std::string> AfterConversionItems(TLang lang);
+
+// The default selections the lists get when they are built.
+inline constexpr int kDefaultVideoBitrateItem = 9; // "500"
+inline constexpr int kDefaultVideoFpsItem = 6;     // "30"
+
+// The fifteen sizes used when there is no resolution list file.
+const std::vector<std::string>& BuiltInResolutionSizes();
+// The whole resolution list: "Auto", "Custom", then the lines of the file
+// (trimmed; empty lines and lines beginning with "//" skipped), or the
+// built-in sizes when the file is missing or cannot be read. Item 1 is the
+// English text; the language routine replaces it with ResolutionCustomText.
+std::vector<std::string> LoadResolutionItems(const std::string& resolutionsFile);
+std::string ResolutionCustomText(TLang lang);
+
+// The text of item `index` of `items`, the empty text when nothing (or
+// nothing valid) is selected, as a list without a selection shows.
+std::string ItemText(const std::vector<std::string>& items, int index);
 
 } // namespace cw

@@ -143,8 +143,11 @@ void WriteFileAtomically(const std::string& path, std::string_view data) {
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int error = errno;
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        const int error = synced ? errno : syncError;
         ::unlink(temp.c_str());
         throw std::system_error(error, std::generic_category(), "Cannot write " + path);
     }

@@ -1,0 +1,75 @@
+// Turns the encoder settings into the parameter groups of a conversion's
+// command line, in the option words of the encoder's dialect, and puts them
+// together with the input and output paths as an argument vector and as the
+// text the user is shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "conversion/EncoderInterface.h"
+#include "settings/EncoderSettings.h"
+#include "shell/Lang.h"
+#include "shell/MessageSink.h"
+
+namespace cw {
+
+inline constexpr const char* kErrorGroup = "ERROR";
+
+struct BuilderInput {
+    const EncoderSettings* Settings = nullptr;
+    std::vector<std::string> ResolutionItems; // the whole list, "Auto" and "Custom" first
+    bool VolumeEnabled = true;                // the volume counts only while its control is enabled
+    char DecimalSep = '.';                    // the locale's
+    EncoderDialect Dialect = EncoderDialect::Modern;
+    TLang Lang = TLang::English;
+    MessageSink* Sink = nullptr; // receives the warnings; may be null
+};
+
+// The groups. Every one but the two codec groups starts each option with a
+// blank; callers trim them. The two validating ones give "ERROR" after
+// showing their warning through the sink.
+std::string GetInputParamsStr(const BuilderInput& in); // modern: " -ss N" (the start offset); legacy: empty
+std::string GetVideoCodecStr(const BuilderInput& in);
+std::string GetVideoParamsStr(const BuilderInput& in);
+std::string GetAudioCodecStr(const BuilderInput& in);
+std::string GetAudioParamsStr(const BuilderInput& in);
+std::string GetAdvancedParamsStr(const BuilderInput& in);
+std::string GetAdditionalParamsStr(const BuilderInput& in);
+
+// "mp4", "m4v", "mov", "mp3", "aac", "wav", "aiff"; "mp4" for an index outside 0..7.
+std::string GetExt(int outputFormat, bool withDot);
+// Seconds of the duration limit and the start offset, -1 when not checked.
+int64_t GetTimeLimitD(const EncoderSettings& s);
+int64_t GetTimeLimitS(const EncoderSettings& s);
+// (width, height) from a size item such as "320 x 240 - QVGA"; a part that is
+// not a number stays 2.
+std::pair<int32_t, int32_t> ParseResolution(std::string_view text);
+
+struct ParamGroups {
+    std::string InputParams, VCodec, VParams, ACodec, AParams, AdvParams, AddParams;
+    // True when a group was refused (its warning has been shown).
+    bool HasError() const;
+};
+
+// Every group once, in command-line order; both validating groups are built
+// even when the first fails, so two warnings may be shown.
+ParamGroups BuildParamGroups(const BuilderInput& in);
+
+// A group split into arguments: blanks separate, double quotes group and are removed.
+std::vector<std::string> SplitParams(std::string_view group);
+
+// The encoder's arguments (without the program): -y [input params] -i INPUT,
+// the six groups split, OUTPUT. The paths are single arguments whatever they hold.
+std::vector<std::string> BuildConversionArgs(const ParamGroups& groups, const std::string& inputPath,
+                                             const std::string& outputPath);
+
+// The same command as text, for the error log and the preview:
+// -y [-ss N] -i "INPUT" then each group trimmed and followed by one blank, then "OUTPUT".
+std::string BuildConversionText(const ParamGroups& groups, const std::string& inputPath,
+                                const std::string& outputPath);
+
+} // namespace cw

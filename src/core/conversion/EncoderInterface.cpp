@@ -1,0 +1,287 @@
+#include "conversion/EncoderInterface.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+#include "support/TL_Strings.h"
+
+extern char** environ;
+
+namespace cw {
+
+namespace {
+
+// -1 when the text does not start with a digit.
+int LeadingNumber(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return -1;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || value > 100000)
+            break;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool LegacyVersionToken(std::string_view firstLine) {
+    const std::string line = LowerCase(Trim(firstLine));
+    constexpr std::string_view prefix = "ffmpeg version ";
+    if (line.rfind(prefix, 0) != 0)
+        return false;
+    std::string_view token = std::string_view(line).substr(prefix.size());
+    const size_t end = token.find_first_of(" ,\t");
+    token = token.substr(0, end);
+    if (token.rfind("svn", 0) == 0)
+        return true;
+    if (token.rfind("n", 0) == 0)
+        token.remove_prefix(1); // release tags are written n4.4, n0.11
+    return token.rfind("0.", 0) == 0;
+}
+
+// The major version on a "libavcodec     52. 72. 2 / 52. 72. 2" or
+// "libavcodec version: 51.40.4" line; -1 when the line is not one of these.
+int AvcodecMajor(std::string_view rawLine) {
+    const std::string line = LowerCase(Trim(rawLine));
+    constexpr std::string_view name = "libavcodec";
+    if (line.rfind(name, 0) != 0)
+        return -1;
+    std::string_view rest = std::string_view(line).substr(name.size());
+    auto skip = [&rest] {
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == ':'))
+            rest.remove_prefix(1);
+    };
+    skip();
+    if (rest.rfind("version", 0) == 0) {
+        rest.remove_prefix(7);
+        skip();
+    }
+    return LeadingNumber(rest);
+}
+
+struct CacheKey {
+    std::string Path;
+    int64_t Size;
+    int64_t MtimeSec;
+    int64_t MtimeNsec;
+    bool operator<(const CacheKey& o) const {
+        return std::tie(Path, Size, MtimeSec, MtimeNsec) < std::tie(o.Path, o.Size, o.MtimeSec, o.MtimeNsec);
+    }
+};
+
+std::mutex& CacheMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<CacheKey, EncoderDialect>& Cache() {
+    static std::map<CacheKey, EncoderDialect> cache;
+    return cache;
+}
+
+constexpr DialectTokens kLegacyTokens{"", "", "", " -b ", "-acodec libfaac", " -ab ", false};
+// Apple players need 8-bit 4:2:0 Baseline; today's mp4 and mov muxers would
+// pick H.264 for formats 2 and 3 unless told; a sound file decodes no video.
+constexpr DialectTokens kModernTokens{"-c:v libx264 -profile:v baseline -pix_fmt yuv420p",
+                                      "-c:v mpeg4 -pix_fmt yuv420p",
+                                      "-vn",
+                                      " -b:v ",
+                                      "-c:a aac",
+                                      " -b:a ",
+                                      true};
+
+void CloseFd(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
+
+const char* DialectSettingToText(DialectSetting setting) {
+    switch (setting) {
+    case DialectSetting::Legacy:
+        return "legacy";
+    case DialectSetting::Modern:
+        return "modern";
+    case DialectSetting::Auto:
+        break;
+    }
+    return "auto";
+}
+
+DialectSetting DialectSettingFromText(std::string_view text) {
+    const std::string value = Trim(text);
+    if (SameText(value, "legacy"))
+        return DialectSetting::Legacy;
+    if (SameText(value, "modern"))
+        return DialectSetting::Modern;
+    return DialectSetting::Auto;
+}
+
+EncoderDialect DetectDialect(std::string_view versionOutput) {
+    const std::vector<std::string> lines = SplitLines(versionOutput);
+    if (lines.empty())
+        return EncoderDialect::Modern;
+    if (LegacyVersionToken(lines.front()))
+        return EncoderDialect::Legacy;
+    for (const std::string& line : lines) {
+        const int major = AvcodecMajor(line);
+        if (major >= 0)
+            return major <= 52 ? EncoderDialect::Legacy : EncoderDialect::Modern;
+    }
+    return EncoderDialect::Modern;
+}
+
+EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting setting,
+                              const std::function<std::string(const std::string& exePath)>& readVersion) {
+    if (setting == DialectSetting::Legacy)
+        return EncoderDialect::Legacy;
+    if (setting == DialectSetting::Modern)
+        return EncoderDialect::Modern;
+    struct stat st {};
+    if (encoderPath.empty() || ::stat(encoderPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return EncoderDialect::Modern;
+    const CacheKey key{encoderPath, static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                       static_cast<int64_t>(st.st_mtim.tv_nsec)};
+    {
+        std::lock_guard lock(CacheMutex());
+        if (auto it = Cache().find(key); it != Cache().end())
+            return it->second;
+    }
+    const std::string output = readVersion ? readVersion(encoderPath) : std::string();
+    const EncoderDialect dialect = DetectDialect(output);
+    // No output means the encoder could not be run this time; ask again next time.
+    if (!output.empty()) {
+        std::lock_guard lock(CacheMutex());
+        Cache()[key] = dialect;
+    }
+    return dialect;
+}
+
+std::string ReadEncoderVersion(const std::string& exePath) {
+    constexpr size_t kMaxBytes = 64 * 1024;
+    constexpr auto kTimeLimit = std::chrono::seconds(5);
+
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    int readFd = fds[0];
+    int writeFd = fds[1];
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, writeFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, writeFd, 2);
+
+    std::string exe = exePath;
+    std::string option = "-version";
+    char* argv[] = {exe.data(), option.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    CloseFd(writeFd);
+    if (rc != 0) {
+        CloseFd(readFd);
+        return {};
+    }
+
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    bool finished = false;
+    while (output.size() < kMaxBytes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd pfd{readFd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::read(readFd, buffer, std::min(sizeof buffer, kMaxBytes - output.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            finished = n == 0;
+            break;
+        }
+        output.append(buffer, static_cast<size_t>(n));
+    }
+    CloseFd(readFd);
+    // A program that never stops talking, or closes its output and lingers,
+    // is not waited for beyond the time limit.
+    int status = 0;
+    while (finished) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return output;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return output;
+}
+
+const DialectTokens& TokensFor(EncoderDialect dialect) {
+    return dialect == EncoderDialect::Legacy ? kLegacyTokens : kModernTokens;
+}
+
+std::string VolumeOption(EncoderDialect dialect, int position) {
+    if (dialect == EncoderDialect::Legacy)
+        return " -vol " + std::to_string(RoundHalfEven(position * 256.0 / 100.0));
+    // position / 100 with a full stop whatever the locale: 150 -> 1.5, 33 -> 0.33, 200 -> 2.
+    const int magnitude = position < 0 ? -position : position;
+    std::string value = (position < 0 ? "-" : "") + std::to_string(magnitude / 100);
+    const int hundredths = magnitude % 100;
+    if (hundredths != 0) {
+        value += '.';
+        value += static_cast<char>('0' + hundredths / 10);
+        if (hundredths % 10 != 0)
+            value += static_cast<char>('0' + hundredths % 10);
+    }
+    return " -af volume=" + value;
+}
+
+std::string CropOptions(EncoderDialect dialect, int top, int bottom, int left, int right) {
+    if (dialect == EncoderDialect::Legacy) {
+        std::string result;
+        if (top != 0)
+            result += " -croptop " + std::to_string(top);
+        if (bottom != 0)
+            result += " -cropbottom " + std::to_string(bottom);
+        if (left != 0)
+            result += " -cropleft " + std::to_string(left);
+        if (right != 0)
+            result += " -cropright " + std::to_string(right);
+        return result;
+    }
+    if (top == 0 && bottom == 0 && left == 0 && right == 0)
+        return {};
+    // One filter; the encoder scales for -s after the -vf chain, so cropping
+    // still comes before scaling.
+    const auto n = [](int v) { return std::to_string(v); };
+    return " -vf crop=iw-" + n(left) + "-" + n(right) + ":ih-" + n(top) + "-" + n(bottom) + ":" + n(left) +
+           ":" + n(top);
+}
+
+} // namespace cw

@@ -1,0 +1,61 @@
+#include "shell/LangSettings.h"
+
+namespace cw {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+// English: the setting's name and value first, then the rule; Polish the other way round.
+std::string Warning(TLang lang, const char* enName, const char* enRule, const char* plRule,
+                    const std::string& text) {
+    if (lang == TLang::Polish)
+        return std::string(plRule) + kCrLf + "Podano: " + text;
+    return std::string(enName) + text + kCrLf + enRule;
+}
+
+} // namespace
+
+const char* HomePageUrl(TLang lang) {
+    return lang == TLang::Polish ? kHomePageUrlPl : kHomePageUrl;
+}
+
+std::string EncoderMissingText(TLang lang) {
+    const std::string paragraphBreak = "\r\n\r\n";
+    if (lang == TLang::Polish)
+        return std::string("Nie można odnaleźć kodera FFmpeg!") + paragraphBreak +
+               "Przed rozpoczęciem korzystania z programu Tolvane Clipwright należy wypakować WSZYSTKIE "
+               "pliki "
+               "z dystrybucyjnego archiwum Tolvane_Clipwright.zip (a w szczególności wszystkie pliki EXE)." +
+               paragraphBreak +
+               "Jeśli przez przypadek usunąłeś potrzebne pliki, możesz pobrać najnowszą wersję programu ze "
+               "strony " +
+               kHomePageUrlPl + ".";
+    return std::string("Could not find FFmpeg encoder!") + paragraphBreak +
+           "Remember to extract all files from the original ZIP archive (Tolvane_Clipwright.zip). Especially "
+           "all EXE files." +
+           paragraphBreak + "You can download the latest version of Tolvane Clipwright from " + kHomePageUrl +
+           ".";
+}
+
+std::string VideoBitrateWarning(TLang lang, const std::string& text) {
+    return Warning(lang, "Video bitrate: ", "Bitrate must be a integer value!",
+                   "Bitrate video musi być liczbą całkowitą!", text);
+}
+
+std::string VideoFpsWarning(TLang lang, const std::string& text) {
+    return Warning(lang, "Video FPS: ", "FPS must be a float value!", "FPS musi być liczbą rzeczywistą!",
+                   text);
+}
+
+std::string AudioBitrateWarning(TLang lang, const std::string& text) {
+    return Warning(lang, "Audio bitrate: ", "Bitrate must be a real number!",
+                   "Bitrate audio musi być liczbą rzeczywistą!", text);
+}
+
+std::string AudioSamplingWarning(TLang lang, const std::string& text) {
+    return Warning(lang, "Audio sampling frequency: ", "Frequency must be a integer value!",
+                   "Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!", text);
+}
+
+} // namespace cw

@@ -1,0 +1,40 @@
+// Texts of the settings and the argument builder in both languages: the
+// language-dependent list items, the encoder-missing warning and the warnings
+// of the two validating parameter groups.
+#pragma once
+
+#include <string>
+
+#include "shell/Lang.h"
+
+namespace cw {
+
+// The product's home pages, named in the encoder-missing warning and the About window.
+inline constexpr const char* kHomePageUrl = "https://clipwright.example.org/";
+inline constexpr const char* kHomePageUrlPl = "https://clipwright.example.org/pl/";
+const char* HomePageUrl(TLang lang);
+
+namespace texts {
+
+inline constexpr LangText ResolutionCustom{"Custom", "Własne"};
+
+inline constexpr LangText OutputExistsRename{"Rename file", "Zmień nazwę"};
+inline constexpr LangText OutputExistsOverwrite{"Overwrite it", "Nadpisz"};
+inline constexpr LangText OutputExistsSkip{"Skip file", "Pomiń plik"};
+
+inline constexpr LangText AfterConversionNothing{"Do nothing", "Nic nie rób"};
+inline constexpr LangText AfterConversionClose{"Close application", "Zamknij program"};
+inline constexpr LangText AfterConversionShutdown{"Close Windows", "Zamknij Windows"};
+
+} // namespace texts
+
+// The three paragraphs of the encoder-missing warning, separated by CR LF CR LF.
+std::string EncoderMissingText(TLang lang);
+
+// The warnings of the argument builder; `text` is the setting's text as the user sees it.
+std::string VideoBitrateWarning(TLang lang, const std::string& text);
+std::string VideoFpsWarning(TLang lang, const std::string& text);
+std::string AudioBitrateWarning(TLang lang, const std::string& text);
+std::string AudioSamplingWarning(TLang lang, const std::string& text);
+
+} // namespace cw
