@@ -16,17 +16,20 @@ namespace {
 // with a carriage return): the warnings pile up in the list, and every
 // progress line lands in an entry of its own.
 std::string WarningsAndProgress(int64_t lines) {
-    std::string out = "Input #0, avi, from 'clip.avi':\n  Duration: 01:00:00.00, start: 0.000000, bitrate: 1 kb/s\n";
+    std::string out =
+        "Input #0, avi, from 'clip.avi':\n  Duration: 01:00:00.00, start: 0.000000, bitrate: 1 kb/s\n";
     char buf[200];
     for (int64_t i = 0; i < lines / 2; ++i) {
-        snprintf(buf, sizeof buf, "[h264 @ 0x55d0c0] co located POCs unavailable (%lld)\n", static_cast<long long>(i));
+        snprintf(buf, sizeof buf, "[h264 @ 0x55d0c0] co located POCs unavailable (%lld)\n",
+                 static_cast<long long>(i));
         out += buf;
         const int64_t sec = i * 3600 / (lines / 2 + 1);
-        snprintf(buf, sizeof buf,
-                 "frame=%5lld fps= 95 q=28.0 size=   %6lldKiB time=%02lld:%02lld:%02lld.44 bitrate= 794.8kbits/s "
-                 "speed=3.1x    \r",
-                 static_cast<long long>(i), static_cast<long long>(i / 4), static_cast<long long>(sec / 3600),
-                 static_cast<long long>(sec / 60 % 60), static_cast<long long>(sec % 60));
+        snprintf(
+            buf, sizeof buf,
+            "frame=%5lld fps= 95 q=28.0 size=   %6lldKiB time=%02lld:%02lld:%02lld.44 bitrate= 794.8kbits/s "
+            "speed=3.1x    \r",
+            static_cast<long long>(i), static_cast<long long>(i / 4), static_cast<long long>(sec / 3600),
+            static_cast<long long>(sec / 60 % 60), static_cast<long long>(sec % 60));
         out += buf;
     }
     return out;
@@ -38,7 +41,8 @@ std::string ProgressOnly(int64_t lines) {
     char buf[200];
     for (int64_t i = 0; i < lines; ++i) {
         snprintf(buf, sizeof buf,
-                 "frame=%5lld fps= 95 q=28.0 size=   %6lldkB time=00:00:%02lld.44 bitrate= 794.8kbits/s speed=3.1x "
+                 "frame=%5lld fps= 95 q=28.0 size=   %6lldkB time=00:00:%02lld.44 bitrate= 794.8kbits/s "
+                 "speed=3.1x "
                  "   \r",
                  static_cast<long long>(i), static_cast<long long>(i / 4), static_cast<long long>(i % 60));
         out += buf;
@@ -67,12 +71,16 @@ void Run(benchmark::State& state, const std::string& bytes) {
         benchmark::DoNotOptimize(list.size());
     }
     state.SetItemsProcessed(lines);
-    state.counters["ns_per_line"] =
-        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_line"] = benchmark::Counter(
+        static_cast<double>(lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_WarningsAndProgress(benchmark::State& state) { Run(state, WarningsAndProgress(state.range(0))); }
-void BM_ProgressOnly(benchmark::State& state) { Run(state, ProgressOnly(state.range(0))); }
+void BM_WarningsAndProgress(benchmark::State& state) {
+    Run(state, WarningsAndProgress(state.range(0)));
+}
+void BM_ProgressOnly(benchmark::State& state) {
+    Run(state, ProgressOnly(state.range(0)));
+}
 
 BENCHMARK(BM_WarningsAndProgress)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProgressOnly)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,6 @@
+#include "conversion/OutputMonitor.h"
 #include "conversion/ConRun.h"
 #include "conversion/LineAssembler.h"
-#include "conversion/OutputMonitor.h"
 #include "support/TL_FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +46,16 @@ TEST(OutputMonitorTest, ReadingsOfOneProgressEntry) {
         {"OldVideo", kVideoProgress, '.', 287, "95", 11, 11},
         {"OldVideoComma", kVideoProgress, ',', 287, "95", 11, 11},
         {"OldAudio", "size=     123kB time=7.84 bitrate= 128.0kbits/s", '.', 0, "", 8, 8},
-        {"Ffmpeg51", "frame=  151 fps= 23 q=-1.0 Lsize=     118kB time=00:01:40.03 bitrate= 160.6kbits/s speed=0.9x",
-         ',', 151, "23", 100, 100},
+        {"Ffmpeg51",
+         "frame=  151 fps= 23 q=-1.0 Lsize=     118kB time=00:01:40.03 bitrate= 160.6kbits/s speed=0.9x", ',',
+         151, "23", 100, 100},
         {"Ffmpeg7NotYet",
-         "frame=    0 fps=0.0 q=0.0 size=       0KiB time=N/A bitrate=N/A speed=N/A elapsed=0:00:00.50    ", '.', 0,
-         "0.0", -1, 0},
-        {"Ffmpeg7Negative", "size=       0KiB time=-00:00:00.04 bitrate=N/A speed=N/A elapsed=0:00:01.00", '.', 0,
-         "", -1, 0},
-        {"Ffmpeg7Hours", "frame=9 fps=1.5 q=1 size=1KiB time=01:00:00.50 bitrate=1 speed=1x", '.', 9, "1.5", 3600, 100},
+         "frame=    0 fps=0.0 q=0.0 size=       0KiB time=N/A bitrate=N/A speed=N/A elapsed=0:00:00.50    ",
+         '.', 0, "0.0", -1, 0},
+        {"Ffmpeg7Negative", "size=       0KiB time=-00:00:00.04 bitrate=N/A speed=N/A elapsed=0:00:01.00",
+         '.', 0, "", -1, 0},
+        {"Ffmpeg7Hours", "frame=9 fps=1.5 q=1 size=1KiB time=01:00:00.50 bitrate=1 speed=1x", '.', 9, "1.5",
+         3600, 100},
         {"SpeedNeedsABlankAfterIt", "frame=5 size=1kB time=2.0 x fps=12", '.', 0, "", 2, 2},
         {"TimeNeedsABlankAfterIt", "size=1kB time=12.0", '.', 0, "", -1, 0},
         {"NotAProgressLine", "frame=  5 fps= 1 Lsize=5kB bitrate=1", '.', 0, "", -1, 0},
@@ -109,8 +111,8 @@ TEST(OutputMonitorTest, PercentageAndStatus) {
          "Zakończono: 11 %"},
         {"Short", with([](TMonitorSetup& s) { s.ShortStatus = true; }), kVideoProgress, 11,
          "Converting file: 2 / 5  ::::  Complete: 11 %"},
-        {"ShortPolish", with([](TMonitorSetup& s) { s.ShortStatus = true, s.Lang = TLang::Polish; }), kVideoProgress,
-         11, "Konwertowanie pliku: 2 / 5  ::::  Zakończono: 11 %"},
+        {"ShortPolish", with([](TMonitorSetup& s) { s.ShortStatus = true, s.Lang = TLang::Polish; }),
+         kVideoProgress, 11, "Konwertowanie pliku: 2 / 5  ::::  Zakończono: 11 %"},
         {"NoProbeDuration", with([](TMonitorSetup& s) { s.ProbeDurationSec = 0; }), kVideoProgress, 0,
          "Converting file: 2 / 5  ::::  Speed: 95 frames/sec  ::::  Frame 287 / ~2500  ::::  Complete: 0 %"},
         {"DurationLimitClampsAt100",
@@ -120,11 +122,13 @@ TEST(OutputMonitorTest, PercentageAndStatus) {
          "Seeking start position..."},
         {"SeekingPolish", with([](TMonitorSetup& s) { s.StartOffsetOn = true, s.Lang = TLang::Polish; }),
          "size=0kB time=0.00 bitrate=1", 0, "Wyszukiwanie pozycji startowej..."},
-        {"SeekingAtTheLimit",
-         with([](TMonitorSetup& s) { s.StartOffsetOn = true, s.DurationLimitOn = true, s.DurationLimit = 10; }),
+        {"SeekingAtTheLimit", with([](TMonitorSetup& s) {
+             s.StartOffsetOn = true, s.DurationLimitOn = true, s.DurationLimit = 10;
+         }),
          "size=0kB time=12.00 bitrate=1", 100, "Seeking start position..."},
-        {"OffsetButFramesFlowing", with([](TMonitorSetup& s) { s.StartOffsetOn = true, s.ShortStatus = true; }),
-         kVideoProgress, 11, "Converting file: 2 / 5  ::::  Complete: 11 %"},
+        {"OffsetButFramesFlowing",
+         with([](TMonitorSetup& s) { s.StartOffsetOn = true, s.ShortStatus = true; }), kVideoProgress, 11,
+         "Converting file: 2 / 5  ::::  Complete: 11 %"},
         {"HalfUp", with([](TMonitorSetup& s) { s.ProbeDurationSec = 8, s.ShortStatus = true; }),
          "size=1kB time=3.0 bitrate=1", 38, "Converting file: 2 / 5  ::::  Complete: 38 %"},
         {"HalfDown", with([](TMonitorSetup& s) { s.ProbeDurationSec = 8, s.ShortStatus = true; }),
@@ -181,8 +185,8 @@ TEST(OutputMonitorTest, NoiseLines) {
 
 TEST(OutputMonitorTest, BlankAndNoiseEntriesAreDeleted) {
     OutputMonitor monitor(ForFile(100));
-    TLineList list = ListOf({"ffmpeg version 5.1", "Input #0, avi, from 'a.avi':", "   ", "  built with gcc 12",
-                             kVideoProgress, "\t"});
+    TLineList list = ListOf({"ffmpeg version 5.1", "Input #0, avi, from 'a.avi':", "   ",
+                             "  built with gcc 12", kVideoProgress, "\t"});
     const TMonitorUpdate up = monitor.OnLine(list);
     EXPECT_EQ(list.Lines(), (Lines{"Input #0, avi, from 'a.avi':", kVideoProgress}));
     EXPECT_TRUE(up.EchoChanged);
@@ -242,9 +246,11 @@ TEST(OutputMonitorTest, TheNewestLineDecides) {
 
 // Feeds a transcript byte stream through the line assembly into the monitor,
 // as the runner does, and records the percentage after every line.
-std::vector<int> Percentages(const std::string& bytes, OutputMonitor& monitor, TLineList& list, size_t chunk) {
+std::vector<int> Percentages(const std::string& bytes, OutputMonitor& monitor, TLineList& list,
+                             size_t chunk) {
     std::vector<int> percents;
-    TLineAssembler assembler(&list, [&](const std::string&) { percents.push_back(monitor.OnLine(list).Percent); });
+    TLineAssembler assembler(&list,
+                             [&](const std::string&) { percents.push_back(monitor.OnLine(list).Percent); });
     for (size_t i = 0; i < bytes.size(); i += chunk)
         assembler.Feed(std::string_view(bytes).substr(i, chunk));
     assembler.Finish();
@@ -308,7 +314,8 @@ const std::string kModernTranscript =
     "Output #0, mp4, to 'out.mp4':\n"
     "  Stream #0:0: Video: h264, yuv420p(progressive), 320x240, q=2-31, 25 fps, 12800 tbn\n"
     "frame=    0 fps=0.0 q=0.0 size=       0KiB time=N/A bitrate=N/A speed=N/A elapsed=0:00:00.50    \r"
-    "frame=    0 fps=0.0 q=0.0 size=       0KiB time=-00:00:00.04 bitrate=N/A speed=N/A elapsed=0:00:01.00    \r"
+    "frame=    0 fps=0.0 q=0.0 size=       0KiB time=-00:00:00.04 bitrate=N/A speed=N/A elapsed=0:00:01.00   "
+    " \r"
     "frame=   61 fps= 60 q=28.0 size=     256KiB time=00:00:02.36 bitrate= 888.5kbits/s speed=2.33x "
     "elapsed=0:00:01.01    \n"
     "[mp4 @ 0x5581d0] Non-monotonic DTS; previous: 100, current: 99; changing to 101.\n"
@@ -330,16 +337,18 @@ TEST(OutputMonitorTest, ModernTranscript) {
     EXPECT_EQ(monitor.FrameCount(), 250);
     EXPECT_EQ(monitor.ElapsedSec(), 10);
     EXPECT_EQ(list.Lines().back(), "[libx264 @ 0x5581c0] kb/s:657.90");
-    EXPECT_EQ(monitor.Status(),
-              "Converting file: 1 / 1  ::::  Speed: 78 frames/sec  ::::  Frame 250 / ~250  ::::  Complete: 100 %");
+    EXPECT_EQ(
+        monitor.Status(),
+        "Converting file: 1 / 1  ::::  Speed: 78 frames/sec  ::::  Frame 250 / ~250  ::::  Complete: 100 %");
 }
 
 TEST(OutputMonitorTest, TranscriptThroughTheRunner) {
     OutputMonitor monitor(ForFile(6, 151));
     TLineList list;
     std::vector<int> percents;
-    const uint32_t code = RunConsoleApp(FAKE_ENCODER_PATH, {"--cat", kTranscriptPath, "--exit", "0"}, &list,
-                                        [&](int, const std::string&) { percents.push_back(monitor.OnLine(list).Percent); });
+    const uint32_t code =
+        RunConsoleApp(FAKE_ENCODER_PATH, {"--cat", kTranscriptPath, "--exit", "0"}, &list,
+                      [&](int, const std::string&) { percents.push_back(monitor.OnLine(list).Percent); });
     EXPECT_EQ(code, 0u);
     ExpectSteadyToFull(percents);
     EXPECT_EQ(monitor.FrameCount(), 151);

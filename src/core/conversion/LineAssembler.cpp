@@ -5,7 +5,8 @@
 
 namespace cw {
 
-TLineAssembler::TLineAssembler(TLineList* lines, TLineSink onLine) : lines_(lines), onLine_(std::move(onLine)) {
+TLineAssembler::TLineAssembler(TLineList* lines, TLineSink onLine)
+    : lines_(lines), onLine_(std::move(onLine)) {
     buffer_.reserve(kMaxLine);
 }
 

@@ -141,9 +141,9 @@ bool ReadProgressTime(std::string_view value, char decimalSep, double& seconds) 
     int64_t m = 0;
     double s = 0;
     const std::string_view secText = value.substr(colon2 + 1);
-    if (!ReadUnsigned(value.substr(0, colon), h) || !ReadUnsigned(value.substr(colon + 1, colon2 - colon - 1), m) ||
-        secText.empty() || secText.front() < '0' || secText.front() > '9' ||
-        !ReadSeconds(secText, decimalSep, s))
+    if (!ReadUnsigned(value.substr(0, colon), h) ||
+        !ReadUnsigned(value.substr(colon + 1, colon2 - colon - 1), m) || secText.empty() ||
+        secText.front() < '0' || secText.front() > '9' || !ReadSeconds(secText, decimalSep, s))
         return false;
     seconds = static_cast<double>(h * 3600 + m * 60) + s;
     return true;
@@ -156,7 +156,8 @@ bool OutputMonitor::IsNoiseLine(std::string_view line) {
     }
     if (line.find("Warning, extension is not") != std::string_view::npos)
         return true;
-    return line.find("h263 @") != std::string_view::npos && line.find("warning, clipping") != std::string_view::npos;
+    return line.find("h263 @") != std::string_view::npos &&
+           line.find("warning, clipping") != std::string_view::npos;
 }
 
 void OutputMonitor::Setup(const TMonitorSetup& setup) {
@@ -284,7 +285,9 @@ TMonitorUpdate OutputMonitor::OnLine(TLineList& lines) {
     return update;
 }
 
-bool OutputMonitor::EchoPending(const TLineList& lines) const { return echoPending_ || lines.IsDirty(); }
+bool OutputMonitor::EchoPending(const TLineList& lines) const {
+    return echoPending_ || lines.IsDirty();
+}
 
 TEchoDelta OutputMonitor::TakeEchoDelta(const TLineList& lines) {
     TEchoDelta delta;

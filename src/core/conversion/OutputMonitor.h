@@ -17,13 +17,13 @@ namespace cw {
 
 // What the monitor needs to know about the file under conversion.
 struct TMonitorSetup {
-    int64_t ProbeDurationSec = 0;   // TMediaInfo::DurationSec of the input
-    int32_t ProbeFrameCount = 0;    // TMediaInfo::FrameCount of the input
-    bool DurationLimitOn = false;   // the duration limit replaces the probe's duration
-    int64_t DurationLimit = 0;      // seconds
-    bool StartOffsetOn = false;     // the encoder seeks first: "Seeking start position..."
-    bool ShortStatus = false;       // formats without speed and frame counts in the status
-    int FileNumber = 1;             // from 1
+    int64_t ProbeDurationSec = 0; // TMediaInfo::DurationSec of the input
+    int32_t ProbeFrameCount = 0;  // TMediaInfo::FrameCount of the input
+    bool DurationLimitOn = false; // the duration limit replaces the probe's duration
+    int64_t DurationLimit = 0;    // seconds
+    bool StartOffsetOn = false;   // the encoder seeks first: "Seeking start position..."
+    bool ShortStatus = false;     // formats without speed and frame counts in the status
+    int FileNumber = 1;           // from 1
     int FileCount = 1;
     TLang Lang = TLang::English;
     char DecimalSep = '.';
