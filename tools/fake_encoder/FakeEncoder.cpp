@@ -1,2 +1,273 @@
-// Placeholder until the scripted fake encoder lands.
-int main() { return 0; }
+// A scripted stand-in for the encoder, for tests of the runner, the monitor and
+// the batch driver. It carries out its script in order:
+//   --out TEXT        write TEXT to stdout; escapes \r \n \t \0 \\ and \xHH
+//   --err TEXT        the same on stderr
+//   --chars N C       write N copies of the character C
+//   --cat FILE        write the bytes of FILE
+//   --sleep MS        wait MS milliseconds
+//   --file PATH SIZE  write a file of SIZE bytes; PATH "@last" is the last
+//                     argument of the command line (an encoder's output file)
+//   --args            write every command-line argument on a line of its own
+//   --fds             write "N:target" for every open file descriptor
+//   --close           close stdout and stderr and go on running
+//   --fork MS         start a child that holds stdout and stderr for MS ms
+//   --ignore-term     ignore SIGTERM from here on
+//   --exit CODE       the exit code at the end of the script (default 0)
+// The script comes from the command line when its first argument starts with
+// "--", otherwise from the environment variable FAKE_ENCODER_SCRIPT, one item
+// per line (so it can stand in for the encoder under any arguments).
+// SIGTERM ends it cleanly: an output file being written is completed and
+// closed, and the exit code is 255, as the encoder does.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+volatile sig_atomic_t g_terminated = 0;
+
+void OnTerm(int) { g_terminated = 1; }
+
+[[noreturn]] void Fail(const std::string& why) {
+    std::string text = "fake_encoder: " + why + "\n";
+    ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+    (void)ignored;
+    std::_Exit(2);
+}
+
+[[noreturn]] void ExitTerminated() { std::_Exit(255); }
+
+void WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                if (g_terminated)
+                    ExitTerminated();
+                continue;
+            }
+            return; // the reader has gone: like the encoder, carry on quietly
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c != '\\' || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        char e = text[++i];
+        switch (e) {
+        case 'r': out += '\r'; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case '0': out += '\0'; break;
+        case '\\': out += '\\'; break;
+        case 'x':
+            if (i + 2 < text.size() + 0 && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+                out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+                i += 2;
+                break;
+            }
+            [[fallthrough]];
+        default: out += '\\'; out += e; break;
+        }
+    }
+    return out;
+}
+
+void SleepMs(long ms) {
+    timespec left{ms / 1000, (ms % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+        if (g_terminated)
+            ExitTerminated();
+    }
+    if (g_terminated)
+        ExitTerminated();
+}
+
+long Number(const std::string& text) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0')
+        Fail("not a number: " + text);
+    return v;
+}
+
+void WriteSizedFile(const std::string& path, long size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        Fail("cannot write " + path);
+    // Written in blocks; a SIGTERM meanwhile still leaves a complete, closed file.
+    std::string block(65536, 'x');
+    long left = size;
+    while (left > 0) {
+        size_t n = static_cast<size_t>(left < static_cast<long>(block.size()) ? left : block.size());
+        ssize_t w = ::write(fd, block.data(), n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            Fail("cannot write " + path);
+        }
+        left -= w;
+    }
+    ::close(fd);
+}
+
+std::string ReadFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        Fail("cannot read " + path);
+    std::string data;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.append(buf, n);
+    std::fclose(f);
+    return data;
+}
+
+std::vector<std::string> ScriptFromEnvironment() {
+    std::vector<std::string> items;
+    const char* env = std::getenv("FAKE_ENCODER_SCRIPT");
+    if (env == nullptr)
+        return items;
+    std::string text = env;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string::npos)
+            nl = text.size();
+        if (nl > start || nl < text.size())
+            items.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return items;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> cmdline(argv + 1, argv + argc);
+    std::vector<std::string> script;
+    if (!cmdline.empty() && cmdline[0].rfind("--", 0) == 0)
+        script = cmdline;
+    else
+        script = ScriptFromEnvironment();
+
+    struct sigaction sa {};
+    sa.sa_handler = OnTerm;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    int exitCode = 0;
+    auto need = [&](size_t i, size_t count) {
+        if (i + count >= script.size())
+            Fail("missing value after " + script[i]);
+    };
+    for (size_t i = 0; i < script.size(); ++i) {
+        if (g_terminated)
+            ExitTerminated();
+        const std::string& op = script[i];
+        if (op == "--out" || op == "--err") {
+            need(i, 1);
+            WriteAll(op == "--out" ? STDOUT_FILENO : STDERR_FILENO, Unescape(script[++i]));
+        } else if (op == "--chars") {
+            need(i, 2);
+            long n = Number(script[i + 1]);
+            std::string c = Unescape(script[i + 2]);
+            i += 2;
+            if (c.size() != 1)
+                Fail("--chars takes one character");
+            WriteAll(STDOUT_FILENO, std::string(static_cast<size_t>(n), c[0]));
+        } else if (op == "--cat") {
+            need(i, 1);
+            WriteAll(STDOUT_FILENO, ReadFile(script[++i]));
+        } else if (op == "--sleep") {
+            need(i, 1);
+            SleepMs(Number(script[++i]));
+        } else if (op == "--file") {
+            need(i, 2);
+            std::string path = script[i + 1];
+            if (path == "@last") {
+                if (cmdline.empty())
+                    Fail("no last argument");
+                path = cmdline.back();
+            }
+            WriteSizedFile(path, Number(script[i + 2]));
+            i += 2;
+        } else if (op == "--args") {
+            std::string text;
+            for (const auto& a : cmdline)
+                text += a + "\n";
+            WriteAll(STDOUT_FILENO, text);
+        } else if (op == "--fds") {
+            std::string text;
+            DIR* dir = ::opendir("/proc/self/fd");
+            if (dir == nullptr)
+                Fail("cannot list /proc/self/fd");
+            const int own = ::dirfd(dir);
+            std::vector<int> fds;
+            while (dirent* e = ::readdir(dir)) {
+                if (e->d_name[0] != '.' && std::atoi(e->d_name) != own)
+                    fds.push_back(std::atoi(e->d_name));
+            }
+            ::closedir(dir);
+            std::sort(fds.begin(), fds.end());
+            for (int fd : fds) {
+                char target[512] = {};
+                std::string link = "/proc/self/fd/" + std::to_string(fd);
+                ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+                text += std::to_string(fd) + ":" + std::string(target, n > 0 ? static_cast<size_t>(n) : 0) + "\n";
+            }
+            WriteAll(STDOUT_FILENO, text);
+        } else if (op == "--close") {
+            ::close(STDOUT_FILENO);
+            ::close(STDERR_FILENO);
+        } else if (op == "--fork") {
+            need(i, 1);
+            long ms = Number(script[++i]);
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                SleepMs(ms);
+                std::_Exit(0);
+            }
+        } else if (op == "--ignore-term") {
+            signal(SIGTERM, SIG_IGN);
+        } else if (op == "--exit") {
+            need(i, 1);
+            exitCode = static_cast<int>(Number(script[++i]));
+        } else {
+            Fail("unknown item " + op);
+        }
+    }
+    return exitCode;
+}

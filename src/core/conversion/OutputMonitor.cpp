@@ -1,0 +1,252 @@
+#include "conversion/OutputMonitor.h"
+
+#include "shell/LangMonitor.h"
+#include "support/TL_Strings.h"
+
+#include <algorithm>
+#include <array>
+
+namespace cw {
+namespace {
+
+// Banner and notice lines of the encoder, old and new; matched at the start of
+// an entry ignoring case (leading blanks included).
+constexpr std::array<std::string_view, 17> kNoisePrefixes = {
+    "FFmpeg version",
+    "  configuration:",
+    "  libavutil ",
+    "  libavcodec ",
+    "  libavformat ",
+    "  libavdevice ",
+    "  built on ",
+    "Unable to parse option value",
+    "Multiple frames in a packet from stream",
+    "[mpeg4 @ 01478BD0]",
+    "Press [q] to stop encoding",
+    "  built with",
+    "  libavfilter",
+    "  libswscale",
+    "  libswresample",
+    "  libpostproc",
+    "Press [q] to stop, [?] for help",
+};
+
+constexpr std::string_view kMultipleFrames = "Multiple frames in a packet from stream";
+
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+template <typename T> void DropFrom(std::vector<std::pair<size_t, T>>& readings, size_t index) {
+    while (!readings.empty() && readings.back().first >= index)
+        readings.pop_back();
+}
+
+bool ReadUnsigned(std::string_view text, int64_t& value) {
+    if (text.empty() || text.size() > 12)
+        return false;
+    int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+} // namespace
+
+bool ReadProgressTime(std::string_view value, char decimalSep, double& seconds) {
+    if (value.empty() || value.front() == '-')
+        return false;
+    const size_t colon = value.find(':');
+    if (colon == std::string_view::npos) {
+        double s = 0;
+        if (!TryStrToFloat(ReplaceDecimalSeparators(value, decimalSep), decimalSep, s) || s < 0)
+            return false;
+        seconds = s;
+        return true;
+    }
+    // HH:MM:SS.ss
+    const size_t colon2 = value.find(':', colon + 1);
+    if (colon2 == std::string_view::npos)
+        return false;
+    int64_t h = 0;
+    int64_t m = 0;
+    double s = 0;
+    const std::string_view secText = value.substr(colon2 + 1);
+    if (!ReadUnsigned(value.substr(0, colon), h) || !ReadUnsigned(value.substr(colon + 1, colon2 - colon - 1), m) ||
+        secText.empty() || secText.front() < '0' || secText.front() > '9' ||
+        !TryStrToFloat(ReplaceDecimalSeparators(secText, decimalSep), decimalSep, s))
+        return false;
+    seconds = static_cast<double>(h * 3600 + m * 60) + s;
+    return true;
+}
+
+bool OutputMonitor::IsNoiseLine(std::string_view line) {
+    for (std::string_view prefix : kNoisePrefixes) {
+        if (StartsWithNoCase(line, prefix))
+            return true;
+    }
+    if (line.find("Warning, extension is not") != std::string_view::npos)
+        return true;
+    return line.find("h263 @") != std::string_view::npos && line.find("warning, clipping") != std::string_view::npos;
+}
+
+void OutputMonitor::Setup(const TMonitorSetup& setup) {
+    setup_ = setup;
+    frames_.clear();
+    speeds_.clear();
+    elapsed_.clear();
+    echoFrom_ = 0;
+    echoPending_ = true;
+    Recompute();
+}
+
+const std::string& OutputMonitor::SpeedText() const {
+    static const std::string empty;
+    return speeds_.empty() ? empty : speeds_.back().second;
+}
+
+void OutputMonitor::ReadEntry(size_t index, const std::string& entry) {
+    const std::string_view e = entry;
+    const size_t timePos = e.find("time=");
+    if (timePos == std::string_view::npos)
+        return;
+    if (e.find("size=") != std::string_view::npos && e.size() > 6) {
+        // "frame=  287 fps= 95 q=..." : the field name is six characters long.
+        const std::string_view rest = e.substr(6);
+        const size_t fps = rest.find("fps=");
+        if (fps != std::string_view::npos) {
+            const std::string after = Trim(rest.substr(fps + 4));
+            const size_t blank = after.find(' ');
+            if (blank != std::string::npos)
+                speeds_.emplace_back(index, after.substr(0, blank));
+            int32_t frames = 0;
+            if (TryStrToInt(Trim(rest.substr(0, fps)), frames))
+                frames_.emplace_back(index, frames);
+        }
+    }
+    const std::string after = Trim(e.substr(timePos + 5));
+    const size_t blank = after.find(' ');
+    if (blank == std::string::npos)
+        return;
+    double seconds = 0;
+    if (ReadProgressTime(std::string_view(after).substr(0, blank), setup_.DecimalSep, seconds))
+        elapsed_.emplace_back(index, RoundHalfEven(seconds));
+}
+
+void OutputMonitor::Recompute() {
+    const int64_t total = setup_.DurationLimitOn ? setup_.DurationLimit : setup_.ProbeDurationSec;
+    const int64_t elapsed = ElapsedSec();
+    int64_t percent = 0;
+    if (total > 0 && elapsed > 0)
+        percent = RoundHalfEven(static_cast<double>(elapsed) * 100.0 / static_cast<double>(total));
+    percent_ = static_cast<int>(std::clamp<int64_t>(percent, 0, 100));
+
+    const TLang lang = setup_.Lang;
+    const int32_t frames = FrameCount();
+    if (frames == 0 && setup_.StartOffsetOn && (percent_ == 100 || percent_ == 0)) {
+        status_ = kStatusSeeking(lang);
+        return;
+    }
+    status_.clear();
+    status_ += kStatusConverting(lang);
+    status_ += std::to_string(setup_.FileNumber);
+    status_ += " / ";
+    status_ += std::to_string(setup_.FileCount);
+    status_ += kStatusSeparator;
+    if (!setup_.ShortStatus) {
+        status_ += kStatusSpeed(lang);
+        status_ += SpeedText();
+        status_ += kStatusFramesPerSec(lang);
+        status_ += kStatusSeparator;
+        status_ += kStatusFrame(lang);
+        status_ += std::to_string(frames);
+        status_ += " / ~";
+        status_ += std::to_string(setup_.ProbeFrameCount);
+        status_ += kStatusSeparator;
+    }
+    status_ += kStatusComplete(lang);
+    status_ += std::to_string(percent_);
+    status_ += " %";
+}
+
+TMonitorUpdate OutputMonitor::OnLine(TLineList& lines) {
+    TMonitorUpdate update;
+    const bool changed = lines.IsDirty();
+    const size_t from = lines.DirtyFrom();
+
+    // Newest to oldest over the changed entries: blank and noise entries go; a
+    // "Multiple frames" notice ends the call with the display as it is. The
+    // entries below it stay marked as changed for the next call.
+    for (size_t i = lines.size(); i-- > from;) {
+        const std::string& entry = lines[i];
+        if (IsBlank(entry)) {
+            lines.Delete(i);
+            continue;
+        }
+        if (IsNoiseLine(entry)) {
+            const bool stop = StartsWithNoCase(entry, kMultipleFrames);
+            lines.Delete(i);
+            if (stop) {
+                update.DisplayFrozen = true;
+                update.Percent = percent_;
+                update.Status = status_;
+                return update;
+            }
+        }
+    }
+
+    // Oldest to newest, so each reading keeps the newest entry that holds it.
+    DropFrom(frames_, from);
+    DropFrom(speeds_, from);
+    DropFrom(elapsed_, from);
+    for (size_t i = from; i < lines.size(); ++i)
+        ReadEntry(i, lines[i]);
+    lines.MarkClean();
+
+    if (changed) {
+        echoFrom_ = std::min(echoFrom_, from);
+        echoPending_ = true;
+    }
+    Recompute();
+    update.Percent = percent_;
+    update.Status = status_;
+    update.EchoChanged = changed;
+    return update;
+}
+
+bool OutputMonitor::EchoPending(const TLineList& lines) const { return echoPending_ || lines.IsDirty(); }
+
+TEchoDelta OutputMonitor::TakeEchoDelta(const TLineList& lines) {
+    TEchoDelta delta;
+    size_t from = echoFrom_;
+    if (lines.IsDirty())
+        from = std::min(from, lines.DirtyFrom());
+    from = std::min(from, lines.size());
+    delta.KeepLines = from;
+    for (size_t i = from; i < lines.size(); ++i) {
+        delta.Text += lines[i];
+        delta.Text += "\r\n";
+    }
+    echoFrom_ = lines.size();
+    echoPending_ = false;
+    return delta;
+}
+
+std::string EchoText(const TLineList& lines) {
+    std::string text;
+    size_t total = 0;
+    for (const auto& l : lines.Lines())
+        total += l.size() + 2;
+    text.reserve(total);
+    for (const auto& l : lines.Lines()) {
+        text += l;
+        text += "\r\n";
+    }
+    return text;
+}
+
+} // namespace cw

@@ -1,0 +1,99 @@
+// The logic of the encoder output monitor: after every completed line it tidies
+// the shared line list (blank and noise entries go), reads the progress (frame
+// count, speed, elapsed time), works out the percentage and the status text,
+// and tells the screen what changed. Only entries changed since the previous
+// call are examined, so the cost per line does not grow with the list.
+#pragma once
+
+#include "conversion/LineList.h"
+#include "shell/Lang.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cw {
+
+// What the monitor needs to know about the file under conversion.
+struct TMonitorSetup {
+    int64_t ProbeDurationSec = 0;   // TMediaInfo::DurationSec of the input
+    int32_t ProbeFrameCount = 0;    // TMediaInfo::FrameCount of the input
+    bool DurationLimitOn = false;   // the duration limit replaces the probe's duration
+    int64_t DurationLimit = 0;      // seconds
+    bool StartOffsetOn = false;     // the encoder seeks first: "Seeking start position..."
+    bool ShortStatus = false;       // formats without speed and frame counts in the status
+    int FileNumber = 1;             // from 1
+    int FileCount = 1;
+    TLang Lang = TLang::English;
+    char DecimalSep = '.';
+};
+
+struct TMonitorUpdate {
+    // A "Multiple frames in a packet" entry ended the call: the screen keeps
+    // what it shows (Percent and Status hold the previous values).
+    bool DisplayFrozen = false;
+    int Percent = 0;
+    std::string Status;
+    // The line list changed since the previous call: the echo needs updating.
+    bool EchoChanged = false;
+};
+
+// How to bring the echo up to date: keep the first KeepLines lines shown and
+// replace everything after them by Text (entries each followed by CR LF).
+struct TEchoDelta {
+    size_t KeepLines = 0;
+    std::string Text;
+};
+
+class OutputMonitor {
+public:
+    OutputMonitor() = default;
+    explicit OutputMonitor(const TMonitorSetup& setup) { Setup(setup); }
+
+    // Starts a new file: forgets every reading and what the echo shows.
+    void Setup(const TMonitorSetup& setup);
+
+    // Call after every completed line (the runner has stored it already).
+    TMonitorUpdate OnLine(TLineList& lines);
+
+    // The readings: the newest entry that holds a field decides it.
+    int32_t FrameCount() const { return frames_.empty() ? 0 : frames_.back().second; }
+    const std::string& SpeedText() const;
+    int64_t ElapsedSec() const { return elapsed_.empty() ? -1 : elapsed_.back().second; }
+    int Percent() const { return percent_; }
+    const std::string& Status() const { return status_; }
+
+    // The echo changes since the previous TakeEchoDelta (or Setup), as the
+    // screen needs them; cheap when the screen is updated only now and then.
+    bool EchoPending(const TLineList& lines) const;
+    TEchoDelta TakeEchoDelta(const TLineList& lines);
+
+    // Banner and notice lines that never reach the echo.
+    static bool IsNoiseLine(std::string_view line);
+
+private:
+    void ReadEntry(size_t index, const std::string& entry);
+    void Recompute();
+
+    TMonitorSetup setup_;
+    // Readings with the index of the entry that gave them, oldest first.
+    std::vector<std::pair<size_t, int32_t>> frames_;
+    std::vector<std::pair<size_t, std::string>> speeds_;
+    std::vector<std::pair<size_t, int64_t>> elapsed_;
+    int percent_ = 0;
+    std::string status_;
+    size_t echoFrom_ = 0;
+    bool echoPending_ = true;
+};
+
+// The whole list, each entry followed by CR LF.
+std::string EchoText(const TLineList& lines);
+
+// Reads a "time=" value: seconds ("11.44") or "HH:MM:SS.ss"; false for N/A,
+// negative or unreadable values.
+bool ReadProgressTime(std::string_view value, char decimalSep, double& seconds);
+
+} // namespace cw

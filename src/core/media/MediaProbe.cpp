@@ -1,0 +1,153 @@
+#include "media/MediaProbe.h"
+
+#include "conversion/ConRun.h"
+#include "conversion/LineList.h"
+#include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
+
+namespace cw {
+namespace {
+
+// A number as the encoder prints it, with "." or "," and an optional "k"
+// (thousands, as in a 90k time base); false when it is not a number.
+bool ReadRate(std::string_view text, char decimalSep, double& value) {
+    std::string t = Trim(text);
+    double scale = 1.0;
+    if (!t.empty() && (t.back() == 'k' || t.back() == 'K')) {
+        scale = 1000.0;
+        t.pop_back();
+    }
+    if (t.empty())
+        return false;
+    double v = 0;
+    if (!TryStrToFloat(ReplaceDecimalSeparators(t, decimalSep), decimalSep, v))
+        return false;
+    value = v * scale;
+    return true;
+}
+
+// The number that stands right before the unit (" fps", " tbr", " tb(r)") in
+// the stream's property list; the unit must end its item.
+bool ReadRateBefore(std::string_view props, std::string_view unit, char decimalSep, double& value) {
+    size_t from = 0;
+    while (true) {
+        size_t at = props.find(unit, from);
+        if (at == std::string_view::npos)
+            return false;
+        from = at + 1;
+        size_t after = at + unit.size();
+        if (after < props.size() && props[after] != ',' && props[after] != ' ')
+            continue;
+        size_t start = props.rfind(',', at);
+        start = (start == std::string_view::npos) ? 0 : start + 1;
+        if (ReadRate(props.substr(start, at - start), decimalSep, value))
+            return true;
+    }
+}
+
+bool Plausible(double fps) { return fps > 0 && fps <= kMaxPlausibleFps; }
+
+} // namespace
+
+double TimeStrToSeconds(std::string_view text, char decimalSep) {
+    const std::string t = RemoveChar(ReplaceDecimalSeparators(text, decimalSep), ' ');
+    const size_t colon = t.find(':');
+    if (colon == std::string::npos)
+        return 0;
+    const int64_t hours = StrToIntDef(std::string_view(t).substr(0, colon), 0);
+    const std::string rest = t.substr(colon + 1);
+    const size_t colon2 = rest.find(':');
+    if (colon2 == std::string::npos)
+        return static_cast<double>(static_cast<int32_t>(hours * 3600));
+    const int64_t minutes = StrToIntDef(std::string_view(rest).substr(0, colon2), 0);
+    double seconds = 0;
+    if (!TryStrToFloat(std::string_view(rest).substr(colon2 + 1), decimalSep, seconds))
+        seconds = 0;
+    // The whole part wraps as a 32-bit count, like the value it was made for.
+    const auto whole = static_cast<int32_t>(static_cast<uint32_t>(hours * 3600 + minutes * 60));
+    return static_cast<double>(whole) + seconds;
+}
+
+double ReadStreamFps(std::string_view streamLine, char decimalSep) {
+    const size_t video = streamLine.find("Video:");
+    if (video == std::string_view::npos)
+        return 0;
+    // Cover art is a single picture; its "90k tbr" is no frame rate.
+    if (streamLine.find("(attached pic)") != std::string_view::npos)
+        return 0;
+    const std::string props = Trim(streamLine.substr(video + 6));
+    if (props.find(',') == std::string::npos)
+        return 0;
+    double fps = 0;
+    for (std::string_view unit : {" fps", " tbr", " tb(r)"}) {
+        if (ReadRateBefore(props, unit, decimalSep, fps) && Plausible(fps))
+            return fps;
+    }
+    // The old form ends the list with the rate: "..., 25.00 tb(r)".
+    std::string last = Trim(std::string_view(props).substr(static_cast<size_t>(LastCharPos(props, ','))));
+    const size_t blank = last.find(' ');
+    if (blank != std::string::npos)
+        last.resize(blank);
+    if (ReadRate(last, decimalSep, fps) && Plausible(fps))
+        return fps;
+    return 0;
+}
+
+void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, char decimalSep) {
+    size_t streamCount = 0;
+    for (const std::string& line : lines) {
+        const size_t dur = line.find("Duration:");
+        if (dur != std::string::npos) {
+            std::string_view rest = std::string_view(line).substr(dur + 9);
+            const size_t comma = rest.find(',');
+            if (comma != std::string_view::npos) {
+                const std::string text = Trim(rest.substr(0, comma));
+                info.DurationText = CutUtf8(text, kDurationTextMax);
+                double d = TimeStrToSeconds(text, decimalSep);
+                info.DurationSec = static_cast<int32_t>(RoundHalfEven(d));
+                rest = rest.substr(comma + 1);
+                const size_t start = rest.find("start:");
+                if (start != std::string_view::npos) {
+                    const std::string startText = Trim(rest.substr(start + 6));
+                    const size_t comma2 = startText.find(',');
+                    if (comma2 != std::string::npos) {
+                        double s = 0;
+                        if (TryStrToFloat(ReplaceDecimalSeparators(startText.substr(0, comma2), decimalSep),
+                                          decimalSep, s))
+                            d -= s;
+                        if (d < 0)
+                            d = 0;
+                        info.DurationSec = static_cast<int32_t>(RoundHalfEven(d));
+                    }
+                }
+            }
+        }
+        // A stream line starts with "Stream #"; notices that merely mention a
+        // stream ("Guessed Channel Layout for Input Stream #0.0") are not one.
+        if (TrimLeft(line).rfind("Stream #", 0) == 0) {
+            ++streamCount;
+            if (streamCount <= kStreamSlots) {
+                info.Streams[streamCount - 1].Present = true;
+                info.Streams[streamCount - 1].Text = CutUtf8(Trim(line), kStreamTextMax);
+            }
+            const double fps = ReadStreamFps(line, decimalSep);
+            if (fps > 0)
+                info.FPS = fps;
+        }
+    }
+    info.FrameCount = static_cast<int32_t>(RoundHalfEven(info.DurationSec * info.FPS));
+}
+
+void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
+                  char decimalSep) {
+    info = TMediaInfo{};
+    info.FilePath = CutUtf8(fileName, kMediaPathMax);
+    info.FileSize = FileSizeByName(fileName);
+    if (!FileExists(fileName) || encoderPath.empty() || !FileExists(encoderPath))
+        return;
+    TLineList lines;
+    RunConsoleApp(encoderPath, {"-i", fileName}, &lines, {});
+    ParseMediaInfo(lines.Lines(), info, decimalSep);
+}
+
+} // namespace cw

@@ -1,0 +1,54 @@
+// The media probe: runs the encoder with nothing but the input file and reads
+// the playing time, frame rate, an estimated frame count and the stream lines
+// from the description it prints.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cw {
+
+inline constexpr size_t kMediaPathMax = 511;
+inline constexpr size_t kDurationTextMax = 20;
+inline constexpr size_t kStreamTextMax = 200;
+inline constexpr size_t kStreamSlots = 20;
+// A frame rate above this is a time base, not a rate, and counts as unknown.
+inline constexpr double kMaxPlausibleFps = 240.0;
+
+struct TMediaStream {
+    bool Present = false;
+    std::string Text;
+};
+
+struct TMediaInfo {
+    std::string FilePath;
+    uint64_t FileSize = 0;
+    int32_t DurationSec = 0;
+    std::string DurationText;
+    double FPS = 0;
+    int32_t FrameCount = 0;
+    std::array<TMediaStream, kStreamSlots> Streams;
+};
+
+// Clears info, sets FilePath and FileSize, and when both files exist runs
+// `encoderPath -i fileName` and parses what it prints (the exit code does not
+// matter). Errors of the runner (std::system_error) pass through.
+void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
+                  char decimalSep);
+
+// Fills Duration*, FPS, FrameCount and Streams of info from captured lines;
+// FilePath and FileSize are left as they are.
+void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, char decimalSep);
+
+// Seconds in "hours:minutes:seconds[.fraction]"; 0 without a colon, and the
+// minutes are read only when a second colon follows them.
+double TimeStrToSeconds(std::string_view text, char decimalSep);
+
+// The frame rate on a "Video:" stream line, or 0 when it cannot be read.
+double ReadStreamFps(std::string_view streamLine, char decimalSep);
+
+} // namespace cw

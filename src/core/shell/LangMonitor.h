@@ -1,0 +1,16 @@
+// Texts of the progress status line, English and Polish.
+#pragma once
+
+#include "shell/Lang.h"
+
+namespace cw {
+
+inline constexpr LangText kStatusSeeking{"Seeking start position...", "Wyszukiwanie pozycji startowej..."};
+inline constexpr LangText kStatusConverting{"Converting file: ", "Konwertowanie pliku: "};
+inline constexpr LangText kStatusSpeed{"Speed: ", "Szybkość: "};
+inline constexpr LangText kStatusFramesPerSec{" frames/sec", " klatek/sek"};
+inline constexpr LangText kStatusFrame{"Frame ", "Klatka "};
+inline constexpr LangText kStatusComplete{"Complete: ", "Zakończono: "};
+inline constexpr const char* kStatusSeparator = "  ::::  ";
+
+} // namespace cw
