@@ -101,6 +101,7 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent,
     val->setObjectName("val");
     val->setEditTriggers(QAbstractItemView::NoEditTriggers);
     val->setShowGrid(true);
+    val->setWordWrap(false);
     val->verticalHeader()->hide();
     val->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     val->horizontalHeader()->setStretchLastSection(true);
