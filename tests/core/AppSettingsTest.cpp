@@ -48,7 +48,7 @@ TAppSettings Changed(const TempDir& dir) {
     s.ColumnWidths = {10, 20, 30, 40, 50};
     s.GridLines = false;
     s.LastDir = dir.Path();
-    s.EncoderDialect = TEncoderDialectChoice::Legacy;
+    s.EncoderDialect = DialectSetting::Legacy;
     return s;
 }
 
@@ -250,17 +250,6 @@ TEST(AppSettingsTest, LastDirOnlyWhenItExists) {
     s.LastDir = "/start";
     LoadSettingsFromIni(p.IniFile, s, p, kScreen);
     EXPECT_EQ(s.LastDir, "/start");
-}
-
-TEST(AppSettingsTest, EncoderDialectKey) {
-    EXPECT_EQ(ParseEncoderDialect("Modern"), TEncoderDialectChoice::Modern);
-    EXPECT_EQ(ParseEncoderDialect("LEGACY"), TEncoderDialectChoice::Legacy);
-    EXPECT_EQ(ParseEncoderDialect("auto"), TEncoderDialectChoice::Auto);
-    EXPECT_EQ(ParseEncoderDialect("svn"), TEncoderDialectChoice::Auto);
-    EXPECT_EQ(ParseEncoderDialect(""), TEncoderDialectChoice::Auto);
-    for (auto choice :
-         {TEncoderDialectChoice::Auto, TEncoderDialectChoice::Legacy, TEncoderDialectChoice::Modern})
-        EXPECT_EQ(ParseEncoderDialect(EncoderDialectName(choice)), choice);
 }
 
 TEST(AppSettingsTest, HostileSettingsFilesLoadWithoutHarm) {

@@ -2,21 +2,14 @@
 // an encoder setting, kept between runs in section MAIN of clipwright.ini.
 #pragma once
 
+#include "conversion/EncoderInterface.h"
 #include "settings/AppParams.h"
 #include "settings/EncoderSettings.h"
 
 #include <array>
 #include <string>
-#include <string_view>
 
 namespace cw {
-
-// Which encoder dialect to use: detected, or forced by the settings file.
-enum class TEncoderDialectChoice { Auto, Legacy, Modern };
-// "auto", "legacy", "modern".
-const char* EncoderDialectName(TEncoderDialectChoice choice);
-// Any case; anything else is Auto.
-TEncoderDialectChoice ParseEncoderDialect(std::string_view text);
 
 struct TScreenSize {
     int Width = 0;
@@ -40,8 +33,8 @@ struct TAppSettings {
     std::string OutDir;
     std::array<int, 5> ColumnWidths{42, 260, 285, 65, 90};
     bool GridLines = true;
-    std::string LastDir; // where "Add files..." opens
-    TEncoderDialectChoice EncoderDialect = TEncoderDialectChoice::Auto;
+    std::string LastDir;                                  // where "Add files..." opens
+    DialectSetting EncoderDialect = DialectSetting::Auto; // detected, or forced by the file
 
     bool operator==(const TAppSettings&) const = default;
 };
