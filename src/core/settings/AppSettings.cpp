@@ -62,8 +62,8 @@ bool LoadSettingsFromIni(const std::string& fileName, TAppSettings& s, TAppParam
     if (DirExists(lastDir))
         s.LastDir = lastDir;
     s.BottomPanelVisible = ini.ReadBool(kMain, "BottomPanelVisible", true);
-    s.EncoderDialect = DialectSettingFromText(
-        ini.ReadString(kMain, kDialectSettingKey, DialectSettingToText(s.EncoderDialect)));
+    params.EncoderDialect = DialectSettingFromText(
+        ini.ReadString(kMain, kDialectSettingKey, DialectSettingToText(params.EncoderDialect)));
     return true;
 }
 
@@ -88,7 +88,7 @@ void SaveSettingsToIni(const std::string& fileName, const TAppSettings& s, const
         ini.WriteInteger(kMain, "lvColumn" + std::to_string(i + 1), s.ColumnWidths[i]);
     ini.WriteBool(kMain, "GridLines", s.GridLines);
     ini.WriteString(kMain, "LastDir", s.LastDir);
-    ini.WriteString(kMain, kDialectSettingKey, DialectSettingToText(s.EncoderDialect));
+    ini.WriteString(kMain, kDialectSettingKey, DialectSettingToText(params.EncoderDialect));
     ini.Save();
 }
 

@@ -2,7 +2,6 @@
 // an encoder setting, kept between runs in section MAIN of clipwright.ini.
 #pragma once
 
-#include "conversion/EncoderInterface.h"
 #include "settings/AppParams.h"
 #include "settings/EncoderSettings.h"
 
@@ -33,8 +32,7 @@ struct TAppSettings {
     std::string OutDir;
     std::array<int, 5> ColumnWidths{42, 260, 285, 65, 90};
     bool GridLines = true;
-    std::string LastDir;                                  // where "Add files..." opens
-    DialectSetting EncoderDialect = DialectSetting::Auto; // detected, or forced by the file
+    std::string LastDir; // where "Add files..." opens
 
     bool operator==(const TAppSettings&) const = default;
 };
@@ -50,7 +48,8 @@ int LimitWindowTop(int top, int screenHeight);
 // When the settings file does not exist, the language follows the locale.
 void DecideStartLanguage(TAppParams& params, bool localeIsPolish);
 
-// Reads the file into `s` and `params` (language, encoder file); false and
+// Reads the file into `s` and `params` (language, encoder file, encoder
+// dialect); false and
 // nothing changed when the file does not exist. "LastDir" is taken only when
 // it names an existing directory.
 bool LoadSettingsFromIni(const std::string& fileName, TAppSettings& s, TAppParams& params,
