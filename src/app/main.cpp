@@ -1,12 +1,13 @@
-#include <QApplication>
-#include <QMainWindow>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "shell/Lang.h"
+#include "AppContext.h"
+#include "Application.h"
+#include "Main.h"
+#include "UiServices.h"
 
 namespace {
 
@@ -39,11 +40,28 @@ void RouteTerminationSignals(QWidget* mainWindow) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QString::fromUtf8(cw::kMainCaption));
-    window.resize(786, 476);
-    RouteTerminationSignals(&window);
-    window.show();
-    return app.exec();
+    cw::Application app(argc, argv);
+    cw::ApplyProgramFont(app);
+    // The program ends when the main window closes, not when the last visible
+    // window does: the main window may be hidden in the tray.
+    app.setQuitOnLastWindowClosed(false);
+
+    cw::AppContext ctx;
+    cw::QtUiServices ui;
+    ctx.Ui = &ui;
+    ctx.DecimalSep = cw::LocaleDecimalSeparator();
+    ctx.LocalePolish = cw::SystemLocaleIsPolish();
+    app.SetContext(&ctx);
+
+    // The seven windows in their order, each complete before the next.
+    cw::TFormMain main(ctx, app.arguments().mid(1));
+    QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The other six windows are created here, in this order, as children of the
+    // main window: About, Progress, Options, FileInfo, Errors, CmdLine.
+
+    RouteTerminationSignals(&main);
+    main.show();
+    const int rc = app.exec();
+    app.SetContext(nullptr);
+    return rc;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -280,8 +280,8 @@ std::string CropOptions(EncoderDialect dialect, int top, int bottom, int left, i
     // One filter; the encoder scales for -s after the -vf chain, so cropping
     // still comes before scaling.
     const auto n = [](int v) { return std::to_string(v); };
-    return " -vf crop=iw-" + n(left) + "-" + n(right) + ":ih-" + n(top) + "-" + n(bottom) + ":" + n(left) + ":" +
-           n(top);
+    return " -vf crop=iw-" + n(left) + "-" + n(right) + ":ih-" + n(top) + "-" + n(bottom) + ":" + n(left) +
+           ":" + n(top);
 }
 
 } // namespace cw

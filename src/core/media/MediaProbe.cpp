@@ -122,7 +122,9 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
                 }
             }
         }
-        if (line.find("Stream #") != std::string::npos) {
+        // A stream line starts with "Stream #"; notices that merely mention a
+        // stream ("Guessed Channel Layout for Input Stream #0.0") are not one.
+        if (TrimLeft(line).rfind("Stream #", 0) == 0) {
             ++streamCount;
             if (streamCount <= kStreamSlots) {
                 info.Streams[streamCount - 1].Present = true;

@@ -1,0 +1,61 @@
+#include "settings/EnablingRules.h"
+
+#include "shell/LangMain.h"
+
+namespace cw {
+
+EnablingState ComputeEnabling(const EnablingInputs& in) {
+    EnablingState s;
+    const bool idle = !in.Converting;
+    const int f = in.OutputFormat;
+    const bool video = f < 4; // no selection (-1) counts as a video format, as the index compares
+    const bool audioOnly = f >= 4;
+
+    // Actions: during a run every action stays disabled, the tray entries included.
+    s.ExploreDirectory = idle && in.SelectedCount > 0;
+    s.ShowHideFileInfo = idle && in.SelectedCount > 0;
+    s.Convert = idle && in.CheckedCount > 0;
+    s.SaveBAT = s.Convert;
+    s.RemoveChecked = s.Convert;
+    s.CheckAll = idle && in.RowCount > 0;
+    s.InvertSelection = s.CheckAll;
+    s.BrowseOutDir = idle && in.OwnOutputDir;
+    s.ExploreOutDir = s.BrowseOutDir;
+    s.TrayEntries = idle;
+    s.OtherActions = idle;
+
+    s.SizeLimitValue = in.SizeLimit;
+    s.TimeLimitD = in.TimeLimitDuration;
+    s.TimeLimitS = in.TimeLimitStart;
+    s.VideoOptions = video;
+    s.AudioDontCopy = video;
+
+    // Audio group: the "do not copy" rule first, then the audio-only formats.
+    const bool copied = !in.DoNotCopyAudio;
+    s.AudioBitrate = copied;
+    s.AudioSampling = copied;
+    s.AudioVolume = copied;
+    if (f >= 6)
+        s.AudioBitrate = false;
+    if (f == 4 || f == 5) {
+        s.AudioBitrate = true;
+        s.AudioSampling = true;
+    }
+    if (audioOnly) {
+        s.AudioSampling = true;
+        s.AudioVolume = true;
+    }
+
+    s.Cropping = video;
+    s.Resolution = video;
+    s.ResSize = video && in.Resolution == 1;
+    s.OutDirEdit = in.OwnOutputDir;
+
+    s.ExploreDirectoryCaption =
+        std::string(lang_main::actExploreDirectoryPrefix(in.Lang)) + "\"" + in.FirstSelectedDir + "\"";
+    s.ShowHideMainWindowCaption =
+        in.MainVisible ? lang_main::trayMinimize(in.Lang) : lang_main::trayShow(in.Lang);
+    return s;
+}
+
+} // namespace cw

@@ -1,0 +1,63 @@
+// Which settings controls and main-window actions apply to the current state:
+// one pure function, recomputed from scratch on every call.
+#pragma once
+
+#include <string>
+
+#include "shell/Lang.h"
+
+namespace cw {
+
+struct EnablingInputs {
+    int OutputFormat = 0;        // F: selected output format, -1 = none (compares as below 4)
+    bool DoNotCopyAudio = false; // D
+    int Resolution = 0;          // R: selected resolution item (1 = "Custom")
+    bool SizeLimit = false;
+    bool TimeLimitDuration = false;
+    bool TimeLimitStart = false;
+    bool OwnOutputDir = false; // O: rbOutDir chosen
+    int RowCount = 0;
+    int SelectedCount = 0;
+    int CheckedCount = 0;
+    std::string FirstSelectedDir; // Directory of the first selected row in list order
+    TLang Lang = TLang::English;
+    bool MainVisible = true;
+    bool Converting = false; // a conversion run is in progress
+};
+
+struct EnablingState {
+    // Actions
+    bool ExploreDirectory = false; // also the file-info action
+    bool ShowHideFileInfo = false;
+    bool Convert = false; // also "Save BAT file..." and "Remove checked files from list"
+    bool SaveBAT = false;
+    bool RemoveChecked = false;
+    bool CheckAll = false; // also "Invert selection"
+    bool InvertSelection = false;
+    bool BrowseOutDir = false;
+    bool ExploreOutDir = false;
+    bool TrayEntries = false;  // "Minimize to tray" / "Show main window" and "Exit" of the tray menu
+    bool OtherActions = false; // every action the rules do not name
+
+    // Settings controls
+    bool SizeLimitValue = false; // edSizeLimit, cbSizeLimitUnit
+    bool TimeLimitD = false;     // edTimeLimitDH/DM/DS and their spinners
+    bool TimeLimitS = false;     // edTimeLimitSH/SM/SS and their spinners
+    bool VideoOptions = false;   // cbAviVideoBitrate, cbAviVideoFPS and their labels
+    bool AudioDontCopy = false;
+    bool AudioBitrate = false;  // with its labels
+    bool AudioSampling = false; // with its labels
+    bool AudioVolume = false;   // track bar and both labels
+    bool Cropping = false;
+    bool Resolution = false; // cbResolution
+    bool ResSize = false;    // width, height, "X"
+    bool OutDirEdit = false;
+
+    // Captions (each is also the action's hint)
+    std::string ExploreDirectoryCaption;
+    std::string ShowHideMainWindowCaption;
+};
+
+EnablingState ComputeEnabling(const EnablingInputs& in);
+
+} // namespace cw

@@ -1,0 +1,56 @@
+// The process-wide records of the program in one object: created in main and
+// handed by reference to every window; tests make their own.
+#pragma once
+
+#include "settings/AppParams.h"
+#include "shell/Lang.h"
+
+namespace cw {
+
+class UiServices;
+class TFormMain;
+class TFormAbout;
+class TFormProgress;
+class TFormOptions;
+class TFormFileInfo;
+class TFormErrors;
+class TFormCmdLine;
+
+struct AppContext {
+    TAppParams AppParams;
+    TLang AppLang = TLang::English;
+    // Set while the program itself fills settings controls, so that their change handlers stay quiet.
+    bool UpdatingControls = false;
+    int ErrorCount = 0;
+    // The locale's decimal separator, read once after the application object exists.
+    char DecimalSep = '.';
+    // The primary language of the locale the process started with is Polish.
+    bool LocalePolish = false;
+    UiServices* Ui = nullptr;
+
+    // Window pointers, set as each window is created, null until then.
+    TFormMain* Main = nullptr;
+    TFormAbout* About = nullptr;
+    TFormProgress* Progress = nullptr;
+    TFormOptions* Options = nullptr;
+    TFormFileInfo* FileInfo = nullptr;
+    TFormErrors* Errors = nullptr;
+    TFormCmdLine* CmdLine = nullptr;
+
+    // The conversion run's record joins here.
+};
+
+// Sets a flag for the lifetime of the guard and restores the value it had.
+class FlagGuard {
+public:
+    FlagGuard(bool& flag, bool value = true) : flag_(flag), saved_(flag) { flag_ = value; }
+    ~FlagGuard() { flag_ = saved_; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& flag_;
+    bool saved_;
+};
+
+} // namespace cw

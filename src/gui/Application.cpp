@@ -1,0 +1,51 @@
+#include "Application.h"
+
+#include <QFont>
+#include <QLocale>
+#include <QWidget>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+#include "AppContext.h"
+#include "Main.h"
+#include "UiServices.h"
+
+namespace cw {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        if (ctx_ && ctx_->Ui) {
+            QWidget* owner = ctx_->Main;
+            ctx_->Ui->Critical(owner, text);
+        } else {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+    }
+    return false;
+}
+
+void ApplyProgramFont(QApplication& app) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    app.setFont(font);
+}
+
+char LocaleDecimalSeparator() {
+    const lconv* conv = std::localeconv();
+    if (conv && conv->decimal_point && conv->decimal_point[0] && !conv->decimal_point[1])
+        return conv->decimal_point[0];
+    return '.';
+}
+
+bool SystemLocaleIsPolish() {
+    return QLocale::system().language() == QLocale::Polish;
+}
+
+} // namespace cw

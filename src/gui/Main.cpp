@@ -1,0 +1,552 @@
+// The main window's arrangement, start-up and closing.
+#include "Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+
+#include "FileListModel.h"
+#include "SettingsPanel.h"
+#include "ShortcutRouter.h"
+#include "UiServices.h"
+#include "shell/Lang.h"
+#include "shell/LangMain.h"
+#include "support/TL_FileSystem.h"
+
+namespace cw {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// TEMPORARY: the paths record is filled here until the shared start-up
+// routine of the paths record is available.
+void TemporaryInitAppParams(TAppParams& p) {
+    p.AppDir = QCoreApplication::applicationDirPath().toStdString();
+    p.DataDir = p.AppDir;
+    p.EncoderFile = "ffmpeg";
+    p.IniFile = p.DataDir + "/clipwright.ini";
+    p.ResolutionsFile = p.DataDir + "/clipwright_resolutions.txt";
+    p.ProfilesDir = p.DataDir + "/profiles";
+    p.LastProfileFile = p.ProfilesDir + "/__Last.ini";
+}
+
+// TEMPORARY: the resolution list until the shared list reader is available.
+std::vector<std::string> TemporaryResolutionItems(const std::string& file) {
+    std::vector<std::string> items = {"Auto", "Custom"};
+    if (!FileExists(file)) {
+        for (const char* s : {"320 x 240 - QVGA", "640 x 480 - VGA", "128 x 96 - SQCIF", "176 x 144 - QCIF",
+                              "352 x 288 - CIF", "704 x 576 - 4CIF", "160 x 120 - QQVGA", "800 x 600 - SVGA",
+                              "1024 x 768 - XGA", "1600 x 1200 - UXGA", "320 x 200 - CGA", "640 x 350 - EGA",
+                              "852 x 480 - HD480", "1280 x 720 - HD720", "1920 x 1080 - HD1080"})
+            items.emplace_back(s);
+    }
+    return items;
+}
+
+QIcon ProgramIcon() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(30, 30, 30));
+    p.setPen(QPen(QColor(236, 235, 230), 2));
+    p.drawRoundedRect(QRectF(2, 4, 28, 24), 4, 4);
+    p.setBrush(QColor(236, 235, 230));
+    p.setPen(Qt::NoPen);
+    const QPointF play[3] = {{12, 10}, {12, 22}, {22, 16}};
+    p.drawPolygon(play, 3);
+    return QIcon(pm);
+}
+
+} // namespace
+
+TFormMain::TFormMain(AppContext& ctx, QStringList arguments) : QMainWindow(nullptr), ctx_(ctx) {
+    setObjectName(QStringLiteral("FormMain"));
+    ctx_.Main = this;
+    FormCreate(arguments);
+}
+
+TFormMain::~TFormMain() {
+    if (ctx_.Main == this)
+        ctx_.Main = nullptr;
+}
+
+void TFormMain::FormCreate(const QStringList& arguments) {
+    // 1. The smallest outer size.
+    setMinimumSize(600, 400);
+    // 3. The paths record (a caller that filled it already, as tests do, keeps its own).
+    if (ctx_.AppParams.AppDir.empty())
+        TemporaryInitAppParams(ctx_.AppParams);
+    // 6. Caption and application title.
+    setWindowTitle(QString::fromUtf8(kMainCaption));
+    QCoreApplication::setApplicationName(QString::fromUtf8(kMainCaption));
+    setWindowIcon(ProgramIcon());
+
+    // 7. The arrangement: tool bar, file list, middle strip, settings panel.
+    central_ = new QWidget(this);
+    auto* column = new QVBoxLayout(central_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central_);
+    SetupActions();
+    BuildToolBar();
+    BuildFileList();
+    BuildMiddleStrip();
+    settingsPanel_ = new SettingsPanel(ctx_, central_);
+    settingsPanel_->setFixedHeight(186);
+    column->addWidget(lv, 1);
+    column->addWidget(pnMid);
+    column->addWidget(settingsPanel_);
+    BuildMenus();
+    // 4. The tray icon and its menu.
+    BuildTrayIcon();
+    ConnectActions();
+    router_ = new ShortcutRouter(this);
+    router_->SetMainWindow(this, actions_);
+    resize(786, 476 + menuBar()->sizeHint().height());
+    move(256, 115);
+
+    // 8. The choice lists and the encoder defaults.
+    PrepareControls();
+    SetDefaultParams();
+    // 9. Without a settings file the locale picks the language.
+    if (!FileExists(ctx_.AppParams.IniFile))
+        ctx_.AppParams.LangPolish = ctx_.LocalePolish;
+    // 10. Initial directories of the file dialogs.
+    const QString appDir = Q(ctx_.AppParams.AppDir);
+    dlgFileListDir = appDir;
+    dlgSaveBATDir = appDir;
+    dlgOpenVideoDir = appDir;
+    dlgProfileDir = Q(ctx_.AppParams.ProfilesDir);
+    // 11. The profiles directory, one level; a failure is no error.
+    if (!ctx_.AppParams.ProfilesDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directory(ctx_.AppParams.ProfilesDir, ec);
+    }
+    // 12. The last session's profile.
+    LoadLastProfileAtStart();
+    // 13. Files dropped on the window.
+    acceptDrops_ = true;
+    setAcceptDrops(true);
+    // 14. The settings file.
+    LoadSettingsFromIniAtStart();
+    // 15., 16. The language.
+    ctx_.AppLang = ctx_.AppParams.LangPolish ? TLang::Polish : TLang::English;
+    SetLang();
+    // 17. The enabling rules.
+    InitControls();
+    // 18. The profile list.
+    BuildProfileListAtStart();
+    // 19. The first argument, when it names an existing file; further ones are ignored.
+    if (!arguments.isEmpty() && FileExists(arguments.first().toStdString()))
+        AddToList(arguments.first());
+}
+
+void TFormMain::FormClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    // 1. No more dropped files.
+    acceptDrops_ = false;
+    setAcceptDrops(false);
+    // 2., 3. The settings file and the last-session profile.
+    SaveSettingsAtClose();
+    emit formClosed();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TFormMain::BuildToolBar() {
+    tbMain = new QToolBar(this);
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setMovable(false);
+    tbMain->setFloatable(false);
+    tbMain->setContextMenuPolicy(Qt::PreventContextMenu);
+    tbMain->toggleViewAction()->setVisible(false);
+    tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbMain->setFixedHeight(24);
+    tbMain->setStyleSheet(QStringLiteral(
+        "QToolBar#tbMain { background: black; border: none; border-top: 1px solid rgb(118, 124, 116);"
+        " spacing: 0px; padding: 0px; margin: 0px; }"
+        "QToolBar#tbMain::separator { background: rgb(70, 72, 68); width: 1px; margin: 3px 0px; }"
+        "QToolBar#tbMain QToolButton { background: black; color: rgb(236, 235, 230); font-weight: bold;"
+        " font-size: 9pt; border: none; min-width: 76px; padding: 0px 4px; min-height: 22px; }"
+        "QToolBar#tbMain QToolButton:hover { background: rgb(118, 124, 116); }"
+        "QToolBar#tbMain QToolButton:pressed { background: rgb(90, 96, 88); }"
+        "QToolBar#tbMain QToolButton:disabled { color: rgb(110, 110, 106); }"));
+    // The buttons keep their own short texts; only the enabled state and the click follow the action.
+    auto button = [this](QToolButton*& slot, const char* name, QAction* action) {
+        slot = new QToolButton(tbMain);
+        slot->setObjectName(QString::fromLatin1(name));
+        slot->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        slot->setFocusPolicy(Qt::NoFocus);
+        slot->setAutoRaise(true);
+        slot->setEnabled(action->isEnabled());
+        connect(slot, &QToolButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, slot, &QToolButton::setEnabled);
+        tbMain->addWidget(slot);
+        tbMain->addSeparator();
+    };
+    button(btnAdd, "btnAdd", actAddFiles);
+    button(btnRemove, "btnRemove", actRemoveChecked);
+    button(btnConvert, "btnConvert", actConvert);
+    button(btnOptions, "btnOptions", actShowOptions);
+    button(btnHomePage, "btnHomePage", actGoToHomePage);
+    button(btnAbout, "btnAbout", actAbout);
+    addToolBar(Qt::TopToolBarArea, tbMain);
+}
+
+void TFormMain::BuildFileList() {
+    lv = new QTableView(central_);
+    lv->setObjectName(QStringLiteral("lv"));
+    model_ = new FileListModel(files_, this);
+    lv->setModel(model_);
+    lv->setShowGrid(true);
+    lv->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lv->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lv->setWordWrap(false);
+    lv->setSortingEnabled(false);
+    lv->verticalHeader()->hide();
+    lv->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lv->verticalHeader()->setDefaultSectionSize(lv->fontMetrics().height() + 4);
+    lv->horizontalHeader()->setSectionsClickable(false);
+    lv->horizontalHeader()->setHighlightSections(false);
+    lv->horizontalHeader()->setStretchLastSection(false);
+    const int widths[5] = {42, 260, 285, 65, 90};
+    for (int i = 0; i < 5; ++i)
+        lv->setColumnWidth(i, widths[i]);
+    // Exchanging rows: a private MIME type and the copy action, onto a row.
+    lv->setDragEnabled(true);
+    lv->setAcceptDrops(true);
+    lv->viewport()->setAcceptDrops(true);
+    lv->setDragDropMode(QAbstractItemView::DragDrop);
+    lv->setDragDropOverwriteMode(true);
+    lv->setDefaultDropAction(Qt::CopyAction);
+    lv->setDropIndicatorShown(true);
+    lv->setContextMenuPolicy(Qt::CustomContextMenu);
+    lv->installEventFilter(this);
+    // The selection stays visible when the list loses the focus.
+    QPalette pal = lv->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    lv->setPalette(pal);
+}
+
+void TFormMain::BuildMiddleStrip() {
+    pnMid = new QFrame(central_);
+    pnMid->setObjectName(QStringLiteral("pnMid"));
+    pnMid->setFrameShape(QFrame::NoFrame);
+    pnMid->setFixedHeight(106);
+    auto* strip = new QVBoxLayout(pnMid);
+    strip->setContentsMargins(4, 2, 4, 0);
+    strip->setSpacing(2);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto* choices = new QGridLayout;
+    choices->setContentsMargins(0, 8, 0, 0);
+    choices->setVerticalSpacing(4);
+    lblIfOutputExists = new QLabel(pnMid);
+    cbOutputExists = new QComboBox(pnMid);
+    cbOutputExists->setObjectName(QStringLiteral("cbOutputExists"));
+    cbOutputExists->setMinimumWidth(113);
+    lblAfterConversion = new QLabel(pnMid);
+    cbAfterConversion = new QComboBox(pnMid);
+    cbAfterConversion->setObjectName(QStringLiteral("cbAfterConversion"));
+    cbAfterConversion->setMinimumWidth(113);
+    choices->addWidget(lblIfOutputExists, 0, 0, Qt::AlignRight);
+    choices->addWidget(cbOutputExists, 0, 1);
+    choices->addWidget(lblAfterConversion, 1, 0, Qt::AlignRight);
+    choices->addWidget(cbAfterConversion, 1, 1);
+    choices->setRowStretch(2, 1);
+    top->addLayout(choices);
+
+    gbOutputDir = new QGroupBox(pnMid);
+    gbOutputDir->setObjectName(QStringLiteral("gbOutputDir"));
+    auto* dir = new QGridLayout(gbOutputDir);
+    dir->setContentsMargins(6, 2, 6, 4);
+    dir->setHorizontalSpacing(4);
+    dir->setVerticalSpacing(3);
+    rbOutDirIsInDir = new QRadioButton(gbOutputDir);
+    rbOutDirIsInDir->setObjectName(QStringLiteral("rbOutDirIsInDir"));
+    rbOutDirIsInDir->setChecked(true);
+    rbOutDir = new QRadioButton(gbOutputDir);
+    rbOutDir->setObjectName(QStringLiteral("rbOutDir"));
+    edOutDir = new QLineEdit(gbOutputDir);
+    edOutDir->setObjectName(QStringLiteral("edOutDir"));
+    btnExploreOutDir = new QPushButton(gbOutputDir);
+    btnExploreOutDir->setObjectName(QStringLiteral("btnExploreOutDir"));
+    btnBrowseOutDir = new QPushButton(gbOutputDir);
+    btnBrowseOutDir->setObjectName(QStringLiteral("btnBrowseOutDir"));
+    for (QPushButton* b : {btnExploreOutDir, btnBrowseOutDir})
+        b->setFixedSize(75, 22);
+    dir->addWidget(rbOutDirIsInDir, 0, 0, 1, 2);
+    dir->addWidget(btnExploreOutDir, 0, 2);
+    dir->addWidget(btnBrowseOutDir, 0, 3);
+    dir->addWidget(rbOutDir, 1, 0);
+    dir->addWidget(edOutDir, 1, 1, 1, 3);
+    dir->setColumnStretch(1, 1);
+    top->addWidget(gbOutputDir, 1);
+    strip->addLayout(top, 1);
+
+    Panel2 = new QFrame(pnMid);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel2->setFrameShadow(QFrame::Sunken);
+    Panel2->setFixedHeight(36);
+    auto* profile = new QHBoxLayout(Panel2);
+    profile->setContentsMargins(6, 4, 6, 4);
+    profile->setSpacing(6);
+    lblProfile = new QLabel(Panel2);
+    cbProfile = new QComboBox(Panel2);
+    cbProfile->setObjectName(QStringLiteral("cbProfile"));
+    cbProfile->setFixedWidth(411);
+    cbProfile->setMaxVisibleItems(20);
+    {
+        QPalette pal = cbProfile->palette();
+        pal.setColor(QPalette::Button, QColor(186, 189, 185));
+        pal.setColor(QPalette::Base, QColor(186, 189, 185));
+        cbProfile->setPalette(pal);
+    }
+    btnLoadProfile = new QPushButton(Panel2);
+    btnLoadProfile->setObjectName(QStringLiteral("btnLoadProfile"));
+    btnSaveProfile = new QPushButton(Panel2);
+    btnSaveProfile->setObjectName(QStringLiteral("btnSaveProfile"));
+    btnSaveProfile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    profile->addWidget(lblProfile);
+    profile->addWidget(cbProfile);
+    profile->addWidget(btnLoadProfile);
+    profile->addWidget(btnSaveProfile);
+    profile->addStretch(1);
+    strip->addWidget(Panel2);
+
+    // Buttons linked to actions show the action's caption and follow its state.
+    auto link = [](QPushButton* b, QAction* a) {
+        auto sync = [b, a] {
+            b->setText(a->text());
+            b->setEnabled(a->isEnabled());
+        };
+        sync();
+        QObject::connect(a, &QAction::changed, b, sync);
+        QObject::connect(b, &QPushButton::clicked, a, &QAction::trigger);
+    };
+    link(btnExploreOutDir, actExploreOutDir);
+    link(btnBrowseOutDir, actBrowseOutDir);
+    link(btnLoadProfile, actLoadSelectedProfile);
+    link(btnSaveProfile, actSaveProfile);
+}
+
+void TFormMain::BuildTrayIcon() {
+    popTi = new QMenu(this);
+    popTi->setObjectName(QStringLiteral("popTi"));
+    popTi->addAction(actShowHideMainWindow);
+    popTi->addSeparator();
+    popTi->addAction(actExit);
+    connect(popTi, &QMenu::aboutToShow, this, [this] { popTiPopup(); });
+    // Only where a notification area exists: hiding to it must never lose the window.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        ti = new QSystemTrayIcon(ProgramIcon(), this);
+        ti->setToolTip(QString::fromUtf8(kProductName));
+        ti->setContextMenu(popTi);
+        ti->show();
+    }
+}
+
+void TFormMain::PrepareControls() {
+    FlagGuard updating(ctx_.UpdatingControls);
+    // The output directory starts as the program file's directory.
+    edOutDir->setText(QCoreApplication::applicationDirPath());
+    settingsPanel_->PrepareControls(TemporaryResolutionItems(ctx_.AppParams.ResolutionsFile));
+    cbAfterConversion->clear();
+    for (const LangText& t : lang_main::cbAfterConversion)
+        cbAfterConversion->addItem(QString::fromUtf8(t(TLang::English)));
+    cbAfterConversion->setCurrentIndex(0);
+    cbOutputExists->clear();
+    for (const LangText& t : lang_main::cbOutputExists)
+        cbOutputExists->addItem(QString::fromUtf8(t(TLang::English)));
+    cbOutputExists->setCurrentIndex(0);
+}
+
+EncoderSettings TFormMain::ReadSettings() const {
+    return settingsPanel_->ReadSettings();
+}
+void TFormMain::FillSettings(const EncoderSettings& settings) {
+    settingsPanel_->FillSettings(settings);
+}
+bool TFormMain::VolumeEnabled() const {
+    return settingsPanel_->VolumeEnabled();
+}
+std::vector<std::string> TFormMain::ResolutionItems() const {
+    return settingsPanel_->ResolutionItems();
+}
+
+int TFormMain::OutputExistsIndex() const {
+    return cbOutputExists->currentIndex();
+}
+int TFormMain::AfterConversionIndex() const {
+    return cbAfterConversion->currentIndex();
+}
+bool TFormMain::OutDirIsInDir() const {
+    return rbOutDirIsInDir->isChecked();
+}
+QString TFormMain::OutDir() const {
+    return edOutDir->text();
+}
+
+void TFormMain::SetOutputExistsIndex(int index) {
+    cbOutputExists->setCurrentIndex(index >= 0 && index < cbOutputExists->count() ? index : -1);
+}
+void TFormMain::SetAfterConversionIndex(int index) {
+    cbAfterConversion->setCurrentIndex(index >= 0 && index < cbAfterConversion->count() ? index : -1);
+}
+void TFormMain::SetOutDirIsInDir(bool inDir) {
+    if (inDir)
+        rbOutDirIsInDir->setChecked(true);
+    else
+        rbOutDir->setChecked(true);
+}
+void TFormMain::SetOutDir(const QString& dir) {
+    edOutDir->setText(dir);
+}
+
+int TFormMain::ColumnWidth(int column) const {
+    return lv->columnWidth(column);
+}
+void TFormMain::SetColumnWidth(int column, int width) {
+    if (column >= 0 && column < 5 && width > 0)
+        lv->setColumnWidth(column, width);
+}
+bool TFormMain::GridLines() const {
+    return lv->showGrid();
+}
+void TFormMain::SetGridLines(bool on) {
+    lv->setShowGrid(on);
+}
+
+bool TFormMain::BottomPanelVisible() const {
+    return !settingsPanel_->isHidden();
+}
+void TFormMain::SetBottomPanelVisible(bool visible) {
+    settingsPanel_->setVisible(visible);
+}
+
+void TFormMain::GO(const QString& address) {
+    // A path opens as a file or directory, anything else as a web address; the result is not checked.
+    const bool path = address.startsWith(QLatin1Char('/')) || QFileInfo::exists(address);
+    ctx_.Ui->OpenUrl(path ? QUrl::fromLocalFile(address) : QUrl(address));
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptDrops_ && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFormMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (acceptDrops_ && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+    if (!acceptDrops_ || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    event->acceptProposedAction();
+    if (!paths.isEmpty())
+        HandleDroppedFiles(paths);
+}
+
+SettingsPanel* TFormMain::Settings() {
+    return settingsPanel_;
+}
+FileListModel* TFormMain::FilesModel() {
+    return model_;
+}
+ShortcutRouter* TFormMain::Shortcuts() {
+    return router_;
+}
+QTableView* TFormMain::ListView() {
+    return lv;
+}
+QSystemTrayIcon* TFormMain::TrayIcon() {
+    return ti;
+}
+QMenu* TFormMain::TrayMenu() {
+    return popTi;
+}
+QMenu* TFormMain::ListMenu() {
+    return popLv;
+}
+QList<QMenu*> TFormMain::Menus() const {
+    return {mnuFile, mnuView, mnuFileList, mnuEncoder, mnuSpec, mnuHelp};
+}
+QComboBox* TFormMain::ProfileCombo() {
+    return cbProfile;
+}
+QToolBar* TFormMain::ToolBar() {
+    return tbMain;
+}
+QWidget* TFormMain::MiddleStrip() {
+    return pnMid;
+}
+QComboBox* TFormMain::OutputExistsCombo() {
+    return cbOutputExists;
+}
+QComboBox* TFormMain::AfterConversionCombo() {
+    return cbAfterConversion;
+}
+QLineEdit* TFormMain::OutDirEdit() {
+    return edOutDir;
+}
+QRadioButton* TFormMain::OutDirIsInDirRadio() {
+    return rbOutDirIsInDir;
+}
+QRadioButton* TFormMain::OutDirRadio() {
+    return rbOutDir;
+}
+
+} // namespace cw

@@ -1,0 +1,287 @@
+// The main window: tool bar, file list, middle strip and settings panel, the
+// menus, the tray icon and every action of the program.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+#include "AppContext.h"
+#include "media/FileList.h"
+#include "settings/EnablingRules.h"
+#include "settings/EncoderSettings.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSystemTrayIcon;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+namespace cw {
+
+class FileListModel;
+class SettingsPanel;
+class ShortcutRouter;
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormMain(AppContext& ctx, QStringList arguments = {});
+    ~TFormMain() override;
+
+    AppContext& Context() { return ctx_; }
+
+    // --- Settings panel ---
+    SettingsPanel* Settings();
+    EncoderSettings ReadSettings() const;
+    void FillSettings(const EncoderSettings& settings);
+    bool VolumeEnabled() const;
+    std::vector<std::string> ResolutionItems() const;
+
+    // --- File list ---
+    FileList& Files() { return files_; }
+    FileListModel* FilesModel();
+    QTableView* ListView();
+    // Admits one file as a new last row, points the video and script dialogs at
+    // its directory and applies the enabling rules.
+    void AddToList(const QString& fileName);
+    // Many files at once (a list file): one insertion, the same dialog directories and rules.
+    void AddFilesToList(const QStringList& fileNames);
+    void RenumLv();
+    void ReplaceLvItems(int index1, int index2);
+    int GetCheckedCount() const;
+    // Rows selected in the list, in list order.
+    QList<int> SelectedRows() const;
+
+    // --- Window state ---
+    void InitControls();
+    void DisableAll();
+    void EnableAll();
+    void GO(const QString& address);
+    void SetLang();
+    // The language reaches every window that exists.
+    void SetLangAll();
+    ShortcutRouter* Shortcuts();
+    bool HasTrayIcon() const { return ti != nullptr; }
+    QSystemTrayIcon* TrayIcon();
+    QMenu* TrayMenu();
+    QMenu* ListMenu();
+    QList<QAction*> AllActions() const { return actions_; }
+    bool BottomPanelVisible() const;
+    void SetBottomPanelVisible(bool visible);
+
+    // --- Middle strip, read and written by the settings file ---
+    int OutputExistsIndex() const;
+    int AfterConversionIndex() const;
+    bool OutDirIsInDir() const;
+    QString OutDir() const;
+    void SetOutputExistsIndex(int index);
+    void SetAfterConversionIndex(int index);
+    void SetOutDirIsInDir(bool inDir);
+    void SetOutDir(const QString& dir);
+    QComboBox* ProfileCombo();
+    // File list column widths ("lvColumn1".."lvColumn5") and grid lines.
+    int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+    bool GridLines() const;
+    void SetGridLines(bool on);
+
+    // Initial directories of the main window's file dialogs.
+    QString dlgOpenVideoDir, dlgSaveBATDir, dlgFileListDir, dlgProfileDir;
+
+    // --- Actions, in their declared order ---
+    QAction* actEsc = nullptr;
+    QAction* actConvert = nullptr;
+    QAction* actMinimizeToTray = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actLoadProfile = nullptr;
+    QAction* actSaveProfile = nullptr;
+    QAction* actAddFiles = nullptr;
+    QAction* actRemoveChecked = nullptr;
+    QAction* actLoadFileList = nullptr;
+    QAction* actSaveFileList = nullptr;
+    QAction* actCheckAll = nullptr;
+    QAction* actInvertSelection = nullptr;
+    QAction* actGoToHomePage = nullptr;
+    QAction* actAbout = nullptr;
+    QAction* actShowOptions = nullptr;
+    QAction* actBrowseOutDir = nullptr;
+    QAction* actSaveBAT = nullptr;
+    QAction* actSetDefault = nullptr;
+    QAction* actShowHideMainWindow = nullptr;
+    QAction* actShowHideFormErrors = nullptr;
+    QAction* actShowHideFileInfo = nullptr;
+    QAction* actShowHideBottomPanel = nullptr;
+    QAction* actShowProgressWindow = nullptr;
+    QAction* actLoadSelectedProfile = nullptr;
+    QAction* actSpec_Classic = nullptr;
+    QAction* actSpec_Touch = nullptr;
+    QAction* actSpec_Nano_3 = nullptr;
+    QAction* actSpec_Nano_2 = nullptr;
+    QAction* actSpec_Nano_1 = nullptr;
+    QAction* actSpec_Shuffle_2 = nullptr;
+    QAction* actSpec_Shuffle_1 = nullptr;
+    QAction* actSpec_iPhone = nullptr;
+    QAction* actSpec_AppleTV = nullptr;
+    QAction* actShowCmdLine = nullptr;
+    QAction* actExploreOutDir = nullptr;
+    QAction* actExploreDirectory = nullptr;
+
+    // --- Handlers of this window ---
+    void actExitExecute();
+    void actMinimizeToTrayExecute();
+    void actShowHideMainWindowExecute();
+    void actShowHideBottomPanelExecute();
+    void actGoToHomePageExecute();
+    void actSpecExecute(QAction* action);
+    void actAddFilesExecute();
+    void actRemoveCheckedExecute();
+    void actCheckAllExecute();
+    void actInvertSelectionExecute();
+    void actExploreDirectoryExecute();
+    void actBrowseOutDirExecute();
+    void actExploreOutDirExecute();
+    void actSetDefaultExecute();
+    void SpeedButton2Click();
+    void popLvPopup();
+    void popTiPopup();
+    void lvClick();
+    void lvKeyUp();
+    void rbOutDirIsInDirClick();
+
+    // --- Conversion handlers (MainConversion.cpp) ---
+    void actConvertExecute();
+    void actEscExecute();
+    void actSaveBATExecute();
+    void actShowCmdLineExecute();
+    void actShowProgressWindowExecute();
+    void actShowHideFormErrorsExecute();
+    // A conversion run is in progress (the tray menu and the rules stay locked).
+    bool IsConverting() const;
+
+    // --- Profile and settings-file handlers (MainProfiles.cpp) ---
+    void actLoadProfileExecute();
+    void actSaveProfileExecute();
+    void actLoadSelectedProfileExecute();
+    // Start-up steps 12, 14 and 18 and the closing steps 2 and 3.
+    void LoadLastProfileAtStart();
+    void LoadSettingsFromIniAtStart();
+    void BuildProfileListAtStart();
+    void SaveSettingsAtClose();
+
+    // --- File list file, file info, About and options handlers (MainFiles.cpp) ---
+    void actLoadFileListExecute();
+    void actSaveFileListExecute();
+    void actShowHideFileInfoExecute();
+    void lvSelectItem();
+    void actAboutExecute();
+    void actShowOptionsExecute();
+    void HandleDroppedFiles(const QStringList& paths);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // The closing sequence has run; the program ends.
+    void formClosed();
+
+private:
+    void FormCreate(const QStringList& arguments);
+    void FormClose();
+    void BuildToolBar();
+    void BuildFileList();
+    void BuildMiddleStrip();
+    void BuildMenus();
+    void BuildTrayIcon();
+    void SetupActions();
+    void ConnectActions();
+    QAction* NewAction(QAction*& slot, const char* name, const QKeySequence& key = {});
+    void PrepareControls();
+    // Every encoder setting to its default; the rules are not applied.
+    void SetDefaultParams();
+    void ApplyEnabling(const EnablingState& state);
+    QString OutDirStartDir() const;
+
+    AppContext& ctx_;
+    FileList files_;
+    bool acceptDrops_ = false;
+    bool closed_ = false;
+    QList<QAction*> actions_;
+    ShortcutRouter* router_ = nullptr;
+
+    // Tool bar
+    QToolBar* tbMain = nullptr;
+    QToolButton* btnAdd = nullptr;
+    QToolButton* btnRemove = nullptr;
+    QToolButton* btnConvert = nullptr;
+    QToolButton* btnOptions = nullptr;
+    QToolButton* btnHomePage = nullptr;
+    QToolButton* btnAbout = nullptr;
+
+    // File list
+    QTableView* lv = nullptr;
+    FileListModel* model_ = nullptr;
+    QMenu* popLv = nullptr;
+
+    // Middle strip
+    QWidget* central_ = nullptr;
+    QFrame* pnMid = nullptr;
+    QLabel* lblIfOutputExists = nullptr;
+    QComboBox* cbOutputExists = nullptr;
+    QLabel* lblAfterConversion = nullptr;
+    QComboBox* cbAfterConversion = nullptr;
+    QGroupBox* gbOutputDir = nullptr;
+    QRadioButton* rbOutDirIsInDir = nullptr;
+    QRadioButton* rbOutDir = nullptr;
+    QLineEdit* edOutDir = nullptr;
+    QPushButton* btnExploreOutDir = nullptr;
+    QPushButton* btnBrowseOutDir = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* lblProfile = nullptr;
+    QComboBox* cbProfile = nullptr;
+    QPushButton* btnLoadProfile = nullptr;
+    QPushButton* btnSaveProfile = nullptr;
+
+    // Settings panel
+    SettingsPanel* settingsPanel_ = nullptr;
+
+    // Menus
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuFileList = nullptr;
+    QMenu* mnuEncoder = nullptr;
+    QMenu* mnuSpec = nullptr;
+    QMenu* mnuHelp = nullptr;
+
+    // Tray
+    QSystemTrayIcon* ti = nullptr;
+    QMenu* popTi = nullptr;
+
+public:
+    // Controls tests and the other windows look at.
+    QToolBar* ToolBar();
+    QWidget* MiddleStrip();
+    QComboBox* OutputExistsCombo();
+    QComboBox* AfterConversionCombo();
+    QLineEdit* OutDirEdit();
+    QRadioButton* OutDirIsInDirRadio();
+    QRadioButton* OutDirRadio();
+    QList<QMenu*> Menus() const;
+};
+
+} // namespace cw

@@ -1,0 +1,353 @@
+// The main window's actions, menus and the handlers that belong to no other unit.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QToolBar>
+
+#include "FileListModel.h"
+#include "Main.h"
+#include "SettingsPanel.h"
+#include "UiServices.h"
+#include "shell/LangMain.h"
+#include "support/TL_FileSystem.h"
+
+namespace cw {
+
+namespace {
+
+// TEMPORARY: the home page addresses until the shared constants are available.
+constexpr const char* kTemporaryHomePageEn = "https://clipwright.tolvane.example/en/";
+constexpr const char* kTemporaryHomePagePl = "https://clipwright.tolvane.example/pl/";
+
+// The device specification pages, one per Specifications entry.
+struct SpecPage {
+    const char* name;
+    const char* address;
+};
+constexpr SpecPage kSpecPages[] = {
+    {"actSpec_Classic", "https://clipwright.tolvane.example/devices/ipod-classic.html"},
+    {"actSpec_Touch", "https://clipwright.tolvane.example/devices/ipod-touch.html"},
+    {"actSpec_Nano_3", "https://clipwright.tolvane.example/devices/ipod-nano-3rd-generation.html"},
+    {"actSpec_Nano_2", "https://clipwright.tolvane.example/devices/ipod-nano-2nd-generation.html"},
+    {"actSpec_Nano_1", "https://clipwright.tolvane.example/devices/ipod-nano.html"},
+    {"actSpec_Shuffle_2", "https://clipwright.tolvane.example/devices/ipod-shuffle-2nd-generation.html"},
+    {"actSpec_Shuffle_1", "https://clipwright.tolvane.example/devices/ipod-shuffle.html"},
+    {"actSpec_iPhone", "https://clipwright.tolvane.example/devices/iphone.html"},
+    {"actSpec_AppleTV", "https://clipwright.tolvane.example/devices/apple-tv.html"},
+};
+
+} // namespace
+
+QAction* TFormMain::NewAction(QAction*& slot, const char* name, const QKeySequence& key) {
+    slot = new QAction(this);
+    slot->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty())
+        slot->setShortcut(key);
+    // Window shortcuts so that menus show the keys; the router fires them from every window.
+    slot->setShortcutContext(Qt::WindowShortcut);
+    addAction(slot);
+    actions_.append(slot);
+    return slot;
+}
+
+void TFormMain::SetupActions() {
+    const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
+    const auto shiftCtrl = [](Qt::Key k) { return QKeySequence(Qt::SHIFT | Qt::CTRL | k); };
+    QStyle* st = style();
+    NewAction(actEsc, "actEsc", QKeySequence(Qt::Key_Escape));
+    NewAction(actConvert, "actConvert", ctrl(Qt::Key_E));
+    NewAction(actMinimizeToTray, "actMinimizeToTray", shiftCtrl(Qt::Key_M))
+        ->setIcon(st->standardIcon(QStyle::SP_TitleBarMinButton));
+    NewAction(actExit, "actExit");
+    NewAction(actLoadProfile, "actLoadProfile", ctrl(Qt::Key_P))
+        ->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    NewAction(actSaveProfile, "actSaveProfile", ctrl(Qt::Key_S))
+        ->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    NewAction(actAddFiles, "actAddFiles", ctrl(Qt::Key_O))->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    NewAction(actRemoveChecked, "actRemoveChecked")->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    NewAction(actLoadFileList, "actLoadFileList", shiftCtrl(Qt::Key_O))
+        ->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
+    NewAction(actSaveFileList, "actSaveFileList", shiftCtrl(Qt::Key_S))
+        ->setIcon(st->standardIcon(QStyle::SP_DriveFDIcon));
+    NewAction(actCheckAll, "actCheckAll", ctrl(Qt::Key_A));
+    NewAction(actInvertSelection, "actInvertSelection", ctrl(Qt::Key_I));
+    NewAction(actGoToHomePage, "actGoToHomePage", QKeySequence(Qt::Key_F1))
+        ->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
+    NewAction(actAbout, "actAbout", shiftCtrl(Qt::Key_F1))
+        ->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
+    NewAction(actShowOptions, "actShowOptions", QKeySequence(Qt::Key_F12));
+    NewAction(actBrowseOutDir, "actBrowseOutDir");
+    NewAction(actSaveBAT, "actSaveBAT")->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    NewAction(actSetDefault, "actSetDefault");
+    NewAction(actShowHideMainWindow, "actShowHideMainWindow");
+    NewAction(actShowHideFormErrors, "actShowHideFormErrors", QKeySequence(Qt::Key_F11));
+    NewAction(actShowHideFileInfo, "actShowHideFileInfo", QKeySequence(Qt::Key_F10));
+    NewAction(actShowHideBottomPanel, "actShowHideBottomPanel", QKeySequence(Qt::Key_F9));
+    NewAction(actShowProgressWindow, "actShowProgressWindow", QKeySequence(Qt::Key_F8));
+    NewAction(actLoadSelectedProfile, "actLoadSelectedProfile");
+    NewAction(actSpec_Classic, "actSpec_Classic")->setText(QString::fromUtf8(lang_main::actSpec_Classic));
+    NewAction(actSpec_Touch, "actSpec_Touch")->setText(QString::fromUtf8(lang_main::actSpec_Touch));
+    NewAction(actSpec_Nano_3, "actSpec_Nano_3")->setText(QString::fromUtf8(lang_main::actSpec_Nano_3));
+    NewAction(actSpec_Nano_2, "actSpec_Nano_2")->setText(QString::fromUtf8(lang_main::actSpec_Nano_2));
+    NewAction(actSpec_Nano_1, "actSpec_Nano_1")->setText(QString::fromUtf8(lang_main::actSpec_Nano_1));
+    NewAction(actSpec_Shuffle_2, "actSpec_Shuffle_2")
+        ->setText(QString::fromUtf8(lang_main::actSpec_Shuffle_2));
+    NewAction(actSpec_Shuffle_1, "actSpec_Shuffle_1")
+        ->setText(QString::fromUtf8(lang_main::actSpec_Shuffle_1));
+    NewAction(actSpec_iPhone, "actSpec_iPhone")->setText(QString::fromUtf8(lang_main::actSpec_iPhone));
+    NewAction(actSpec_AppleTV, "actSpec_AppleTV")->setText(QString::fromUtf8(lang_main::actSpec_AppleTV));
+    NewAction(actShowCmdLine, "actShowCmdLine", QKeySequence(Qt::Key_F2));
+    NewAction(actExploreOutDir, "actExploreOutDir");
+    NewAction(actExploreDirectory, "actExploreDirectory");
+    for (QAction* a : {actSpec_Classic, actSpec_Touch, actSpec_Nano_3, actSpec_Nano_2, actSpec_Nano_1,
+                       actSpec_Shuffle_2, actSpec_Shuffle_1, actSpec_iPhone, actSpec_AppleTV})
+        a->setToolTip(a->text());
+}
+
+void TFormMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    mnuFile = bar->addMenu(QString());
+    mnuFile->addAction(actConvert);
+    mnuFile->addSeparator();
+    mnuFile->addAction(actSaveBAT);
+    mnuFile->addSeparator();
+    mnuFile->addAction(actShowOptions);
+    mnuFile->addSeparator();
+    mnuFile->addAction(actMinimizeToTray);
+    mnuFile->addAction(actExit);
+
+    mnuView = bar->addMenu(QString());
+    mnuView->addAction(actShowProgressWindow);
+    mnuView->addAction(actShowHideBottomPanel);
+    mnuView->addAction(actShowHideFileInfo);
+    mnuView->addSeparator();
+    mnuView->addAction(actShowHideFormErrors);
+
+    mnuFileList = bar->addMenu(QString());
+    mnuFileList->addAction(actAddFiles);
+    mnuFileList->addAction(actRemoveChecked);
+    mnuFileList->addSeparator();
+    mnuFileList->addAction(actCheckAll);
+    mnuFileList->addAction(actInvertSelection);
+    mnuFileList->addSeparator();
+    mnuFileList->addAction(actLoadFileList);
+    mnuFileList->addAction(actSaveFileList);
+    mnuFileList->addSeparator();
+    mnuFileList->addAction(actExploreDirectory);
+
+    mnuEncoder = bar->addMenu(QString());
+    mnuEncoder->addAction(actLoadProfile);
+    mnuEncoder->addAction(actSaveProfile);
+    mnuEncoder->addSeparator();
+    mnuEncoder->addAction(actSetDefault);
+    mnuEncoder->addSeparator();
+    mnuEncoder->addAction(actShowCmdLine);
+
+    mnuSpec = bar->addMenu(QString());
+    for (QAction* a : {actSpec_iPhone, actSpec_Touch, actSpec_Classic, actSpec_Nano_3, actSpec_Nano_2,
+                       actSpec_Nano_1, actSpec_Shuffle_2, actSpec_Shuffle_1, actSpec_AppleTV})
+        mnuSpec->addAction(a);
+
+    mnuHelp = bar->addMenu(QString());
+    mnuHelp->addAction(actGoToHomePage);
+    mnuHelp->addSeparator();
+    mnuHelp->addAction(actAbout);
+
+    popLv = new QMenu(this);
+    popLv->setObjectName(QStringLiteral("popLv"));
+    popLv->addAction(actConvert);
+    popLv->addSeparator();
+    popLv->addAction(actAddFiles);
+    popLv->addAction(actRemoveChecked);
+    popLv->addSeparator();
+    popLv->addAction(actCheckAll);
+    popLv->addAction(actInvertSelection);
+    popLv->addSeparator();
+    popLv->addAction(actLoadFileList);
+    popLv->addAction(actSaveFileList);
+    popLv->addSeparator();
+    popLv->addAction(actShowHideFileInfo);
+    popLv->addSeparator();
+    popLv->addAction(actExploreDirectory);
+}
+
+void TFormMain::ConnectActions() {
+    const auto on = [this](QAction* a, void (TFormMain::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    on(actEsc, &TFormMain::actEscExecute);
+    on(actConvert, &TFormMain::actConvertExecute);
+    on(actMinimizeToTray, &TFormMain::actMinimizeToTrayExecute);
+    on(actExit, &TFormMain::actExitExecute);
+    on(actLoadProfile, &TFormMain::actLoadProfileExecute);
+    on(actSaveProfile, &TFormMain::actSaveProfileExecute);
+    on(actAddFiles, &TFormMain::actAddFilesExecute);
+    on(actRemoveChecked, &TFormMain::actRemoveCheckedExecute);
+    on(actLoadFileList, &TFormMain::actLoadFileListExecute);
+    on(actSaveFileList, &TFormMain::actSaveFileListExecute);
+    on(actCheckAll, &TFormMain::actCheckAllExecute);
+    on(actInvertSelection, &TFormMain::actInvertSelectionExecute);
+    on(actGoToHomePage, &TFormMain::actGoToHomePageExecute);
+    on(actAbout, &TFormMain::actAboutExecute);
+    on(actShowOptions, &TFormMain::actShowOptionsExecute);
+    on(actBrowseOutDir, &TFormMain::actBrowseOutDirExecute);
+    on(actSaveBAT, &TFormMain::actSaveBATExecute);
+    on(actSetDefault, &TFormMain::actSetDefaultExecute);
+    on(actShowHideMainWindow, &TFormMain::actShowHideMainWindowExecute);
+    on(actShowHideFormErrors, &TFormMain::actShowHideFormErrorsExecute);
+    on(actShowHideFileInfo, &TFormMain::actShowHideFileInfoExecute);
+    on(actShowHideBottomPanel, &TFormMain::actShowHideBottomPanelExecute);
+    on(actShowProgressWindow, &TFormMain::actShowProgressWindowExecute);
+    on(actLoadSelectedProfile, &TFormMain::actLoadSelectedProfileExecute);
+    for (QAction* a : {actSpec_Classic, actSpec_Touch, actSpec_Nano_3, actSpec_Nano_2, actSpec_Nano_1,
+                       actSpec_Shuffle_2, actSpec_Shuffle_1, actSpec_iPhone, actSpec_AppleTV})
+        connect(a, &QAction::triggered, this, [this, a] { actSpecExecute(a); });
+    on(actShowCmdLine, &TFormMain::actShowCmdLineExecute);
+    on(actExploreOutDir, &TFormMain::actExploreOutDirExecute);
+    on(actExploreDirectory, &TFormMain::actExploreDirectoryExecute);
+
+    // The list's events.
+    connect(lv, &QTableView::clicked, this, [this] { lvClick(); });
+    connect(lv, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint& pos) { popLv->popup(lv->viewport()->mapToGlobal(pos)); });
+    connect(popLv, &QMenu::aboutToShow, this, [this] { popLvPopup(); });
+    connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { lvSelectItem(); });
+    connect(model_, &FileListModel::checkToggled, this, [this] { InitControls(); });
+    connect(model_, &FileListModel::rowsSwapped, this, [this] { InitControls(); });
+
+    // The settings panel and the output directory.
+    connect(settingsPanel_, &SettingsPanel::ruleInputChanged, this, [this] { InitControls(); });
+    connect(settingsPanel_, &SettingsPanel::infoClicked, this, [this] { SpeedButton2Click(); });
+    connect(rbOutDirIsInDir, &QRadioButton::toggled, this, [this] { rbOutDirIsInDirClick(); });
+}
+
+void TFormMain::actExitExecute() {
+    close();
+}
+
+void TFormMain::actMinimizeToTrayExecute() {
+    // Without a notification area the window only minimises, so it can never become unreachable.
+    if (ti)
+        hide();
+    else
+        showMinimized();
+}
+
+void TFormMain::actShowHideMainWindowExecute() {
+    if (isVisible()) {
+        // The options, progress and About windows go with the main window;
+        // the error log, file info and command-line windows stay as they are.
+        // (Found by class name, so this needs none of their headers.)
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isWindow() && (w->inherits("cw::TFormOptions") || w->inherits("cw::TFormProgress") ||
+                                  w->inherits("cw::TFormAbout")))
+                w->hide();
+        if (ti)
+            hide();
+        else
+            showMinimized();
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+    InitControls();
+}
+
+void TFormMain::actShowHideBottomPanelExecute() {
+    // Showing it again puts it back below the middle strip: its place in the layout never changes.
+    settingsPanel_->setVisible(settingsPanel_->isHidden());
+}
+
+void TFormMain::actGoToHomePageExecute() {
+    GO(QString::fromUtf8(ctx_.AppLang == TLang::Polish ? kTemporaryHomePagePl : kTemporaryHomePageEn));
+}
+
+void TFormMain::actSpecExecute(QAction* action) {
+    for (const SpecPage& page : kSpecPages)
+        if (action->objectName() == QLatin1String(page.name))
+            GO(QString::fromUtf8(page.address));
+}
+
+void TFormMain::SpeedButton2Click() {
+    const std::string help = ctx_.AppParams.AppDir + "/ffmpeg_help.txt";
+    if (FileExists(help))
+        GO(QString::fromStdString(help));
+}
+
+void TFormMain::SetDefaultParams() {
+    FlagGuard updating(ctx_.UpdatingControls);
+    // TEMPORARY: the record's own defaults until the shared routine is available.
+    settingsPanel_->FillSettings(EncoderSettings{});
+}
+
+void TFormMain::actSetDefaultExecute() {
+    SetDefaultParams();
+    {
+        FlagGuard updating(ctx_.UpdatingControls);
+        if (cbProfile->count() > 1)
+            cbProfile->setCurrentIndex(1);
+    }
+    InitControls();
+}
+
+QString TFormMain::OutDirStartDir() const {
+    const QString typed = edOutDir->text();
+    if (!typed.isEmpty() && DirExists(typed.toStdString()))
+        return typed;
+    return QCoreApplication::applicationDirPath();
+}
+
+void TFormMain::actBrowseOutDirExecute() {
+    const QString chosen = ctx_.Ui->GetExistingDirectory(this, QString(), OutDirStartDir());
+    if (!chosen.isEmpty())
+        edOutDir->setText(chosen);
+}
+
+void TFormMain::actExploreOutDirExecute() {
+    GO(OutDirStartDir());
+}
+
+void TFormMain::rbOutDirIsInDirClick() {
+    InitControls();
+}
+
+void TFormMain::popLvPopup() {
+    InitControls();
+}
+
+void TFormMain::popTiPopup() {
+    // During a run the entries stay as DisableAll left them.
+    if (IsConverting())
+        return;
+    InitControls();
+}
+
+void TFormMain::DisableAll() {
+    for (QWidget* w : std::initializer_list<QWidget*>{tbMain, lv, pnMid, settingsPanel_->pnLeft,
+                                                      settingsPanel_->pnAudio, settingsPanel_->pnRight})
+        w->setEnabled(false);
+    for (QAction* a : actions_)
+        a->setEnabled(false);
+}
+
+void TFormMain::EnableAll() {
+    for (QWidget* w : std::initializer_list<QWidget*>{tbMain, lv, pnMid, settingsPanel_->pnLeft,
+                                                      settingsPanel_->pnAudio, settingsPanel_->pnRight})
+        w->setEnabled(true);
+    for (QAction* a : actions_)
+        a->setEnabled(true);
+    InitControls();
+}
+
+} // namespace cw

@@ -1,0 +1,110 @@
+// The main window's texts in the current language, and the language switch.
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "FileListModel.h"
+#include "Main.h"
+#include "SettingsPanel.h"
+#include "shell/LangMain.h"
+
+namespace cw {
+
+namespace {
+
+QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+void SetCaption(QAction* action, const LangText& text, TLang lang) {
+    action->setText(Q(text(lang)));
+    // The hint reads like the caption, with "&&" shown as one ampersand.
+    action->setToolTip(Q(text(lang)).replace(QStringLiteral("&&"), QStringLiteral("&")));
+}
+
+// Replaces the texts of the first items and selects the remembered index again.
+void SetItems(QComboBox* combo, const LangText* texts, int count, TLang lang) {
+    const int selected = combo->currentIndex();
+    for (int i = 0; i < count && i < combo->count(); ++i)
+        combo->setItemText(i, Q(texts[i](lang)));
+    combo->setCurrentIndex(selected);
+}
+
+} // namespace
+
+void TFormMain::SetLang() {
+    FlagGuard updating(ctx_.UpdatingControls);
+    const TLang lang = ctx_.AppLang;
+    namespace L = lang_main;
+
+    mnuFile->setTitle(Q(L::mnuFile(lang)));
+    mnuView->setTitle(Q(L::mnuView(lang)));
+    mnuFileList->setTitle(Q(L::mnuFileList(lang)));
+    mnuEncoder->setTitle(Q(L::mnuEncoder(lang)));
+    mnuSpec->setTitle(Q(L::mnuSpec(lang)));
+    mnuHelp->setTitle(Q(L::mnuHelp(lang)));
+
+    // Actions before the tool-bar buttons, so that the buttons end with their own texts.
+    SetCaption(actConvert, L::actConvert, lang);
+    SetCaption(actMinimizeToTray, L::actMinimizeToTray, lang);
+    SetCaption(actExit, L::actExit, lang);
+    SetCaption(actLoadProfile, L::actLoadProfile, lang);
+    SetCaption(actSaveProfile, L::actSaveProfile, lang);
+    SetCaption(actAddFiles, L::actAddFiles, lang);
+    SetCaption(actRemoveChecked, L::actRemoveChecked, lang);
+    SetCaption(actLoadFileList, L::actLoadFileList, lang);
+    SetCaption(actSaveFileList, L::actSaveFileList, lang);
+    SetCaption(actCheckAll, L::actCheckAll, lang);
+    SetCaption(actInvertSelection, L::actInvertSelection, lang);
+    SetCaption(actGoToHomePage, L::actGoToHomePage, lang);
+    SetCaption(actAbout, L::actAbout, lang);
+    SetCaption(actShowOptions, L::actShowOptions, lang);
+    SetCaption(actBrowseOutDir, L::actBrowseOutDir, lang);
+    SetCaption(actExploreOutDir, L::actExploreOutDir, lang);
+    SetCaption(actSaveBAT, L::actSaveBAT, lang);
+    SetCaption(actSetDefault, L::actSetDefault, lang);
+    SetCaption(actShowHideFormErrors, L::actShowHideFormErrors, lang);
+    SetCaption(actShowHideFileInfo, L::actShowHideFileInfo, lang);
+    SetCaption(actShowHideBottomPanel, L::actShowHideBottomPanel, lang);
+    SetCaption(actShowProgressWindow, L::actShowProgressWindow, lang);
+    SetCaption(actShowCmdLine, L::actShowCmdLine, lang);
+    SetCaption(actLoadSelectedProfile, L::actLoadSelectedProfile, lang);
+
+    btnAdd->setText(Q(L::btnAdd(lang)));
+    btnRemove->setText(Q(L::btnRemove(lang)));
+    btnConvert->setText(Q(L::btnConvert(lang)));
+    btnOptions->setText(Q(L::btnOptions(lang)));
+    btnHomePage->setText(Q(L::btnHomePage(lang)));
+    btnAbout->setText(Q(L::btnAbout(lang)));
+
+    model_->SetLang(lang);
+
+    lblIfOutputExists->setText(Q(L::lblIfOutputExists(lang)));
+    SetItems(cbOutputExists, L::cbOutputExists, 3, lang);
+    lblAfterConversion->setText(Q(L::lblAfterConversion(lang)));
+    SetItems(cbAfterConversion, L::cbAfterConversion, 3, lang);
+    gbOutputDir->setTitle(Q(L::gbOutputDir(lang)));
+    rbOutDirIsInDir->setText(Q(L::rbOutDirIsInDir(lang)));
+    lblProfile->setText(Q(L::lblProfile(lang)));
+    if (cbProfile->count() > 1) {
+        const int selected = cbProfile->currentIndex();
+        for (int i = 0; i < 2; ++i)
+            cbProfile->setItemText(i, Q(L::cbProfile[i](lang)));
+        cbProfile->setCurrentIndex(selected < 0 ? 0 : selected);
+    }
+
+    settingsPanel_->SetLang(lang);
+}
+
+void TFormMain::SetLangAll() {
+    // The options window sets the flag; every window that exists follows, in this order.
+    // Each window's SetLang joins here once its unit exists:
+    //   Options, Main, Progress, About, Errors, FileInfo, CmdLine.
+    SetLang();
+}
+
+} // namespace cw

@@ -1,0 +1,151 @@
+// The file list's operations and the enabling rules applied to the window.
+#include <QAction>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <algorithm>
+
+#include "FileListModel.h"
+#include "Main.h"
+#include "SettingsPanel.h"
+#include "UiServices.h"
+#include "shell/LangMain.h"
+
+namespace cw {
+
+void TFormMain::AddToList(const QString& fileName) {
+    if (!model_->AddToList(fileName, ctx_.AppLang))
+        return;
+    // The video and script dialogs open where the newest file is.
+    const QString dir = QString::fromStdString(files_.Row(files_.Count() - 1).Rec.Directory);
+    dlgOpenVideoDir = dir;
+    dlgSaveBATDir = dir;
+    InitControls();
+}
+
+void TFormMain::AddFilesToList(const QStringList& fileNames) {
+    if (model_->AddFiles(fileNames, ctx_.AppLang) == 0)
+        return;
+    const QString dir = QString::fromStdString(files_.Row(files_.Count() - 1).Rec.Directory);
+    dlgOpenVideoDir = dir;
+    dlgSaveBATDir = dir;
+    InitControls();
+}
+
+void TFormMain::RenumLv() {
+    model_->RenumLv();
+}
+
+void TFormMain::ReplaceLvItems(int index1, int index2) {
+    model_->ReplaceLvItems(index1, index2);
+}
+
+int TFormMain::GetCheckedCount() const {
+    return files_.GetCheckedCount();
+}
+
+QList<int> TFormMain::SelectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : lv->selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TFormMain::actAddFilesExecute() {
+    const QString filter =
+        QString::fromStdString(lang_main::ToDialogFilter(lang_main::VideoOpenFilter(ctx_.AppLang)));
+    const QStringList chosen = ctx_.Ui->GetOpenFileNames(this, QString(), dlgOpenVideoDir, filter);
+    if (chosen.isEmpty())
+        return;
+    for (const QString& file : chosen)
+        AddToList(file);
+    InitControls();
+}
+
+void TFormMain::actRemoveCheckedExecute() {
+    model_->RemoveChecked();
+    RenumLv();
+    InitControls();
+}
+
+void TFormMain::actCheckAllExecute() {
+    model_->CheckAll();
+    InitControls();
+}
+
+void TFormMain::actInvertSelectionExecute() {
+    model_->InvertSelection();
+    InitControls();
+}
+
+void TFormMain::actExploreDirectoryExecute() {
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    GO(QString::fromStdString(files_.Row(rows.first()).Rec.Directory));
+}
+
+void TFormMain::lvClick() {
+    InitControls();
+}
+
+void TFormMain::lvKeyUp() {
+    InitControls();
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lv && event->type() == QEvent::KeyRelease)
+        lvKeyUp();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormMain::InitControls() {
+    FlagGuard updating(ctx_.UpdatingControls);
+    EnablingInputs in;
+    settingsPanel_->ReadEnablingInputs(in);
+    in.OwnOutputDir = rbOutDir->isChecked();
+    in.RowCount = files_.Count();
+    const QList<int> selected = SelectedRows();
+    in.SelectedCount = static_cast<int>(selected.size());
+    if (!selected.isEmpty())
+        in.FirstSelectedDir = files_.Row(selected.first()).Rec.Directory;
+    in.CheckedCount = files_.GetCheckedCount();
+    in.Lang = ctx_.AppLang;
+    in.MainVisible = isVisible();
+    in.Converting = IsConverting();
+    ApplyEnabling(ComputeEnabling(in));
+}
+
+void TFormMain::ApplyEnabling(const EnablingState& s) {
+    // Every action the rules do not name follows the run state only.
+    for (QAction* a : actions_)
+        a->setEnabled(s.OtherActions);
+    actExploreDirectory->setEnabled(s.ExploreDirectory);
+    actShowHideFileInfo->setEnabled(s.ShowHideFileInfo);
+    actConvert->setEnabled(s.Convert);
+    actSaveBAT->setEnabled(s.SaveBAT);
+    actRemoveChecked->setEnabled(s.RemoveChecked);
+    actCheckAll->setEnabled(s.CheckAll);
+    actInvertSelection->setEnabled(s.InvertSelection);
+    actBrowseOutDir->setEnabled(s.BrowseOutDir);
+    actExploreOutDir->setEnabled(s.ExploreOutDir);
+    actShowHideMainWindow->setEnabled(s.TrayEntries);
+    actExit->setEnabled(s.TrayEntries);
+    settingsPanel_->ApplyEnabling(s);
+    edOutDir->setEnabled(s.OutDirEdit);
+
+    // A directory name may hold "&", which a caption would take for an accelerator.
+    QString explore = QString::fromStdString(s.ExploreDirectoryCaption);
+    explore.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    actExploreDirectory->setText(explore);
+    actExploreDirectory->setToolTip(QString::fromStdString(s.ExploreDirectoryCaption));
+    const QString tray = QString::fromUtf8(s.ShowHideMainWindowCaption.c_str());
+    actShowHideMainWindow->setText(tray);
+    actShowHideMainWindow->setToolTip(tray);
+}
+
+} // namespace cw

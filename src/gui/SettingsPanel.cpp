@@ -1,0 +1,569 @@
+#include "SettingsPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "AppContext.h"
+#include "shell/LangMain.h"
+
+namespace cw {
+
+namespace {
+
+QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QLabel* ColumnTitle(QWidget* parent) {
+    auto* title = new QLabel(parent);
+    title->setFixedHeight(16);
+    title->setAlignment(Qt::AlignCenter);
+    title->setAutoFillBackground(true);
+    QPalette pal = title->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::WindowText, QColor(221, 218, 210));
+    title->setPalette(pal);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    return title;
+}
+
+QFrame* Column(QWidget* parent) {
+    auto* column = new QFrame(parent);
+    column->setFrameShape(QFrame::StyledPanel);
+    column->setFrameShadow(QFrame::Raised);
+    return column;
+}
+
+QSpinBox* Spin(QWidget* parent, int min, int max, int step = 1) {
+    auto* spin = new QSpinBox(parent);
+    spin->setRange(min, max);
+    spin->setSingleStep(step);
+    spin->setAccelerated(true);
+    return spin;
+}
+
+void Compact(QLayout* layout, int margin = 4) {
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(3);
+}
+
+void FillCombo(QComboBox* combo, const std::vector<std::string>& items) {
+    combo->clear();
+    for (const std::string& item : items)
+        combo->addItem(Q(item));
+}
+
+int16_t Short(int value) {
+    return static_cast<int16_t>(value);
+}
+
+} // namespace
+
+// TEMPORARY: the choice lists typed here until the shared lists of the settings
+// record are available; then these go and the shared functions are called.
+namespace temporary_lists {
+std::vector<std::string> OutputFormatItems() {
+    return {"MP4 (H.264 / AAC)", "M4V (H.264 / AAC)", "MP4 (MPEG-4 / AAC)", "MOV (MPEG-4 / AAC)",
+            "MP3 - audio",       "AAC - audio",       "WAV - audio",        "AIFF - audio"};
+}
+std::vector<std::string> VideoBitrateItems() {
+    std::vector<std::string> items;
+    for (int i = 0; i < 30; ++i)
+        items.push_back(std::to_string(50 * (i + 1)));
+    return items;
+}
+std::vector<std::string> VideoFpsItems() {
+    return {"12.5", "14.985", "24", "23.976", "25", "29.97", "30"};
+}
+std::vector<std::string> AudioBitrateItems() {
+    return {"Auto", "16",  "24",  "32",  "40",  "48",  "56",  "64", "80",
+            "96",   "112", "128", "160", "192", "224", "256", "320"};
+}
+std::vector<std::string> AudioSamplingItems() {
+    return {"Auto", "11025", "16000", "22050", "24000", "32000", "44100", "48000"};
+}
+std::vector<std::string> SizeLimitUnitItems() {
+    return {"KB", "MB"};
+}
+} // namespace temporary_lists
+
+SettingsPanel::SettingsPanel(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
+    setObjectName(QStringLiteral("pnBottom"));
+    Build();
+    ConnectHandlers();
+}
+
+void SettingsPanel::Build() {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // Left column: output format and video options.
+    pnLeft = Column(this);
+    pnLeft->setObjectName(QStringLiteral("pnLeft"));
+    pnLeft->setFixedWidth(236);
+    auto* left = new QVBoxLayout(pnLeft);
+    Compact(left, 2);
+    lblOutputFormat = ColumnTitle(pnLeft);
+    left->addWidget(lblOutputFormat);
+    gbOutputFormat = new QGroupBox(pnLeft);
+    auto* fmt = new QVBoxLayout(gbOutputFormat);
+    Compact(fmt);
+    cbOutFormat = new QComboBox(gbOutputFormat);
+    cbOutFormat->setObjectName(QStringLiteral("cbOutFormat"));
+    fmt->addWidget(cbOutFormat);
+    left->addWidget(gbOutputFormat);
+    gbAviVideoOptions = new QGroupBox(pnLeft);
+    auto* vid = new QGridLayout(gbAviVideoOptions);
+    Compact(vid);
+    lblVideoBitrate = new QLabel(Q(lang_main::lblBitrate), gbAviVideoOptions);
+    cbAviVideoBitrate = new QComboBox(gbAviVideoOptions);
+    cbAviVideoBitrate->setObjectName(QStringLiteral("cbAviVideoBitrate"));
+    cbAviVideoBitrate->setEditable(true);
+    cbAviVideoBitrate->setMaxVisibleItems(16);
+    cbAviVideoBitrate->setInsertPolicy(QComboBox::NoInsert);
+    lblVideoKbits = new QLabel(Q(lang_main::lblKbits), gbAviVideoOptions);
+    lblVideoFPS = new QLabel(Q(lang_main::lblFps), gbAviVideoOptions);
+    cbAviVideoFPS = new QComboBox(gbAviVideoOptions);
+    cbAviVideoFPS->setObjectName(QStringLiteral("cbAviVideoFPS"));
+    cbAviVideoFPS->setEditable(true);
+    cbAviVideoFPS->setInsertPolicy(QComboBox::NoInsert);
+    vid->addWidget(lblVideoBitrate, 0, 0);
+    vid->addWidget(cbAviVideoBitrate, 0, 1);
+    vid->addWidget(lblVideoKbits, 0, 2);
+    vid->addWidget(lblVideoFPS, 1, 0);
+    vid->addWidget(cbAviVideoFPS, 1, 1);
+    vid->setColumnStretch(1, 1);
+    left->addWidget(gbAviVideoOptions);
+    left->addStretch(1);
+    row->addWidget(pnLeft);
+
+    // Middle column: audio.
+    pnAudio = Column(this);
+    pnAudio->setObjectName(QStringLiteral("pnAudio"));
+    pnAudio->setFixedWidth(222);
+    auto* mid = new QVBoxLayout(pnAudio);
+    Compact(mid, 2);
+    lblAudioSettings = ColumnTitle(pnAudio);
+    mid->addWidget(lblAudioSettings);
+    gbAudioOptions = new QGroupBox(pnAudio);
+    auto* aud = new QGridLayout(gbAudioOptions);
+    Compact(aud);
+    lblAudioBitrate = new QLabel(Q(lang_main::lblBitrate), gbAudioOptions);
+    cbAudioBitrate = new QComboBox(gbAudioOptions);
+    cbAudioBitrate->setObjectName(QStringLiteral("cbAudioBitrate"));
+    cbAudioBitrate->setMaxVisibleItems(16);
+    lblAudioKbits = new QLabel(Q(lang_main::lblKbits), gbAudioOptions);
+    lblAudioSampling = new QLabel(gbAudioOptions);
+    cbAudioSampling = new QComboBox(gbAudioOptions);
+    cbAudioSampling->setObjectName(QStringLiteral("cbAudioSampling"));
+    lblAudioHz = new QLabel(Q(lang_main::lblHz), gbAudioOptions);
+    lblAudioVolumeInfo = new QLabel(gbAudioOptions);
+    tbAudioVolume = new QSlider(Qt::Horizontal, gbAudioOptions);
+    tbAudioVolume->setObjectName(QStringLiteral("tbAudioVolume"));
+    tbAudioVolume->setRange(0, 300);
+    tbAudioVolume->setSingleStep(1);
+    tbAudioVolume->setPageStep(10);
+    tbAudioVolume->setTickInterval(10);
+    tbAudioVolume->setTickPosition(QSlider::TicksAbove);
+    lblAudioVolume = new QLabel(gbAudioOptions);
+    lblAudioVolume->setObjectName(QStringLiteral("lblAudioVolume"));
+    lblAudioVolume->setMinimumWidth(lblAudioVolume->fontMetrics().horizontalAdvance(QStringLiteral("300 %")) +
+                                    2);
+    chAudioDontCopy = new QCheckBox(gbAudioOptions);
+    chAudioDontCopy->setObjectName(QStringLiteral("chAudioDontCopy"));
+    aud->addWidget(lblAudioBitrate, 0, 0);
+    aud->addWidget(cbAudioBitrate, 0, 1);
+    aud->addWidget(lblAudioKbits, 0, 2);
+    aud->addWidget(lblAudioSampling, 1, 0);
+    aud->addWidget(cbAudioSampling, 1, 1);
+    aud->addWidget(lblAudioHz, 1, 2);
+    aud->addWidget(lblAudioVolumeInfo, 2, 0);
+    aud->addWidget(tbAudioVolume, 2, 1);
+    aud->addWidget(lblAudioVolume, 2, 2);
+    aud->addWidget(chAudioDontCopy, 3, 0, 1, 3);
+    aud->setColumnStretch(1, 1);
+    mid->addWidget(gbAudioOptions);
+    mid->addStretch(1);
+    row->addWidget(pnAudio);
+
+    // Right column: the advanced settings in a scroll area.
+    pnRight = Column(this);
+    pnRight->setObjectName(QStringLiteral("pnRight"));
+    auto* right = new QVBoxLayout(pnRight);
+    Compact(right, 2);
+    right->setSpacing(0);
+    lblAdvancedSettings = ColumnTitle(pnRight);
+    right->addWidget(lblAdvancedSettings);
+    sboxAdvanced = new QScrollArea(pnRight);
+    sboxAdvanced->setObjectName(QStringLiteral("sboxAdvanced"));
+    sboxAdvanced->setFrameShape(QFrame::NoFrame);
+    sboxAdvanced->setWidgetResizable(true);
+    sboxAdvanced->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sboxAdvanced->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* content = new QWidget(sboxAdvanced);
+    auto* adv = new QVBoxLayout(content);
+    Compact(adv, 2);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(3);
+    auto* topLeft = new QVBoxLayout;
+    topLeft->setSpacing(3);
+    gbResolution = new QGroupBox(content);
+    auto* res = new QGridLayout(gbResolution);
+    Compact(res);
+    cbResolution = new QComboBox(gbResolution);
+    cbResolution->setObjectName(QStringLiteral("cbResolution"));
+    cbResolution->setMaxVisibleItems(18);
+    cbResolution->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbResolution->setMinimumContentsLength(8);
+    lblResWidth = new QLabel(gbResolution);
+    edResWidth = Spin(gbResolution, 2, 5000, 2);
+    edResWidth->setObjectName(QStringLiteral("edResWidth"));
+    lblResX = new QLabel(Q(lang_main::lblResX), gbResolution);
+    lblResHeight = new QLabel(gbResolution);
+    edResHeight = Spin(gbResolution, 2, 5000, 2);
+    edResHeight->setObjectName(QStringLiteral("edResHeight"));
+    res->addWidget(cbResolution, 0, 0, 1, 3);
+    res->addWidget(lblResWidth, 1, 0);
+    res->addWidget(lblResHeight, 1, 2);
+    res->addWidget(edResWidth, 2, 0);
+    res->addWidget(lblResX, 2, 1);
+    res->addWidget(edResHeight, 2, 2);
+    topLeft->addWidget(gbResolution);
+    gbSizeLimit = new QGroupBox(content);
+    auto* size = new QGridLayout(gbSizeLimit);
+    Compact(size);
+    chSizeLimit = new QCheckBox(gbSizeLimit);
+    chSizeLimit->setObjectName(QStringLiteral("chSizeLimit"));
+    edSizeLimit = new QLineEdit(gbSizeLimit);
+    edSizeLimit->setObjectName(QStringLiteral("edSizeLimit"));
+    cbSizeLimitUnit = new QComboBox(gbSizeLimit);
+    cbSizeLimitUnit->setObjectName(QStringLiteral("cbSizeLimitUnit"));
+    size->addWidget(chSizeLimit, 0, 0, 1, 2);
+    size->addWidget(edSizeLimit, 1, 0);
+    size->addWidget(cbSizeLimitUnit, 1, 1);
+    topLeft->addWidget(gbSizeLimit);
+    top->addLayout(topLeft, 1);
+
+    gbCropping = new QGroupBox(content);
+    auto* crop = new QGridLayout(gbCropping);
+    Compact(crop);
+    lblCropTop = new QLabel(gbCropping);
+    edCropTop = Spin(gbCropping, 0, 5000);
+    edCropTop->setObjectName(QStringLiteral("edCropTop"));
+    lblCropBottom = new QLabel(gbCropping);
+    edCropBottom = Spin(gbCropping, 0, 5000);
+    edCropBottom->setObjectName(QStringLiteral("edCropBottom"));
+    lblCropLeft = new QLabel(gbCropping);
+    edCropLeft = Spin(gbCropping, 0, 5000);
+    edCropLeft->setObjectName(QStringLiteral("edCropLeft"));
+    lblCropRight = new QLabel(gbCropping);
+    edCropRight = Spin(gbCropping, 0, 5000);
+    edCropRight->setObjectName(QStringLiteral("edCropRight"));
+    crop->addWidget(lblCropTop, 0, 0);
+    crop->addWidget(edCropTop, 1, 0);
+    crop->addWidget(lblCropBottom, 2, 0);
+    crop->addWidget(edCropBottom, 3, 0);
+    crop->addWidget(lblCropLeft, 0, 1);
+    crop->addWidget(edCropLeft, 1, 1);
+    crop->addWidget(lblCropRight, 2, 1);
+    crop->addWidget(edCropRight, 3, 1);
+    crop->setRowStretch(4, 1);
+    top->addWidget(gbCropping, 1);
+    adv->addLayout(top);
+
+    gbTimeLimits = new QGroupBox(content);
+    auto* time = new QGridLayout(gbTimeLimits);
+    Compact(time);
+    auto timeBlock = [&](int column, QCheckBox*& check, QLabel*& lh, QSpinBox*& h, QLabel*& lm, QSpinBox*& m,
+                         QLabel*& ls, QSpinBox*& s, const char* name) {
+        check = new QCheckBox(gbTimeLimits);
+        check->setObjectName(QString::fromLatin1(name));
+        lh = new QLabel(gbTimeLimits);
+        h = Spin(gbTimeLimits, 0, 100);
+        lm = new QLabel(gbTimeLimits);
+        m = Spin(gbTimeLimits, 0, 60);
+        ls = new QLabel(gbTimeLimits);
+        s = Spin(gbTimeLimits, 0, 60);
+        time->addWidget(check, 0, column, 1, 3);
+        time->addWidget(lh, 1, column);
+        time->addWidget(lm, 1, column + 1);
+        time->addWidget(ls, 1, column + 2);
+        time->addWidget(h, 2, column);
+        time->addWidget(m, 2, column + 1);
+        time->addWidget(s, 2, column + 2);
+    };
+    timeBlock(0, chTimeLimitDuration, lblTimeLimitDH, edTimeLimitDH, lblTimeLimitDM, edTimeLimitDM,
+              lblTimeLimitDS, edTimeLimitDS, "chTimeLimitDuration");
+    timeBlock(3, chTimeLimitStart, lblTimeLimitSH, edTimeLimitSH, lblTimeLimitSM, edTimeLimitSM,
+              lblTimeLimitSS, edTimeLimitSS, "chTimeLimitStart");
+    edTimeLimitDH->setObjectName(QStringLiteral("edTimeLimitDH"));
+    edTimeLimitSH->setObjectName(QStringLiteral("edTimeLimitSH"));
+    time->setColumnMinimumWidth(3, 0);
+    adv->addWidget(gbTimeLimits);
+
+    gbParams = new QGroupBox(content);
+    auto* params = new QVBoxLayout(gbParams);
+    Compact(params);
+    auto* paramsTop = new QHBoxLayout;
+    paramsTop->addStretch(1);
+    SpeedButton2 = new QPushButton(Q(lang_main::btnInfo), gbParams);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setFlat(false);
+    SpeedButton2->setFixedHeight(18);
+    SpeedButton2->setFocusPolicy(Qt::NoFocus);
+    paramsTop->addWidget(SpeedButton2);
+    params->addLayout(paramsTop);
+    meParams = new QPlainTextEdit(gbParams);
+    meParams->setObjectName(QStringLiteral("meParams"));
+    meParams->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    meParams->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    meParams->setFixedHeight(60);
+    meParams->setTabChangesFocus(true);
+    params->addWidget(meParams);
+    adv->addWidget(gbParams);
+    adv->addStretch(1);
+
+    sboxAdvanced->setWidget(content);
+    right->addWidget(sboxAdvanced, 1);
+    row->addWidget(pnRight, 1);
+}
+
+void SettingsPanel::ConnectHandlers() {
+    connect(cbOutFormat, &QComboBox::currentIndexChanged, this, [this] { cbOutFormatChange(); });
+    connect(cbResolution, &QComboBox::currentIndexChanged, this, [this] { cbResolutionChange(); });
+    connect(chAudioDontCopy, &QCheckBox::toggled, this, [this] { chAudioDontCopyClick(); });
+    connect(chSizeLimit, &QCheckBox::toggled, this, [this] { chSizeLimitClick(); });
+    connect(chTimeLimitDuration, &QCheckBox::toggled, this, [this] { chTimeLimitDurationClick(); });
+    connect(chTimeLimitStart, &QCheckBox::toggled, this, [this] { chTimeLimitDurationClick(); });
+    connect(tbAudioVolume, &QSlider::valueChanged, this, [this](int v) { tbAudioVolumeChange(v); });
+    connect(SpeedButton2, &QPushButton::clicked, this, &SettingsPanel::infoClicked);
+}
+
+void SettingsPanel::RunRulesUnlessUpdating() {
+    if (!ctx_.UpdatingControls)
+        emit ruleInputChanged();
+}
+
+void SettingsPanel::cbOutFormatChange() {
+    RunRulesUnlessUpdating();
+}
+void SettingsPanel::cbResolutionChange() {
+    RunRulesUnlessUpdating();
+}
+void SettingsPanel::chAudioDontCopyClick() {
+    RunRulesUnlessUpdating();
+}
+void SettingsPanel::chSizeLimitClick() {
+    RunRulesUnlessUpdating();
+}
+void SettingsPanel::chTimeLimitDurationClick() {
+    RunRulesUnlessUpdating();
+}
+
+void SettingsPanel::tbAudioVolumeChange(int position) {
+    // Runs whatever UpdatingControls says: the label always shows the position.
+    lblAudioVolume->setText(QString::number(position) + QStringLiteral(" %"));
+}
+
+void SettingsPanel::PrepareControls(const std::vector<std::string>& resolutionItems) {
+    FlagGuard updating(ctx_.UpdatingControls);
+    FillCombo(cbOutFormat, temporary_lists::OutputFormatItems());
+    cbOutFormat->setCurrentIndex(0);
+    FillCombo(cbResolution, resolutionItems);
+    cbResolution->setCurrentIndex(0);
+    FillCombo(cbAudioSampling, temporary_lists::AudioSamplingItems());
+    cbAudioSampling->setCurrentIndex(0);
+    FillCombo(cbAviVideoBitrate, temporary_lists::VideoBitrateItems());
+    cbAviVideoBitrate->setCurrentIndex(0);
+    FillCombo(cbAviVideoFPS, temporary_lists::VideoFpsItems());
+    cbAviVideoFPS->setCurrentIndex(6);
+    FillCombo(cbAudioBitrate, temporary_lists::AudioBitrateItems());
+    cbAudioBitrate->setCurrentIndex(0);
+    FillCombo(cbSizeLimitUnit, temporary_lists::SizeLimitUnitItems());
+    cbSizeLimitUnit->setCurrentIndex(1);
+    tbAudioVolumeChange(tbAudioVolume->value());
+}
+
+EncoderSettings SettingsPanel::ReadSettings() const {
+    EncoderSettings s;
+    s.OutputFormat = cbOutFormat->currentIndex();
+    s.VideoBitrate = cbAviVideoBitrate->currentText().toStdString();
+    s.VideoFPS = cbAviVideoFPS->currentText().toStdString();
+    s.AudioBitrate = cbAudioBitrate->currentIndex();
+    s.AudioSampling = cbAudioSampling->currentIndex();
+    s.DoNotCopyAudio = chAudioDontCopy->isChecked();
+    s.Volume = tbAudioVolume->value();
+    s.Resolution = cbResolution->currentIndex();
+    s.ResWidth = Short(edResWidth->value());
+    s.ResHeight = Short(edResHeight->value());
+    s.CropTop = Short(edCropTop->value());
+    s.CropBottom = Short(edCropBottom->value());
+    s.CropLeft = Short(edCropLeft->value());
+    s.CropRight = Short(edCropRight->value());
+    s.SizeLimit = chSizeLimit->isChecked();
+    s.SizeLimitValue = edSizeLimit->text().toStdString();
+    s.SizeLimitUnit = cbSizeLimitUnit->currentIndex();
+    s.TimeLimitDuration = chTimeLimitDuration->isChecked();
+    s.TimeLimitDH = Short(edTimeLimitDH->value());
+    s.TimeLimitDM = Short(edTimeLimitDM->value());
+    s.TimeLimitDS = Short(edTimeLimitDS->value());
+    s.TimeLimitStart = chTimeLimitStart->isChecked();
+    s.TimeLimitSH = Short(edTimeLimitSH->value());
+    s.TimeLimitSM = Short(edTimeLimitSM->value());
+    s.TimeLimitSS = Short(edTimeLimitSS->value());
+    const QString params = meParams->toPlainText();
+    if (!params.isEmpty())
+        for (const QString& line : params.split(QLatin1Char('\n')))
+            s.AdditionalParams.push_back(line.toStdString());
+    return s;
+}
+
+void SettingsPanel::FillSettings(const EncoderSettings& s) {
+    FlagGuard updating(ctx_.UpdatingControls);
+    auto select = [](QComboBox* combo, int index) {
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    };
+    select(cbOutFormat, s.OutputFormat);
+    cbAviVideoBitrate->setCurrentIndex(cbAviVideoBitrate->findText(Q(s.VideoBitrate)));
+    cbAviVideoBitrate->setEditText(Q(s.VideoBitrate));
+    cbAviVideoFPS->setCurrentIndex(cbAviVideoFPS->findText(Q(s.VideoFPS)));
+    cbAviVideoFPS->setEditText(Q(s.VideoFPS));
+    select(cbAudioBitrate, s.AudioBitrate);
+    select(cbAudioSampling, s.AudioSampling);
+    chAudioDontCopy->setChecked(s.DoNotCopyAudio);
+    tbAudioVolume->setValue(s.Volume);
+    tbAudioVolumeChange(tbAudioVolume->value());
+    select(cbResolution, s.Resolution);
+    edResWidth->setValue(s.ResWidth);
+    edResHeight->setValue(s.ResHeight);
+    edCropTop->setValue(s.CropTop);
+    edCropBottom->setValue(s.CropBottom);
+    edCropLeft->setValue(s.CropLeft);
+    edCropRight->setValue(s.CropRight);
+    chSizeLimit->setChecked(s.SizeLimit);
+    edSizeLimit->setText(Q(s.SizeLimitValue));
+    select(cbSizeLimitUnit, s.SizeLimitUnit);
+    chTimeLimitDuration->setChecked(s.TimeLimitDuration);
+    edTimeLimitDH->setValue(s.TimeLimitDH);
+    edTimeLimitDM->setValue(s.TimeLimitDM);
+    edTimeLimitDS->setValue(s.TimeLimitDS);
+    chTimeLimitStart->setChecked(s.TimeLimitStart);
+    edTimeLimitSH->setValue(s.TimeLimitSH);
+    edTimeLimitSM->setValue(s.TimeLimitSM);
+    edTimeLimitSS->setValue(s.TimeLimitSS);
+    QStringList lines;
+    for (const std::string& line : s.AdditionalParams)
+        lines.append(Q(line));
+    meParams->setPlainText(lines.join(QLatin1Char('\n')));
+    sboxAdvanced->verticalScrollBar()->setValue(0);
+}
+
+void SettingsPanel::SetLang(TLang lang) {
+    FlagGuard updating(ctx_.UpdatingControls);
+    using namespace lang_main;
+    lblOutputFormat->setText(Q(lang_main::lblOutputFormat(lang)));
+    gbOutputFormat->setTitle(Q(lang_main::gbOutputFormat(lang)));
+    gbAviVideoOptions->setTitle(Q(lang_main::gbAviVideoOptions(lang)));
+    lblAudioSettings->setText(Q(lang_main::lblAudioSettings(lang)));
+    gbAudioOptions->setTitle(Q(lang_main::gbAudioOptions(lang)));
+    lblAudioSampling->setText(Q(lang_main::lblAudioSampling(lang)));
+    lblAudioVolumeInfo->setText(Q(lang_main::lblAudioVolumeInfo(lang)));
+    chAudioDontCopy->setText(Q(lang_main::chAudioDontCopy(lang)));
+    lblAdvancedSettings->setText(Q(lang_main::lblAdvancedSettings(lang)));
+    gbResolution->setTitle(Q(lang_main::gbResolution(lang)));
+    if (cbResolution->count() > 1) {
+        const int selected = cbResolution->currentIndex();
+        cbResolution->setItemText(1, Q(cbResolutionCustom(lang)));
+        cbResolution->setCurrentIndex(selected);
+    }
+    lblResWidth->setText(Q(lang_main::edResWidth(lang)));
+    lblResHeight->setText(Q(lang_main::edResHeight(lang)));
+    gbCropping->setTitle(Q(lang_main::gbCropping(lang)));
+    lblCropTop->setText(Q(lang_main::edCropTop(lang)));
+    lblCropBottom->setText(Q(lang_main::edCropBottom(lang)));
+    lblCropLeft->setText(Q(lang_main::edCropLeft(lang)));
+    lblCropRight->setText(Q(lang_main::edCropRight(lang)));
+    chSizeLimit->setText(Q(lang_main::chSizeLimit(lang)));
+    gbTimeLimits->setTitle(Q(lang_main::gbTimeLimits(lang)));
+    chTimeLimitDuration->setText(Q(lang_main::chTimeLimitDuration(lang)));
+    chTimeLimitStart->setText(Q(lang_main::chTimeLimitStart(lang)));
+    for (QLabel* l : {lblTimeLimitDH, lblTimeLimitSH})
+        l->setText(Q(edTimeLimitH(lang)));
+    for (QLabel* l : {lblTimeLimitDM, lblTimeLimitSM})
+        l->setText(Q(edTimeLimitM(lang)));
+    for (QLabel* l : {lblTimeLimitDS, lblTimeLimitSS})
+        l->setText(Q(edTimeLimitS(lang)));
+    gbParams->setTitle(Q(lang_main::gbParams(lang)));
+}
+
+void SettingsPanel::ApplyEnabling(const EnablingState& s) {
+    for (QWidget* w : std::initializer_list<QWidget*>{edSizeLimit, cbSizeLimitUnit})
+        w->setEnabled(s.SizeLimitValue);
+    for (QWidget* w : std::initializer_list<QWidget*>{edTimeLimitDH, edTimeLimitDM, edTimeLimitDS,
+                                                      lblTimeLimitDH, lblTimeLimitDM, lblTimeLimitDS})
+        w->setEnabled(s.TimeLimitD);
+    for (QWidget* w : std::initializer_list<QWidget*>{edTimeLimitSH, edTimeLimitSM, edTimeLimitSS,
+                                                      lblTimeLimitSH, lblTimeLimitSM, lblTimeLimitSS})
+        w->setEnabled(s.TimeLimitS);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAviVideoBitrate, cbAviVideoFPS, lblVideoBitrate,
+                                                      lblVideoKbits, lblVideoFPS})
+        w->setEnabled(s.VideoOptions);
+    chAudioDontCopy->setEnabled(s.AudioDontCopy);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAudioBitrate, lblAudioBitrate, lblAudioKbits})
+        w->setEnabled(s.AudioBitrate);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAudioSampling, lblAudioSampling, lblAudioHz})
+        w->setEnabled(s.AudioSampling);
+    for (QWidget* w : std::initializer_list<QWidget*>{tbAudioVolume, lblAudioVolumeInfo, lblAudioVolume})
+        w->setEnabled(s.AudioVolume);
+    for (QWidget* w : std::initializer_list<QWidget*>{edCropTop, edCropBottom, edCropLeft, edCropRight,
+                                                      lblCropTop, lblCropBottom, lblCropLeft, lblCropRight})
+        w->setEnabled(s.Cropping);
+    cbResolution->setEnabled(s.Resolution);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edResWidth, edResHeight, lblResX, lblResWidth, lblResHeight})
+        w->setEnabled(s.ResSize);
+}
+
+void SettingsPanel::ReadEnablingInputs(EnablingInputs& in) const {
+    in.OutputFormat = cbOutFormat->currentIndex();
+    in.DoNotCopyAudio = chAudioDontCopy->isChecked();
+    in.Resolution = cbResolution->currentIndex();
+    in.SizeLimit = chSizeLimit->isChecked();
+    in.TimeLimitDuration = chTimeLimitDuration->isChecked();
+    in.TimeLimitStart = chTimeLimitStart->isChecked();
+}
+
+// The rule's own verdict, not the column's: a conversion disables the columns before it reads the settings.
+bool SettingsPanel::VolumeEnabled() const {
+    return tbAudioVolume->isEnabledTo(pnAudio);
+}
+
+std::vector<std::string> SettingsPanel::ResolutionItems() const {
+    std::vector<std::string> items;
+    for (int i = 0; i < cbResolution->count(); ++i)
+        items.push_back(cbResolution->itemText(i).toStdString());
+    return items;
+}
+
+} // namespace cw

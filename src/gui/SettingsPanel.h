@@ -1,0 +1,136 @@
+// The settings panel below the middle strip: three titled columns whose
+// controls show and edit one EncoderSettings record.
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "settings/EnablingRules.h"
+#include "settings/EncoderSettings.h"
+#include "shell/Lang.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QSpinBox;
+class QLineEdit;
+
+namespace cw {
+
+struct AppContext;
+
+class SettingsPanel : public QWidget {
+    Q_OBJECT
+public:
+    SettingsPanel(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Builds every choice list and selects its initial item (once, at start-up).
+    void PrepareControls(const std::vector<std::string>& resolutionItems);
+    EncoderSettings ReadSettings() const;
+    // Sets UpdatingControls while filling and restores the value it had.
+    void FillSettings(const EncoderSettings& settings);
+    void SetLang(TLang lang);
+    void ApplyEnabling(const EnablingState& state);
+    // The inputs of the enabling rules that live in this panel.
+    void ReadEnablingInputs(EnablingInputs& in) const;
+
+    bool VolumeEnabled() const;
+    std::vector<std::string> ResolutionItems() const;
+
+    // The three columns, disabled together by DisableAll.
+    QFrame* pnLeft = nullptr;
+    QFrame* pnAudio = nullptr;
+    QFrame* pnRight = nullptr;
+    QLabel* lblOutputFormat = nullptr;
+    QLabel* lblAudioSettings = nullptr;
+    QLabel* lblAdvancedSettings = nullptr;
+
+    QGroupBox* gbOutputFormat = nullptr;
+    QComboBox* cbOutFormat = nullptr;
+    QGroupBox* gbAviVideoOptions = nullptr;
+    QLabel* lblVideoBitrate = nullptr;
+    QComboBox* cbAviVideoBitrate = nullptr;
+    QLabel* lblVideoKbits = nullptr;
+    QLabel* lblVideoFPS = nullptr;
+    QComboBox* cbAviVideoFPS = nullptr;
+
+    QGroupBox* gbAudioOptions = nullptr;
+    QLabel* lblAudioBitrate = nullptr;
+    QComboBox* cbAudioBitrate = nullptr;
+    QLabel* lblAudioKbits = nullptr;
+    QLabel* lblAudioSampling = nullptr;
+    QComboBox* cbAudioSampling = nullptr;
+    QLabel* lblAudioHz = nullptr;
+    QLabel* lblAudioVolumeInfo = nullptr;
+    QSlider* tbAudioVolume = nullptr;
+    QLabel* lblAudioVolume = nullptr;
+    QCheckBox* chAudioDontCopy = nullptr;
+
+    QScrollArea* sboxAdvanced = nullptr;
+    QGroupBox* gbResolution = nullptr;
+    QComboBox* cbResolution = nullptr;
+    QLabel* lblResWidth = nullptr;
+    QSpinBox* edResWidth = nullptr;
+    QLabel* lblResX = nullptr;
+    QLabel* lblResHeight = nullptr;
+    QSpinBox* edResHeight = nullptr;
+    QGroupBox* gbSizeLimit = nullptr;
+    QCheckBox* chSizeLimit = nullptr;
+    QLineEdit* edSizeLimit = nullptr;
+    QComboBox* cbSizeLimitUnit = nullptr;
+    QGroupBox* gbCropping = nullptr;
+    QLabel* lblCropTop = nullptr;
+    QSpinBox* edCropTop = nullptr;
+    QLabel* lblCropBottom = nullptr;
+    QSpinBox* edCropBottom = nullptr;
+    QLabel* lblCropLeft = nullptr;
+    QSpinBox* edCropLeft = nullptr;
+    QLabel* lblCropRight = nullptr;
+    QSpinBox* edCropRight = nullptr;
+    QGroupBox* gbTimeLimits = nullptr;
+    QCheckBox* chTimeLimitDuration = nullptr;
+    QLabel* lblTimeLimitDH = nullptr;
+    QSpinBox* edTimeLimitDH = nullptr;
+    QLabel* lblTimeLimitDM = nullptr;
+    QSpinBox* edTimeLimitDM = nullptr;
+    QLabel* lblTimeLimitDS = nullptr;
+    QSpinBox* edTimeLimitDS = nullptr;
+    QCheckBox* chTimeLimitStart = nullptr;
+    QLabel* lblTimeLimitSH = nullptr;
+    QSpinBox* edTimeLimitSH = nullptr;
+    QLabel* lblTimeLimitSM = nullptr;
+    QSpinBox* edTimeLimitSM = nullptr;
+    QLabel* lblTimeLimitSS = nullptr;
+    QSpinBox* edTimeLimitSS = nullptr;
+    QGroupBox* gbParams = nullptr;
+    QPlainTextEdit* meParams = nullptr;
+    QPushButton* SpeedButton2 = nullptr; // "INFO"
+
+signals:
+    // A setting that the enabling rules read was changed by the user.
+    void ruleInputChanged();
+    void infoClicked();
+
+private:
+    void Build();
+    void ConnectHandlers();
+    void cbOutFormatChange();
+    void cbResolutionChange();
+    void chAudioDontCopyClick();
+    void chSizeLimitClick();
+    void chTimeLimitDurationClick();
+    void tbAudioVolumeChange(int position);
+    void RunRulesUnlessUpdating();
+
+    AppContext& ctx_;
+};
+
+} // namespace cw
