@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "AppContext.h"
@@ -441,9 +442,16 @@ void PersistenceTest::profileRowAndDialogs() {
     QVERIFY(QFile::exists(session.Path(QStringLiteral("Desktop/Phone.ini"))));
     QCOMPARE(combo->count(), 6);
     QCOMPARE(combo->currentText(), QStringLiteral("hand"));
+    // A write error reaches the application's error report; the list is not rebuilt.
+    session.ui.saveFileNameAnswers = {session.ProfilesDir() + "/missing/x.ini"};
+    QVERIFY_THROWS_EXCEPTION(std::system_error, form.actSaveProfileExecute());
+    QCOMPARE(combo->count(), 6);
+    QCOMPARE(combo->currentText(), QStringLiteral("hand"));
     // Cancelled: nothing is written.
+    const QStringList before = QDir(session.ProfilesDir()).entryList(QDir::Files);
     session.ui.saveFileNameAnswers = {};
     form.actSaveProfile->trigger();
+    QCOMPARE(QDir(session.ProfilesDir()).entryList(QDir::Files), before);
     session.Close();
 }
 
