@@ -18,15 +18,12 @@
 #include "SettingsPanel.h"
 #include "UiServices.h"
 #include "shell/LangMain.h"
+#include "shell/LangSettings.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
 
 namespace {
-
-// TEMPORARY: the home page addresses until the shared constants are available.
-constexpr const char* kTemporaryHomePageEn = "https://clipwright.tolvane.example/en/";
-constexpr const char* kTemporaryHomePagePl = "https://clipwright.tolvane.example/pl/";
 
 // The device specification pages, one per Specifications entry.
 struct SpecPage {
@@ -34,15 +31,15 @@ struct SpecPage {
     const char* address;
 };
 constexpr SpecPage kSpecPages[] = {
-    {"actSpec_Classic", "https://clipwright.tolvane.example/devices/ipod-classic.html"},
-    {"actSpec_Touch", "https://clipwright.tolvane.example/devices/ipod-touch.html"},
-    {"actSpec_Nano_3", "https://clipwright.tolvane.example/devices/ipod-nano-3rd-generation.html"},
-    {"actSpec_Nano_2", "https://clipwright.tolvane.example/devices/ipod-nano-2nd-generation.html"},
-    {"actSpec_Nano_1", "https://clipwright.tolvane.example/devices/ipod-nano.html"},
-    {"actSpec_Shuffle_2", "https://clipwright.tolvane.example/devices/ipod-shuffle-2nd-generation.html"},
-    {"actSpec_Shuffle_1", "https://clipwright.tolvane.example/devices/ipod-shuffle.html"},
-    {"actSpec_iPhone", "https://clipwright.tolvane.example/devices/iphone.html"},
-    {"actSpec_AppleTV", "https://clipwright.tolvane.example/devices/apple-tv.html"},
+    {"actSpec_Classic", "https://clipwright.example.org/devices/ipod-classic.html"},
+    {"actSpec_Touch", "https://clipwright.example.org/devices/ipod-touch.html"},
+    {"actSpec_Nano_3", "https://clipwright.example.org/devices/ipod-nano-3rd-generation.html"},
+    {"actSpec_Nano_2", "https://clipwright.example.org/devices/ipod-nano-2nd-generation.html"},
+    {"actSpec_Nano_1", "https://clipwright.example.org/devices/ipod-nano.html"},
+    {"actSpec_Shuffle_2", "https://clipwright.example.org/devices/ipod-shuffle-2nd-generation.html"},
+    {"actSpec_Shuffle_1", "https://clipwright.example.org/devices/ipod-shuffle.html"},
+    {"actSpec_iPhone", "https://clipwright.example.org/devices/iphone.html"},
+    {"actSpec_AppleTV", "https://clipwright.example.org/devices/apple-tv.html"},
 };
 
 } // namespace
@@ -270,7 +267,7 @@ void TFormMain::actShowHideBottomPanelExecute() {
 }
 
 void TFormMain::actGoToHomePageExecute() {
-    GO(QString::fromUtf8(ctx_.AppLang == TLang::Polish ? kTemporaryHomePagePl : kTemporaryHomePageEn));
+    GO(QString::fromUtf8(HomePageUrl(ctx_.AppLang)));
 }
 
 void TFormMain::actSpecExecute(QAction* action) {
@@ -287,8 +284,9 @@ void TFormMain::SpeedButton2Click() {
 
 void TFormMain::SetDefaultParams() {
     FlagGuard updating(ctx_.UpdatingControls);
-    // TEMPORARY: the record's own defaults until the shared routine is available.
-    settingsPanel_->FillSettings(EncoderSettings{});
+    EncoderSettings defaults = settingsPanel_->ReadSettings();
+    cw::SetDefaultParams(defaults);
+    settingsPanel_->FillSettings(defaults);
 }
 
 void TFormMain::actSetDefaultExecute() {

@@ -10,6 +10,7 @@
 #include "FileListModel.h"
 #include "Main.h"
 #include "SettingsPanel.h"
+#include "settings/EncoderSettings.h"
 #include "shell/LangMain.h"
 
 namespace cw {
@@ -26,11 +27,11 @@ void SetCaption(QAction* action, const LangText& text, TLang lang) {
     action->setToolTip(Q(text(lang)).replace(QStringLiteral("&&"), QStringLiteral("&")));
 }
 
-// Replaces the texts of the first items and selects the remembered index again.
-void SetItems(QComboBox* combo, const LangText* texts, int count, TLang lang) {
+// Replaces the texts of the items and selects the remembered index again.
+void SetItems(QComboBox* combo, const std::vector<std::string>& texts) {
     const int selected = combo->currentIndex();
-    for (int i = 0; i < count && i < combo->count(); ++i)
-        combo->setItemText(i, Q(texts[i](lang)));
+    for (int i = 0; i < static_cast<int>(texts.size()) && i < combo->count(); ++i)
+        combo->setItemText(i, QString::fromStdString(texts[static_cast<size_t>(i)]));
     combo->setCurrentIndex(selected);
 }
 
@@ -84,9 +85,9 @@ void TFormMain::SetLang() {
     model_->SetLang(lang);
 
     lblIfOutputExists->setText(Q(L::lblIfOutputExists(lang)));
-    SetItems(cbOutputExists, L::cbOutputExists, 3, lang);
+    SetItems(cbOutputExists, OutputExistsItems(lang));
     lblAfterConversion->setText(Q(L::lblAfterConversion(lang)));
-    SetItems(cbAfterConversion, L::cbAfterConversion, 3, lang);
+    SetItems(cbAfterConversion, AfterConversionItems(lang));
     gbOutputDir->setTitle(Q(L::gbOutputDir(lang)));
     rbOutDirIsInDir->setText(Q(L::rbOutDirIsInDir(lang)));
     lblProfile->setText(Q(L::lblProfile(lang)));

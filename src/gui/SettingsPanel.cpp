@@ -19,6 +19,7 @@
 
 #include "AppContext.h"
 #include "shell/LangMain.h"
+#include "shell/LangSettings.h"
 
 namespace cw {
 
@@ -77,34 +78,6 @@ int16_t Short(int value) {
 }
 
 } // namespace
-
-// TEMPORARY: the choice lists typed here until the shared lists of the settings
-// record are available; then these go and the shared functions are called.
-namespace temporary_lists {
-std::vector<std::string> OutputFormatItems() {
-    return {"MP4 (H.264 / AAC)", "M4V (H.264 / AAC)", "MP4 (MPEG-4 / AAC)", "MOV (MPEG-4 / AAC)",
-            "MP3 - audio",       "AAC - audio",       "WAV - audio",        "AIFF - audio"};
-}
-std::vector<std::string> VideoBitrateItems() {
-    std::vector<std::string> items;
-    for (int i = 0; i < 30; ++i)
-        items.push_back(std::to_string(50 * (i + 1)));
-    return items;
-}
-std::vector<std::string> VideoFpsItems() {
-    return {"12.5", "14.985", "24", "23.976", "25", "29.97", "30"};
-}
-std::vector<std::string> AudioBitrateItems() {
-    return {"Auto", "16",  "24",  "32",  "40",  "48",  "56",  "64", "80",
-            "96",   "112", "128", "160", "192", "224", "256", "320"};
-}
-std::vector<std::string> AudioSamplingItems() {
-    return {"Auto", "11025", "16000", "22050", "24000", "32000", "44100", "48000"};
-}
-std::vector<std::string> SizeLimitUnitItems() {
-    return {"KB", "MB"};
-}
-} // namespace temporary_lists
 
 SettingsPanel::SettingsPanel(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("pnBottom"));
@@ -388,19 +361,19 @@ void SettingsPanel::tbAudioVolumeChange(int position) {
 
 void SettingsPanel::PrepareControls(const std::vector<std::string>& resolutionItems) {
     FlagGuard updating(ctx_.UpdatingControls);
-    FillCombo(cbOutFormat, temporary_lists::OutputFormatItems());
+    FillCombo(cbOutFormat, OutputFormatItems());
     cbOutFormat->setCurrentIndex(0);
     FillCombo(cbResolution, resolutionItems);
     cbResolution->setCurrentIndex(0);
-    FillCombo(cbAudioSampling, temporary_lists::AudioSamplingItems());
+    FillCombo(cbAudioSampling, AudioSamplingItems());
     cbAudioSampling->setCurrentIndex(0);
-    FillCombo(cbAviVideoBitrate, temporary_lists::VideoBitrateItems());
+    FillCombo(cbAviVideoBitrate, VideoBitrateItems());
     cbAviVideoBitrate->setCurrentIndex(0);
-    FillCombo(cbAviVideoFPS, temporary_lists::VideoFpsItems());
-    cbAviVideoFPS->setCurrentIndex(6);
-    FillCombo(cbAudioBitrate, temporary_lists::AudioBitrateItems());
+    FillCombo(cbAviVideoFPS, VideoFpsItems());
+    cbAviVideoFPS->setCurrentIndex(kDefaultVideoFpsItem);
+    FillCombo(cbAudioBitrate, AudioBitrateItems());
     cbAudioBitrate->setCurrentIndex(0);
-    FillCombo(cbSizeLimitUnit, temporary_lists::SizeLimitUnitItems());
+    FillCombo(cbSizeLimitUnit, SizeLimitUnitItems());
     cbSizeLimitUnit->setCurrentIndex(1);
     tbAudioVolumeChange(tbAudioVolume->value());
 }
@@ -494,7 +467,7 @@ void SettingsPanel::SetLang(TLang lang) {
     gbResolution->setTitle(Q(lang_main::gbResolution(lang)));
     if (cbResolution->count() > 1) {
         const int selected = cbResolution->currentIndex();
-        cbResolution->setItemText(1, Q(cbResolutionCustom(lang)));
+        cbResolution->setItemText(1, Q(ResolutionCustomText(lang)));
         cbResolution->setCurrentIndex(selected);
     }
     lblResWidth->setText(Q(lang_main::edResWidth(lang)));
