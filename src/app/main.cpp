@@ -1,4 +1,6 @@
+#include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -8,6 +10,7 @@
 #include "Application.h"
 #include "Main.h"
 #include "UiServices.h"
+#include "media/FileList.h"
 
 namespace {
 
@@ -37,6 +40,24 @@ void RouteTerminationSignals(QWidget* mainWindow) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Start-up check for the program's own tests: once the main window is shown,
+// the rows of the list go to the file named by CLIPWRIGHT_TEST_REPORT.
+void ReportShownState(const cw::TFormMain& main, cw::FileList& files) {
+    const QString path = qEnvironmentVariable("CLIPWRIGHT_TEST_REPORT");
+    if (path.isEmpty())
+        return;
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    out.write(main.isVisible() ? "shown\n" : "hidden\n");
+    for (int i = 0; i < files.Count(); ++i) {
+        const cw::TFileRow& row = files.Row(i);
+        const std::string line = std::to_string(i + 1) + "\t" + (row.Checked ? "+" : "-") + "\t" +
+                                 row.Rec.VideoFile + "\t" + row.Rec.Directory + "\t" + row.Rec.Status + "\n";
+        out.write(line.data(), static_cast<qint64>(line.size()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -61,6 +82,7 @@ int main(int argc, char* argv[]) {
 
     RouteTerminationSignals(&main);
     main.show();
+    QTimer::singleShot(0, &main, [&main] { ReportShownState(main, main.Files()); });
     const int rc = app.exec();
     app.SetContext(nullptr);
     return rc;
