@@ -1,7 +1,5 @@
 #include "conversion/ArgumentBuilder.h"
 
-#include <cmath>
-
 #include "shell/LangSettings.h"
 #include "support/TL_Strings.h"
 
@@ -20,7 +18,9 @@ std::string Refuse(const BuilderInput& in, const std::string& warning) {
     return kErrorGroup;
 }
 
-bool IsAuto(const std::string& text) { return UpperCase(Trim(text)) == "AUTO"; }
+bool IsAuto(const std::string& text) {
+    return UpperCase(Trim(text)) == "AUTO";
+}
 
 // Blanks inside a number typed by the user ("1 000").
 std::string RemoveBlanks(std::string_view text) {
@@ -31,9 +31,13 @@ std::string RemoveBlanks(std::string_view text) {
     return result;
 }
 
-bool IsArgBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsArgBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
-bool StartOffsetBeforeInput(const BuilderInput& in) { return TokensFor(in.Dialect).StartOffsetBeforeInput; }
+bool StartOffsetBeforeInput(const BuilderInput& in) {
+    return TokensFor(in.Dialect).StartOffsetBeforeInput;
+}
 
 } // namespace
 
@@ -128,7 +132,8 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
     std::string result;
 
     if (s.SizeLimit) {
-        const std::string text = ReplaceDecimalSeparators(RemoveBlanks(Trim(s.SizeLimitValue)), in.DecimalSep);
+        const std::string text =
+            ReplaceDecimalSeparators(RemoveBlanks(Trim(s.SizeLimitValue)), in.DecimalSep);
         double value = 0;
         if (TryStrToFloat(text, in.DecimalSep, value)) {
             const double bytes = s.SizeLimitUnit == 0 ? value * 1024.0 : value * 1024.0 * 1024.0;
@@ -201,7 +206,8 @@ std::pair<int32_t, int32_t> ParseResolution(std::string_view text) {
 }
 
 bool ParamGroups::HasError() const {
-    for (const std::string* group : {&InputParams, &VCodec, &VParams, &ACodec, &AParams, &AdvParams, &AddParams})
+    for (const std::string* group :
+         {&InputParams, &VCodec, &VParams, &ACodec, &AParams, &AdvParams, &AddParams})
         if (Trim(*group) == kErrorGroup)
             return true;
     return false;
@@ -253,8 +259,8 @@ std::vector<std::string> BuildConversionArgs(const ParamGroups& groups, const st
     append(groups.InputParams);
     args.push_back("-i");
     args.push_back(inputPath);
-    for (const std::string* group :
-         {&groups.VCodec, &groups.VParams, &groups.ACodec, &groups.AParams, &groups.AdvParams, &groups.AddParams})
+    for (const std::string* group : {&groups.VCodec, &groups.VParams, &groups.ACodec, &groups.AParams,
+                                     &groups.AdvParams, &groups.AddParams})
         append(*group);
     args.push_back(outputPath);
     return args;
@@ -266,8 +272,8 @@ std::string BuildConversionText(const ParamGroups& groups, const std::string& in
     if (const std::string input = Trim(groups.InputParams); !input.empty())
         text += " " + input;
     text += " -i \"" + inputPath + "\" ";
-    for (const std::string* group :
-         {&groups.VCodec, &groups.VParams, &groups.ACodec, &groups.AParams, &groups.AdvParams, &groups.AddParams})
+    for (const std::string* group : {&groups.VCodec, &groups.VParams, &groups.ACodec, &groups.AParams,
+                                     &groups.AdvParams, &groups.AddParams})
         text += Trim(*group) + " ";
     text += "\"" + outputPath + "\"";
     return text;

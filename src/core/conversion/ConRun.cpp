@@ -118,6 +118,12 @@ pid_t Spawn(const std::string& exePath, const std::vector<std::string>& args, in
           "posix_spawn_file_actions_adddup2");
     check(posix_spawn_file_actions_adddup2(&setup.actions_, writeFd, STDERR_FILENO),
           "posix_spawn_file_actions_adddup2");
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Our own descriptors are close-on-exec; this also keeps out any that a
+    // library or the parent of this process left inheritable.
+    check(posix_spawn_file_actions_addclosefrom_np(&setup.actions_, STDERR_FILENO + 1),
+          "posix_spawn_file_actions_addclosefrom_np");
+#endif
 
     // A group of its own, so that ending the encoder ends whatever it started;
     // default signal handling and an empty mask whatever this process uses.

@@ -45,7 +45,9 @@ bool ReadRateBefore(std::string_view props, std::string_view unit, char decimalS
     }
 }
 
-bool Plausible(double fps) { return fps > 0 && fps <= kMaxPlausibleFps; }
+bool Plausible(double fps) {
+    return fps > 0 && fps <= kMaxPlausibleFps;
+}
 
 } // namespace
 
@@ -122,7 +124,9 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
                 }
             }
         }
-        if (line.find("Stream #") != std::string::npos) {
+        // A stream line starts with "Stream #"; notices that merely mention a
+        // stream ("Guessed Channel Layout for Input Stream #0.0") are not one.
+        if (TrimLeft(line).rfind("Stream #", 0) == 0) {
             ++streamCount;
             if (streamCount <= kStreamSlots) {
                 info.Streams[streamCount - 1].Present = true;

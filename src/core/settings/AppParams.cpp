@@ -25,7 +25,9 @@ std::string HomeDir() {
     return {};
 }
 
-bool IsExecutableFile(const std::string& path) { return FileExists(path) && ::access(path.c_str(), X_OK) == 0; }
+bool IsExecutableFile(const std::string& path) {
+    return FileExists(path) && ::access(path.c_str(), X_OK) == 0;
+}
 
 } // namespace
 

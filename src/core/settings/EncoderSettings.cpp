@@ -77,7 +77,8 @@ const std::vector<std::string>& SizeLimitUnitItems() {
 }
 
 std::vector<std::string> OutputExistsItems(TLang lang) {
-    return {texts::OutputExistsRename(lang), texts::OutputExistsOverwrite(lang), texts::OutputExistsSkip(lang)};
+    return {texts::OutputExistsRename(lang), texts::OutputExistsOverwrite(lang),
+            texts::OutputExistsSkip(lang)};
 }
 
 std::vector<std::string> AfterConversionItems(TLang lang) {
@@ -87,10 +88,10 @@ std::vector<std::string> AfterConversionItems(TLang lang) {
 
 const std::vector<std::string>& BuiltInResolutionSizes() {
     static const std::vector<std::string> items{
-        "320 x 240 - QVGA",   "640 x 480 - VGA",    "128 x 96 - SQCIF", "176 x 144 - QCIF",
-        "352 x 288 - CIF",    "704 x 576 - 4CIF",   "160 x 120 - QQVGA", "800 x 600 - SVGA",
-        "1024 x 768 - XGA",   "1600 x 1200 - UXGA", "320 x 200 - CGA",  "640 x 350 - EGA",
-        "852 x 480 - HD480",  "1280 x 720 - HD720", "1920 x 1080 - HD1080"};
+        "320 x 240 - QVGA",  "640 x 480 - VGA",    "128 x 96 - SQCIF",    "176 x 144 - QCIF",
+        "352 x 288 - CIF",   "704 x 576 - 4CIF",   "160 x 120 - QQVGA",   "800 x 600 - SVGA",
+        "1024 x 768 - XGA",  "1600 x 1200 - UXGA", "320 x 200 - CGA",     "640 x 350 - EGA",
+        "852 x 480 - HD480", "1280 x 720 - HD720", "1920 x 1080 - HD1080"};
     return items;
 }
 
@@ -123,7 +124,9 @@ std::vector<std::string> LoadResolutionItems(const std::string& resolutionsFile)
     return items;
 }
 
-std::string ResolutionCustomText(TLang lang) { return texts::ResolutionCustom(lang); }
+std::string ResolutionCustomText(TLang lang) {
+    return texts::ResolutionCustom(lang);
+}
 
 std::string ItemText(const std::vector<std::string>& items, int index) {
     if (index < 0 || static_cast<size_t>(index) >= items.size())

@@ -54,7 +54,9 @@ struct EncoderSettings {
 };
 
 // 0..3 are the video formats; anything below 4 (also "no selection") counts as video.
-inline bool IsVideoFormat(int outputFormat) { return outputFormat < kFormatMp3; }
+inline bool IsVideoFormat(int outputFormat) {
+    return outputFormat < kFormatMp3;
+}
 
 // Every field to its default: the state of a fresh start.
 void SetDefaultParams(EncoderSettings& s);
@@ -62,9 +64,9 @@ void SetDefaultParams(EncoderSettings& s);
 // The choice lists, items in order. Items that are the same in both languages
 // are plain texts; the language-dependent ones take the language.
 const std::vector<std::string>& OutputFormatItems();
-const std::vector<std::string>& VideoBitrateItems(); // suggestions: "50" .. "1500"
-const std::vector<std::string>& VideoFpsItems();     // suggestions
-const std::vector<std::string>& AudioBitrateItems(); // "Auto", then kbit/s
+const std::vector<std::string>& VideoBitrateItems();  // suggestions: "50" .. "1500"
+const std::vector<std::string>& VideoFpsItems();      // suggestions
+const std::vector<std::string>& AudioBitrateItems();  // "Auto", then kbit/s
 const std::vector<std::string>& AudioSamplingItems(); // "Auto", then Hz
 const std::vector<std::string>& SizeLimitUnitItems(); // "KB", "MB"
 std::vector<std::string> OutputExistsItems(TLang lang);

@@ -16,13 +16,16 @@ std::string Warning(TLang lang, const char* enName, const char* enRule, const ch
 
 } // namespace
 
-const char* HomePageUrl(TLang lang) { return lang == TLang::Polish ? kHomePageUrlPl : kHomePageUrl; }
+const char* HomePageUrl(TLang lang) {
+    return lang == TLang::Polish ? kHomePageUrlPl : kHomePageUrl;
+}
 
 std::string EncoderMissingText(TLang lang) {
     const std::string paragraphBreak = "\r\n\r\n";
     if (lang == TLang::Polish)
         return std::string("Nie można odnaleźć kodera FFmpeg!") + paragraphBreak +
-               "Przed rozpoczęciem korzystania z programu Tolvane Clipwright należy wypakować WSZYSTKIE pliki "
+               "Przed rozpoczęciem korzystania z programu Tolvane Clipwright należy wypakować WSZYSTKIE "
+               "pliki "
                "z dystrybucyjnego archiwum Tolvane_Clipwright.zip (a w szczególności wszystkie pliki EXE)." +
                paragraphBreak +
                "Jeśli przez przypadek usunąłeś potrzebne pliki, możesz pobrać najnowszą wersję programu ze "
@@ -41,7 +44,8 @@ std::string VideoBitrateWarning(TLang lang, const std::string& text) {
 }
 
 std::string VideoFpsWarning(TLang lang, const std::string& text) {
-    return Warning(lang, "Video FPS: ", "FPS must be a float value!", "FPS musi być liczbą rzeczywistą!", text);
+    return Warning(lang, "Video FPS: ", "FPS must be a float value!", "FPS musi być liczbą rzeczywistą!",
+                   text);
 }
 
 std::string AudioBitrateWarning(TLang lang, const std::string& text) {

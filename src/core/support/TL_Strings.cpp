@@ -260,3 +260,19 @@ std::string CutUtf8(std::string_view text, size_t maxBytes) {
 }
 
 } // namespace cw
+
+namespace cw {
+
+std::string CutUtf8Chars(std::string_view text, size_t maxChars) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == maxChars)
+                return std::string(text.substr(0, i));
+            ++chars;
+        }
+    }
+    return std::string(text);
+}
+
+} // namespace cw

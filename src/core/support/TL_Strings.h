@@ -56,3 +56,10 @@ int LastCharPos(std::string_view text, char ch);
 std::string CutUtf8(std::string_view text, size_t maxBytes);
 
 } // namespace cw
+
+namespace cw {
+
+// Cuts a UTF-8 text to at most `maxChars` characters (code points).
+std::string CutUtf8Chars(std::string_view text, size_t maxChars);
+
+} // namespace cw

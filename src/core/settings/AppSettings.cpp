@@ -1,0 +1,145 @@
+#include "settings/AppSettings.h"
+
+#include "settings/Profiles.h"
+#include "support/IniFile.h"
+#include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace cw {
+
+namespace {
+
+constexpr const char* kMain = "MAIN";
+
+// An index selected without a range check: outside the list means no selection.
+int ListIndex(int value, int count) {
+    return value >= 0 && value < count ? value : -1;
+}
+
+// The settings file may name another encoder: taken when a file exists there.
+void ApplyEncoderSetting(TAppParams& params, const std::string& value) {
+    params.EncoderFile = FileExists(value) ? value : "ffmpeg";
+}
+
+} // namespace
+
+const char* EncoderDialectName(TEncoderDialectChoice choice) {
+    switch (choice) {
+    case TEncoderDialectChoice::Legacy:
+        return "legacy";
+    case TEncoderDialectChoice::Modern:
+        return "modern";
+    case TEncoderDialectChoice::Auto:
+        break;
+    }
+    return "auto";
+}
+
+TEncoderDialectChoice ParseEncoderDialect(std::string_view text) {
+    const std::string lower = LowerCase(Trim(text));
+    if (lower == "legacy")
+        return TEncoderDialectChoice::Legacy;
+    if (lower == "modern")
+        return TEncoderDialectChoice::Modern;
+    return TEncoderDialectChoice::Auto;
+}
+
+int LimitWindowLeft(int left, int screenWidth) {
+    return left > screenWidth || left < -screenWidth ? 0 : left;
+}
+
+int LimitWindowTop(int top, int screenHeight) {
+    return top < 0 || top > screenHeight ? 0 : top;
+}
+
+void DecideStartLanguage(TAppParams& params, bool localeIsPolish) {
+    if (!FileExists(params.IniFile))
+        params.LangPolish = localeIsPolish;
+}
+
+bool LoadSettingsFromIni(const std::string& fileName, TAppSettings& s, TAppParams& params,
+                         TScreenSize screen) {
+    if (!FileExists(fileName))
+        return false;
+    const IniFile ini(fileName);
+    params.LangPolish = ini.ReadString(kMain, "Language", "EN") == "PL";
+    ApplyEncoderSetting(params, ini.ReadString(kMain, "ffmpeg", params.EncoderFile));
+    s.OutputFormat = std::clamp(ini.ReadInteger(kMain, "OutputFormat", s.OutputFormat),
+                                static_cast<int32_t>(kFormatMp4H264), static_cast<int32_t>(kFormatAiff));
+    s.Left = LimitWindowLeft(ini.ReadInteger(kMain, "Left", s.Left), screen.Width);
+    s.Top = LimitWindowTop(ini.ReadInteger(kMain, "Top", s.Top), screen.Height);
+    s.Width = ini.ReadInteger(kMain, "Width", s.Width);
+    s.Height = ini.ReadInteger(kMain, "Height", s.Height);
+    s.Maximized = ini.ReadBool(kMain, "Maximized", s.Maximized);
+    s.OutputExists =
+        ListIndex(ini.ReadInteger(kMain, "cbOutputExists", s.OutputExists), kOutputExistsItemCount);
+    s.AfterConversion =
+        ListIndex(ini.ReadInteger(kMain, "cbAfterConversion", s.AfterConversion), kAfterConversionItemCount);
+    s.OutIn = ini.ReadBool(kMain, "OutIn", s.OutIn);
+    s.OutDir = ini.ReadString(kMain, "OutDir", s.OutDir);
+    for (size_t i = 0; i < s.ColumnWidths.size(); ++i)
+        s.ColumnWidths[i] = ini.ReadInteger(kMain, "lvColumn" + std::to_string(i + 1), s.ColumnWidths[i]);
+    s.GridLines = ini.ReadBool(kMain, "GridLines", s.GridLines);
+    const std::string lastDir = ini.ReadString(kMain, "LastDir", s.LastDir);
+    if (DirExists(lastDir))
+        s.LastDir = lastDir;
+    s.BottomPanelVisible = ini.ReadBool(kMain, "BottomPanelVisible", true);
+    s.EncoderDialect =
+        ParseEncoderDialect(ini.ReadString(kMain, "EncoderDialect", EncoderDialectName(s.EncoderDialect)));
+    return true;
+}
+
+void SaveSettingsToIni(const std::string& fileName, const TAppSettings& s, const TAppParams& params) {
+    IniFile ini(fileName);
+    ini.WriteString(kMain, "Language", params.LangPolish ? "PL" : "EN");
+    ini.WriteString(kMain, "ffmpeg", params.EncoderFile);
+    ini.WriteBool(kMain, "Maximized", s.Maximized);
+    if (!s.Maximized) {
+        ini.WriteInteger(kMain, "Left", s.Left);
+        ini.WriteInteger(kMain, "Top", s.Top);
+        ini.WriteInteger(kMain, "Width", s.Width);
+        ini.WriteInteger(kMain, "Height", s.Height);
+    }
+    ini.WriteInteger(kMain, "OutputFormat", s.OutputFormat);
+    ini.WriteBool(kMain, "BottomPanelVisible", s.BottomPanelVisible);
+    ini.WriteInteger(kMain, "cbOutputExists", s.OutputExists);
+    ini.WriteInteger(kMain, "cbAfterConversion", s.AfterConversion);
+    ini.WriteBool(kMain, "OutIn", s.OutIn);
+    ini.WriteString(kMain, "OutDir", s.OutDir);
+    for (size_t i = 0; i < s.ColumnWidths.size(); ++i)
+        ini.WriteInteger(kMain, "lvColumn" + std::to_string(i + 1), s.ColumnWidths[i]);
+    ini.WriteBool(kMain, "GridLines", s.GridLines);
+    ini.WriteString(kMain, "LastDir", s.LastDir);
+    ini.WriteString(kMain, "EncoderDialect", EncoderDialectName(s.EncoderDialect));
+    ini.Save();
+}
+
+void CreateDataDirs(const TAppParams& params) {
+    std::error_code ec;
+    if (!params.DataDir.empty() && !DirExists(params.DataDir))
+        std::filesystem::create_directories(params.DataDir, ec);
+    if (!params.ProfilesDir.empty() && !DirExists(params.ProfilesDir))
+        std::filesystem::create_directory(params.ProfilesDir, ec);
+}
+
+bool SaveSettingsAndLastProfile(const TAppParams& params, const TAppSettings& s,
+                                const EncoderSettings& encoder) {
+    bool ok = true;
+    try {
+        SaveSettingsToIni(params.IniFile, s, params);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    try {
+        SaveProfile(params.LastProfileFile, encoder);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    return ok;
+}
+
+} // namespace cw

@@ -1,0 +1,81 @@
+// The application settings file: everything about the main window that is not
+// an encoder setting, kept between runs in section MAIN of clipwright.ini.
+#pragma once
+
+#include "settings/AppParams.h"
+#include "settings/EncoderSettings.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace cw {
+
+// Which encoder dialect to use: detected, or forced by the settings file.
+enum class TEncoderDialectChoice { Auto, Legacy, Modern };
+// "auto", "legacy", "modern".
+const char* EncoderDialectName(TEncoderDialectChoice choice);
+// Any case; anything else is Auto.
+TEncoderDialectChoice ParseEncoderDialect(std::string_view text);
+
+struct TScreenSize {
+    int Width = 0;
+    int Height = 0;
+};
+
+// Every key of the file. Before loading, the fields hold the window's current
+// values, which are the defaults of missing or unreadable keys.
+struct TAppSettings {
+    bool Maximized = false;
+    // The normal (not maximized) geometry of the main window, outer frame.
+    int Left = 256;
+    int Top = 115;
+    int Width = 786;
+    int Height = 476;
+    int OutputFormat = 0;           // 0..7
+    bool BottomPanelVisible = true; // the settings panel is shown
+    int OutputExists = 0;           // "If output file exists :", -1 = no selection
+    int AfterConversion = 0;        // "After conversion :", -1 = no selection
+    bool OutIn = true;              // "Output directory = Input directory"
+    std::string OutDir;
+    std::array<int, 5> ColumnWidths{42, 260, 285, 65, 90};
+    bool GridLines = true;
+    std::string LastDir; // where "Add files..." opens
+    TEncoderDialectChoice EncoderDialect = TEncoderDialectChoice::Auto;
+
+    bool operator==(const TAppSettings&) const = default;
+};
+
+inline constexpr int kOutputExistsItemCount = 3;
+inline constexpr int kAfterConversionItemCount = 3;
+
+// A left edge beyond the primary screen's width either way becomes 0.
+int LimitWindowLeft(int left, int screenWidth);
+// A top edge above the screen or below its height becomes 0.
+int LimitWindowTop(int top, int screenHeight);
+
+// When the settings file does not exist, the language follows the locale.
+void DecideStartLanguage(TAppParams& params, bool localeIsPolish);
+
+// Reads the file into `s` and `params` (language, encoder file); false and
+// nothing changed when the file does not exist. "LastDir" is taken only when
+// it names an existing directory.
+bool LoadSettingsFromIni(const std::string& fileName, TAppSettings& s, TAppParams& params,
+                         TScreenSize screen);
+
+// Writes every key in its order (the four geometry keys only when not
+// maximized, so the file keeps the last normal geometry), rewriting the file
+// in place and atomically. Throws std::system_error.
+void SaveSettingsToIni(const std::string& fileName, const TAppSettings& s, const TAppParams& params);
+
+// Start-up: the data directory (with its parents) and the profiles directory
+// are created when missing; failures are left for the saves to meet.
+void CreateDataDirs(const TAppParams& params);
+
+// Closing: the settings file, then the last-session profile. Each is written
+// whole or not at all, and a failure of one does not stop the other. Returns
+// false when something could not be written.
+bool SaveSettingsAndLastProfile(const TAppParams& params, const TAppSettings& s,
+                                const EncoderSettings& encoder);
+
+} // namespace cw

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "integration/support/ScratchDir.h"
+#include "settings/AppParams.h"
+
+namespace cw {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Changes the current directory for one test.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::string& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedCwd() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
+};
+
+std::string MakeExecutable(const test::ScratchDir& dir, const std::string& name, mode_t mode = 0755) {
+    const std::string path = dir.Write(name, "#!/bin/sh\nexit 0\n");
+    ::chmod(path.c_str(), mode);
+    return path;
+}
+
+TEST(AppParams, GetAppDirCleansTheDirectoryPart) {
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"/opt/clipwright/clipwright", "/opt/clipwright"},
+        {"/opt/tools/./clipwright", "/opt/tools"},
+        {"/opt//clipwright", "/opt/"}, // only one separator goes
+        {"/clipwright", ""},
+        {"clipwright", ""},
+    };
+    for (const auto& [program, dir] : cases) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(GetAppDir(program), dir);
+    }
+    const std::string self = GetProgramPath();
+    ASSERT_FALSE(self.empty());
+    EXPECT_EQ(self.front(), '/');
+    EXPECT_EQ(self.substr(self.rfind('/') + 1), "core_tests");
+}
+
+TEST(AppParams, InitAppParamsFillsEveryField) {
+    TAppParams p;
+    p.LangPolish = true;
+    p.EncoderFile = "/usr/bin/other";
+    p.ProgressColor = {1, 2, 3};
+    InitAppParams(p, "/opt/cw", "/home/u/.config/clipwright");
+    EXPECT_FALSE(p.LangPolish);
+    EXPECT_EQ(p.EncoderFile, "ffmpeg");
+    EXPECT_EQ(p.AppDir, "/opt/cw");
+    EXPECT_EQ(p.DataDir, "/home/u/.config/clipwright");
+    EXPECT_EQ(p.IniFile, "/home/u/.config/clipwright/clipwright.ini");
+    EXPECT_EQ(p.ResolutionsFile, "/home/u/.config/clipwright/clipwright_resolutions.txt");
+    EXPECT_EQ(p.ProfilesDir, "/home/u/.config/clipwright/profiles");
+    EXPECT_EQ(p.LastProfileFile, "/home/u/.config/clipwright/profiles/__Last.ini");
+    EXPECT_EQ(p.ProgressColor, (TRgb{0, 0, 0}));
+    EXPECT_EQ(p.SuccessColor, (TRgb{0, 0, 255}));
+    EXPECT_EQ(p.FailureColor, (TRgb{255, 0, 0}));
+
+    // A program in the root directory: AppDir is empty, the paths stay absolute.
+    InitAppParams(p, "", "");
+    EXPECT_EQ(p.IniFile, "/clipwright.ini");
+    EXPECT_EQ(p.LastProfileFile, "/profiles/__Last.ini");
+}
+
+TEST(AppParams, DataDirIsTheProgramDirectoryWhenWritable) {
+    test::ScratchDir home;
+    test::ScratchDir app;
+    ScopedEnv homeEnv("HOME", home.Path());
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", home.Path() + "/cfg/");
+        EXPECT_EQ(ChooseDataDir(app.Path()), app.Path());
+        EXPECT_EQ(ChooseDataDir(app.Path() + "/gone"), home.Path() + "/cfg/clipwright");
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+        EXPECT_EQ(ChooseDataDir(app.Path() + "/gone"), home.Path() + "/.config/clipwright");
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", "relative/cfg");
+        EXPECT_EQ(ChooseDataDir(app.Path() + "/gone"), home.Path() + "/.config/clipwright");
+    }
+    if (::geteuid() != 0) { // root may write anywhere
+        ::chmod(app.Path().c_str(), 0555);
+        ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+        EXPECT_EQ(ChooseDataDir(app.Path()), home.Path() + "/.config/clipwright");
+        ::chmod(app.Path().c_str(), 0755);
+    }
+}
+
+TEST(AppParams, EncoderBesideTheProgramComesFirstThenPath) {
+    test::ScratchDir app;
+    test::ScratchDir bin1;
+    test::ScratchDir bin2;
+    test::ScratchDir cwd;
+    TAppParams p;
+    InitAppParams(p, app.Path(), app.Path());
+    ScopedCwd inCwd(cwd.Path());
+    MakeExecutable(cwd, "ffmpeg"); // never taken from the current directory
+    MakeExecutable(bin1, "ffmpeg", 0644);
+    const std::string onPath = MakeExecutable(bin2, "ffmpeg");
+    ScopedEnv path("PATH", ":.:relative:" + bin1.Path() + ":" + bin2.Path() + "/");
+
+    EXPECT_EQ(GetEncoderPath(p), bin2.Path() + "/ffmpeg"); // bin1's copy cannot be run
+
+    const std::string beside = MakeExecutable(app, "ffmpeg", 0644);
+    EXPECT_EQ(GetEncoderPath(p), beside);
+
+    std::filesystem::remove(beside);
+    std::filesystem::remove(onPath);
+    EXPECT_EQ(GetEncoderPath(p), "");
+
+    {
+        ScopedEnv noPath("PATH", std::nullopt);
+        EXPECT_EQ(GetEncoderPath(p), "");
+    }
+    p.EncoderFile = "";
+    EXPECT_EQ(GetEncoderPath(p), "");
+}
+
+TEST(AppParams, EncoderWithDirectoryPartIsUsedAsItStands) {
+    test::ScratchDir app;
+    test::ScratchDir other;
+    TAppParams p;
+    InitAppParams(p, app.Path(), app.Path());
+    const std::string absolute = MakeExecutable(other, "my-ffmpeg");
+    p.EncoderFile = absolute;
+    EXPECT_EQ(GetEncoderPath(p), absolute);
+
+    ScopedCwd inOther(other.Path());
+    p.EncoderFile = "./my-ffmpeg";
+    EXPECT_EQ(GetEncoderPath(p), "./my-ffmpeg");
+    p.EncoderFile = other.Path() + "/missing";
+    EXPECT_EQ(GetEncoderPath(p), "");
+    p.EncoderFile = other.Path(); // a directory is no encoder
+    EXPECT_EQ(GetEncoderPath(p), "");
+}
+
+TEST(AppParams, SettingsKeyOverridesTheEncoderOnlyWithAnExistingFile) {
+    test::ScratchDir other;
+    const std::string encoder = MakeExecutable(other, "ffmpeg-7");
+    TAppParams p;
+    InitAppParams(p, "/opt/cw", "/opt/cw");
+    ApplyEncoderOverride(p, encoder);
+    EXPECT_EQ(p.EncoderFile, encoder);
+    ApplyEncoderOverride(p, other.File("nothing-here"));
+    EXPECT_EQ(p.EncoderFile, "ffmpeg");
+    ApplyEncoderOverride(p, "");
+    EXPECT_EQ(p.EncoderFile, "ffmpeg");
+    ApplyEncoderOverride(p, other.Path());
+    EXPECT_EQ(p.EncoderFile, "ffmpeg");
+}
+
+TEST(AppParams, EncoderMissingTextInBothLanguages) {
+    EXPECT_EQ(EncoderMissingText(TLang::English),
+              "Could not find FFmpeg encoder!\r\n\r\n"
+              "Remember to extract all files from the original ZIP archive (Tolvane_Clipwright.zip). "
+              "Especially all "
+              "EXE files.\r\n\r\n"
+              "You can download the latest version of Tolvane Clipwright from " +
+                  std::string(kHomePageUrl) + ".");
+    EXPECT_EQ(
+        EncoderMissingText(TLang::Polish),
+        "Nie można odnaleźć kodera FFmpeg!\r\n\r\n"
+        "Przed rozpoczęciem korzystania z programu Tolvane Clipwright należy wypakować WSZYSTKIE pliki z "
+        "dystrybucyjnego archiwum Tolvane_Clipwright.zip (a w szczególności wszystkie pliki EXE).\r\n\r\n"
+        "Jeśli przez przypadek usunąłeś potrzebne pliki, możesz pobrać najnowszą wersję programu ze strony " +
+            std::string(kHomePageUrlPl) + ".");
+    EXPECT_NE(std::string(kHomePageUrl), kHomePageUrlPl);
+}
+
+} // namespace
+} // namespace cw

@@ -1,0 +1,347 @@
+#include "settings/AppSettings.h"
+
+#include "settings/Profiles.h"
+#include "support/IniFile.h"
+
+#include "TempDirForTests.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace cw {
+namespace {
+
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+const TScreenSize kScreen{1920, 1080};
+
+TAppParams ParamsIn(const TempDir& dir) {
+    TAppParams p;
+    p.EncoderFile = "ffmpeg";
+    p.AppDir = dir.Path();
+    p.DataDir = dir.Path();
+    p.IniFile = dir.File("clipwright.ini");
+    p.ProfilesDir = dir.File("profiles");
+    p.LastProfileFile = dir.File("profiles/__Last.ini");
+    return p;
+}
+
+TAppSettings Changed(const TempDir& dir) {
+    TAppSettings s;
+    s.Left = -40;
+    s.Top = 30;
+    s.Width = 1000;
+    s.Height = 700;
+    s.OutputFormat = 3;
+    s.BottomPanelVisible = false;
+    s.OutputExists = 2;
+    s.AfterConversion = 1;
+    s.OutIn = false;
+    s.OutDir = " /media/out dir ";
+    s.ColumnWidths = {10, 20, 30, 40, 50};
+    s.GridLines = false;
+    s.LastDir = dir.Path();
+    s.EncoderDialect = TEncoderDialectChoice::Legacy;
+    return s;
+}
+
+TEST(AppSettingsTest, KeysInTheirOrder) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    TAppSettings s;
+    s.OutDir = "/home/u/out";
+    s.LastDir = "/home/u/videos";
+    SaveSettingsToIni(p.IniFile, s, p);
+    EXPECT_EQ(ReadText(p.IniFile), "[MAIN]\n"
+                                   "Language=EN\n"
+                                   "ffmpeg=ffmpeg\n"
+                                   "Maximized=0\n"
+                                   "Left=256\n"
+                                   "Top=115\n"
+                                   "Width=786\n"
+                                   "Height=476\n"
+                                   "OutputFormat=0\n"
+                                   "BottomPanelVisible=1\n"
+                                   "cbOutputExists=0\n"
+                                   "cbAfterConversion=0\n"
+                                   "OutIn=1\n"
+                                   "OutDir=/home/u/out\n"
+                                   "lvColumn1=42\n"
+                                   "lvColumn2=260\n"
+                                   "lvColumn3=285\n"
+                                   "lvColumn4=65\n"
+                                   "lvColumn5=90\n"
+                                   "GridLines=1\n"
+                                   "LastDir=/home/u/videos\n"
+                                   "EncoderDialect=auto\n");
+}
+
+TEST(AppSettingsTest, MaximizedKeepsTheLastNormalGeometry) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    TAppSettings maximized;
+    maximized.Maximized = true;
+    maximized.Left = 0;
+    maximized.Width = 1920;
+    // A first close while maximized writes no geometry at all.
+    SaveSettingsToIni(p.IniFile, maximized, p);
+    const std::string fresh = ReadText(p.IniFile);
+    EXPECT_EQ(fresh.find("Left="), std::string::npos);
+    EXPECT_EQ(fresh.find("Width="), std::string::npos);
+    EXPECT_NE(fresh.find("Language=EN\nffmpeg=ffmpeg\nMaximized=1\nOutputFormat=0\n"), std::string::npos)
+        << fresh;
+
+    TAppSettings normal;
+    normal.Left = 100;
+    normal.Top = 50;
+    normal.Width = 900;
+    normal.Height = 600;
+    SaveSettingsToIni(p.IniFile, normal, p);
+    SaveSettingsToIni(p.IniFile, maximized, p);
+
+    TAppSettings loaded;
+    ASSERT_TRUE(LoadSettingsFromIni(p.IniFile, loaded, p, kScreen));
+    EXPECT_TRUE(loaded.Maximized);
+    EXPECT_EQ(loaded.Left, 100);
+    EXPECT_EQ(loaded.Top, 50);
+    EXPECT_EQ(loaded.Width, 900);
+    EXPECT_EQ(loaded.Height, 600);
+}
+
+TEST(AppSettingsTest, SavedSettingsLoadBack) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    const std::string encoder = dir.File("my ffmpeg");
+    WriteText(encoder, "");
+    p.EncoderFile = encoder;
+    p.LangPolish = true;
+    SaveSettingsToIni(p.IniFile, Changed(dir), p);
+
+    TAppParams loadedParams = ParamsIn(dir);
+    TAppSettings loaded;
+    ASSERT_TRUE(LoadSettingsFromIni(p.IniFile, loaded, loadedParams, kScreen));
+    EXPECT_EQ(loaded, Changed(dir));
+    EXPECT_TRUE(loadedParams.LangPolish);
+    EXPECT_EQ(loadedParams.EncoderFile, encoder);
+}
+
+TEST(AppSettingsTest, MissingKeysKeepTheCurrentValues) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    TAppSettings s = Changed(dir);
+    EXPECT_FALSE(LoadSettingsFromIni(p.IniFile, s, p, kScreen));
+    EXPECT_EQ(s, Changed(dir));
+
+    WriteText(p.IniFile, "[Main]\nlanguage=PL\n");
+    p.LangPolish = false;
+    ASSERT_TRUE(LoadSettingsFromIni(p.IniFile, s, p, kScreen));
+    EXPECT_TRUE(p.LangPolish);
+    TAppSettings expected = Changed(dir);
+    expected.BottomPanelVisible = true; // its default is "shown", not the current state
+    EXPECT_EQ(s, expected);
+}
+
+TEST(AppSettingsTest, ValuesAreLimited) {
+    struct Case {
+        const char* text;
+        int left, top, outputFormat, outputExists, afterConversion;
+    };
+    // The current values before loading: left 7, top 8, format 3, lists 1 and 1.
+    const std::vector<Case> cases = {
+        {"Left=5000\nTop=-20", 0, 0, 3, 1, 1},
+        {"Left=-1500\nTop=1080", -1500, 1080, 3, 1, 1},
+        {"Left=-1921\nTop=1081", 0, 0, 3, 1, 1},
+        {"Left=1920\nTop=0", 1920, 0, 3, 1, 1},
+        {"Left=abc\nTop=", 7, 8, 3, 1, 1},
+        {"OutputFormat=12\ncbOutputExists=5\ncbAfterConversion=2", 7, 8, 7, -1, 2},
+        {"OutputFormat=-3\ncbOutputExists=-1\ncbAfterConversion=3", 7, 8, 0, -1, -1},
+    };
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteText(p.IniFile, std::string("[MAIN]\n") + c.text + "\n");
+        TAppSettings s;
+        s.Left = 7;
+        s.Top = 8;
+        s.OutputFormat = 3;
+        s.OutputExists = 1;
+        s.AfterConversion = 1;
+        LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+        EXPECT_EQ(s.Left, c.left);
+        EXPECT_EQ(s.Top, c.top);
+        EXPECT_EQ(s.OutputFormat, c.outputFormat);
+        EXPECT_EQ(s.OutputExists, c.outputExists);
+        EXPECT_EQ(s.AfterConversion, c.afterConversion);
+    }
+}
+
+TEST(AppSettingsTest, LanguageKey) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    for (const auto& [text, polish] : std::vector<std::pair<std::string, bool>>{{"Language=PL", true},
+                                                                                {"Language=pl", false},
+                                                                                {"Language=EN", false},
+                                                                                {"", false},
+                                                                                {"Language= PL ", true}}) {
+        SCOPED_TRACE(text);
+        WriteText(p.IniFile, "[MAIN]\n" + text + "\n");
+        p.LangPolish = !polish;
+        TAppSettings s;
+        LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+        EXPECT_EQ(p.LangPolish, polish);
+    }
+}
+
+TEST(AppSettingsTest, LocaleDecidesOnlyWithoutASettingsFile) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    DecideStartLanguage(p, true);
+    EXPECT_TRUE(p.LangPolish);
+    DecideStartLanguage(p, false);
+    EXPECT_FALSE(p.LangPolish);
+    WriteText(p.IniFile, "");
+    p.LangPolish = false;
+    DecideStartLanguage(p, true);
+    EXPECT_FALSE(p.LangPolish);
+}
+
+TEST(AppSettingsTest, EncoderOverride) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    const std::string encoder = dir.File("other-ffmpeg");
+    WriteText(encoder, "");
+
+    WriteText(p.IniFile, "[MAIN]\nffmpeg=" + encoder + "\n");
+    TAppSettings s;
+    LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+    EXPECT_EQ(p.EncoderFile, encoder);
+
+    // No key keeps the current encoder file.
+    WriteText(p.IniFile, "[MAIN]\n");
+    LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+    EXPECT_EQ(p.EncoderFile, encoder);
+
+    // A key naming nothing falls back to the default, which the next close writes.
+    WriteText(p.IniFile, "[MAIN]\nffmpeg=" + dir.File("gone") + "\n");
+    LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+    EXPECT_EQ(p.EncoderFile, "ffmpeg");
+    SaveSettingsToIni(p.IniFile, s, p);
+    EXPECT_EQ(IniFile(p.IniFile).ReadString("MAIN", "ffmpeg", ""), "ffmpeg");
+}
+
+TEST(AppSettingsTest, LastDirOnlyWhenItExists) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    std::filesystem::create_directory(dir.File("videos"));
+    TAppSettings s;
+    s.LastDir = "/start";
+    WriteText(p.IniFile, "[MAIN]\nLastDir=" + dir.File("videos") + "\n");
+    LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+    EXPECT_EQ(s.LastDir, dir.File("videos"));
+    std::filesystem::remove(dir.File("videos"));
+    s.LastDir = "/start";
+    LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+    EXPECT_EQ(s.LastDir, "/start");
+}
+
+TEST(AppSettingsTest, EncoderDialectKey) {
+    EXPECT_EQ(ParseEncoderDialect("Modern"), TEncoderDialectChoice::Modern);
+    EXPECT_EQ(ParseEncoderDialect("LEGACY"), TEncoderDialectChoice::Legacy);
+    EXPECT_EQ(ParseEncoderDialect("auto"), TEncoderDialectChoice::Auto);
+    EXPECT_EQ(ParseEncoderDialect("svn"), TEncoderDialectChoice::Auto);
+    EXPECT_EQ(ParseEncoderDialect(""), TEncoderDialectChoice::Auto);
+    for (auto choice :
+         {TEncoderDialectChoice::Auto, TEncoderDialectChoice::Legacy, TEncoderDialectChoice::Modern})
+        EXPECT_EQ(ParseEncoderDialect(EncoderDialectName(choice)), choice);
+}
+
+TEST(AppSettingsTest, HostileSettingsFilesLoadWithoutHarm) {
+    std::mt19937 random(99);
+    std::string garbage(300000, '\0');
+    for (char& c : garbage)
+        c = static_cast<char>(random() & 0xFF);
+    std::string huge;
+    while (huge.size() < 10 * 1024 * 1024)
+        huge += "[MAIN]\nOutputFormat=" + std::to_string(huge.size()) +
+                "\nLeft=" + std::to_string(huge.size()) + "\n";
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    for (const auto& [name, text] : std::vector<std::pair<const char*, std::string>>{
+             {"empty", ""},
+             {"binary garbage", garbage},
+             {"10 MB", huge},
+             {"duplicates", "[MAIN]\nOutputFormat=2\nOutputFormat=5\n[main]\nOutputFormat=6\nLeft=900\n"}}) {
+        SCOPED_TRACE(name);
+        WriteText(p.IniFile, text);
+        TAppSettings s;
+        ASSERT_TRUE(LoadSettingsFromIni(p.IniFile, s, p, kScreen));
+        EXPECT_GE(s.OutputFormat, 0);
+        EXPECT_LE(s.OutputFormat, 7);
+        EXPECT_LE(s.Left, kScreen.Width);
+        EXPECT_GE(s.OutputExists, -1);
+        EXPECT_LT(s.OutputExists, 3);
+        SaveSettingsToIni(p.IniFile, s, p);
+        TAppSettings again;
+        LoadSettingsFromIni(p.IniFile, again, p, kScreen);
+        EXPECT_EQ(again, s);
+    }
+    WriteText(p.IniFile, "[MAIN]\nOutputFormat=2\nOutputFormat=5\n[main]\nOutputFormat=6\nLeft=900\n");
+    TAppSettings s;
+    LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+    EXPECT_EQ(s.OutputFormat, 2);
+    EXPECT_EQ(s.Left, 256);
+}
+
+TEST(AppSettingsTest, DataDirsAreCreatedAtStart) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    p.DataDir = dir.File("config/clipwright");
+    p.ProfilesDir = p.DataDir + "/profiles";
+    CreateDataDirs(p);
+    EXPECT_TRUE(std::filesystem::is_directory(p.ProfilesDir));
+    CreateDataDirs(p); // and again, when they are there
+    EXPECT_TRUE(std::filesystem::is_directory(p.ProfilesDir));
+}
+
+TEST(AppSettingsTest, ClosingNeverLosesThePreviousFiles) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    CreateDataDirs(p);
+    EncoderSettings encoder;
+    encoder.OutputFormat = 4;
+    ASSERT_TRUE(SaveSettingsAndLastProfile(p, TAppSettings{}, encoder));
+
+    // A read-only settings file stays as it was; the last-session profile is still written.
+    const std::string before = ReadText(p.IniFile);
+    ::chmod(p.IniFile.c_str(), 0444);
+    encoder.OutputFormat = 5;
+    TAppSettings changed = Changed(dir);
+    EXPECT_FALSE(SaveSettingsAndLastProfile(p, changed, encoder));
+    EXPECT_EQ(ReadText(p.IniFile), before);
+    EXPECT_EQ(IniFile(p.LastProfileFile).ReadInteger("VIDEO", "OutputFormat", -1), 5);
+    ::chmod(p.IniFile.c_str(), 0644);
+
+    // A directory that takes no new file: both old files survive whole.
+    const std::string profileBefore = ReadText(p.LastProfileFile);
+    ::chmod(dir.Path().c_str(), 0555);
+    ::chmod(p.ProfilesDir.c_str(), 0555);
+    // (The system lets a privileged user write anyway; a directory in the
+    // way of the temporary file fails for everybody.)
+    std::filesystem::create_directory(p.IniFile + ".tmp-" + std::to_string(::getpid()));
+    std::filesystem::create_directory(p.LastProfileFile + ".tmp-" + std::to_string(::getpid()));
+    encoder.OutputFormat = 6;
+    EXPECT_FALSE(SaveSettingsAndLastProfile(p, changed, encoder));
+    EXPECT_EQ(ReadText(p.IniFile), before);
+    EXPECT_EQ(ReadText(p.LastProfileFile), profileBefore);
+}
+
+} // namespace
+} // namespace cw

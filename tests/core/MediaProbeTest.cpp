@@ -1,0 +1,226 @@
+#include "media/MediaProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cw {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TMediaInfo Parse(const Lines& lines, char sep) {
+    TMediaInfo info;
+    ParseMediaInfo(lines, info, sep);
+    return info;
+}
+
+const std::string kOldVideo =
+    "    Stream #0.0: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 25.00 tb(r)";
+
+struct DurationCase {
+    std::string line;
+    std::string text;
+    int32_t seconds;
+};
+
+TEST(MediaProbeTest, DurationLines) {
+    const std::vector<DurationCase> cases = {
+        // the old form
+        {"  Duration: 00:01:23.45, start: 0.000000, bitrate: 1131 kb/s", "00:01:23.45", 83},
+        {"  Duration: 00:01:23.45, start: 1.500000, bitrate: 1131 kb/s", "00:01:23.45", 82}, // 81.95
+        {"  Duration: 00:00:05.00, start: 9.000000, bitrate: 1 kb/s", "00:00:05.00", 0},
+        // no start part (WAV), and a start that is the last item
+        {"  Duration: 00:00:10.00, bitrate: 1411 kb/s", "00:00:10.00", 10},
+        {"  Duration: 00:00:10.00, start: 3.000000", "00:00:10.00", 10},
+        {"  Duration: N/A, start: 0.000000, bitrate: N/A", "N/A", 0},
+        // today's forms
+        {"  Duration: 00:00:02.04, start: 0.025056, bitrate: 66 kb/s", "00:00:02.04", 2},
+        {"  Duration: 01:00:00.50, start: 0.000000, bitrate: 2000 kb/s", "01:00:00.50", 3600}, // half to even
+        {"  Duration: 00:00:02.50, start: 0,000000, bitrate: 2 kb/s", "00:00:02.50", 2},
+        // no comma after the duration: nothing is read
+        {"  Duration: 00:00:07.00", "", 0},
+    };
+    for (char sep : {'.', ','}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.line + " sep " + sep);
+            const TMediaInfo info = Parse({c.line}, sep);
+            EXPECT_EQ(info.DurationText, c.text);
+            EXPECT_EQ(info.DurationSec, c.seconds);
+        }
+    }
+}
+
+TEST(MediaProbeTest, OldDescriptionGivesDurationRateAndFrames) {
+    for (char sep : {'.', ','}) {
+        const TMediaInfo info = Parse({"Input #0, avi, from 'clip.avi':",
+                                       "  Duration: 00:01:23.45, start: 0.000000, bitrate: 1131 kb/s",
+                                       kOldVideo, "    Stream #0.1: Audio: mp3, 44100 Hz, stereo, 128 kb/s"},
+                                      sep);
+        EXPECT_EQ(info.DurationSec, 83);
+        EXPECT_DOUBLE_EQ(info.FPS, 25.0);
+        EXPECT_EQ(info.FrameCount, 2075);
+        EXPECT_TRUE(info.Streams[0].Present);
+        EXPECT_EQ(info.Streams[0].Text,
+                  "Stream #0.0: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 25.00 tb(r)");
+        EXPECT_EQ(info.Streams[1].Text, "Stream #0.1: Audio: mp3, 44100 Hz, stereo, 128 kb/s");
+        EXPECT_FALSE(info.Streams[2].Present);
+    }
+}
+
+struct FpsCase {
+    const char* line;
+    double fps;
+};
+
+TEST(MediaProbeTest, FrameRateOfAStreamLine) {
+    const std::vector<FpsCase> cases = {
+        {"Stream #0.0: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 29.97 tb(r)", 29.97},
+        {"Stream #0.0: Video: mpeg4, yuv420p, 320x240, 29.97 fps(r)", 29.97},
+        // FFmpeg 5.1
+        {"Stream #0:0[0x1](und): Video: h264 (High 4:4:4 Predictive) (avc1 / 0x31637661), "
+         "yuv444p(progressive), "
+         "160x120 [SAR 1:1 DAR 4:3], 36 kb/s, 29.97 fps, 29.97 tbr, 30k tbn (default)",
+         29.97},
+        {"Stream #0:0: Video: mpeg4 (Simple Profile) (FMP4 / 0x34504D46), yuv420p, 320x240 [SAR 1:1 DAR "
+         "4:3], "
+         "333 kb/s, 25 fps, 25 tbr, 25 tbn",
+         25.0},
+        // FFmpeg 7.1: commas inside the colour description, a 1k time base last
+        {"Stream #0:0(eng): Video: vp9 (Profile 0), yuv420p(tv, bt709, progressive), 1920x1080, SAR 1:1 DAR "
+         "16:9, "
+         "23.98 fps, 23.98 tbr, 1k tbn (default)",
+         23.98},
+        {"Stream #0:0: Video: h264 (High), yuv420p(progressive), 320x240 [SAR 1:1 DAR 4:3], 50 tbr, 1k tbn",
+         50.0},
+        {"Stream #0:0: Video: h264, yuv420p, 1280x720, 120 fps, 120 tbr, 90k tbn", 120.0},
+        // no rate, or only a time base: unknown
+        {"Stream #0:0: Video: rawvideo, 1k tbr, 1k tbn", 0},
+        {"Stream #0:0: Video: h264, none, 90k tbr, 90k tbn", 0},
+        {"Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 64x64 [SAR 1:1 DAR "
+         "1:1], "
+         "25 fps, 90k tbn (attached pic)",
+         0},
+        {"Stream #0.0: Video: mpeg4", 0},
+        {"Stream #0:1: Audio: aac (LC), 44100 Hz, mono, fltp, 69 kb/s", 0},
+    };
+    for (char sep : {'.', ','}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + " sep " + sep);
+            EXPECT_DOUBLE_EQ(ReadStreamFps(c.line, sep), c.fps);
+        }
+    }
+}
+
+TEST(MediaProbeTest, CoverArtAndRatelessStreamsKeepTheEarlierRate) {
+    // An mp4 as FFmpeg 7.1 prints it, then cover art after the video stream.
+    const TMediaInfo info = Parse(
+        {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':", "  Metadata:", "    major_brand     : isom",
+         "  Duration: 00:00:10.00, start: 0.000000, bitrate: 117 kb/s",
+         "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120 "
+         "[SAR 1:1 "
+         "DAR 4:3], 36 kb/s, 29.97 fps, 29.97 tbr, 30k tbn (default)",
+         "      Metadata:", "        handler_name    : VideoHandler",
+         "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 69 kb/s "
+         "(default)",
+         "  Stream #0:2: Video: png, rgb24(pc, gbr/unknown/unknown), 64x64, 90k tbr, 90k tbn (attached pic)",
+         "  Stream #0:3: Video: mpeg4"},
+        '.');
+    EXPECT_DOUBLE_EQ(info.FPS, 29.97);
+    EXPECT_EQ(info.FrameCount, 300); // 10 x 29.97 = 299.7
+    EXPECT_TRUE(info.Streams[3].Present);
+    EXPECT_EQ(info.Streams[2].Text.rfind("Stream #0:2: Video: png", 0), 0u);
+}
+
+TEST(MediaProbeTest, StreamSlotsAndLimits) {
+    Lines lines;
+    for (int i = 0; i < 25; ++i)
+        lines.push_back("  Stream #0:" + std::to_string(i) + ": Audio: pcm_s16le, 44100 Hz, mono, s16");
+    lines.insert(lines.begin(), "Guessed Channel Layout for Input Stream #0.0 : mono");
+    lines.push_back("  Stream #0:99: Data: " + std::string(300, 'd'));
+    const TMediaInfo info = Parse(lines, '.');
+    for (size_t i = 0; i < kStreamSlots; ++i) {
+        ASSERT_TRUE(info.Streams[i].Present);
+        EXPECT_EQ(info.Streams[i].Text,
+                  "Stream #0:" + std::to_string(i) + ": Audio: pcm_s16le, 44100 Hz, mono, s16");
+    }
+
+    const TMediaInfo one = Parse({"Stream #0:0: Data: " + std::string(300, 'd'),
+                                  "  Duration: 123:45:00.123456789012345, start: 0.0, bitrate: 1 kb/s"},
+                                 '.');
+    EXPECT_EQ(one.Streams[0].Text.size(), kStreamTextMax);
+    EXPECT_EQ(one.DurationText.size(), kDurationTextMax);
+    EXPECT_EQ(one.DurationSec, 123 * 3600 + 45 * 60);
+}
+
+TEST(MediaProbeTest, TheLastDurationLineWins) {
+    const TMediaInfo info = Parse({"  Duration: 00:00:10.00, start: 0.000000, bitrate: 1 kb/s", kOldVideo,
+                                   "  Duration: 00:00:20.00, start: 0.000000, bitrate: 1 kb/s"},
+                                  '.');
+    EXPECT_EQ(info.DurationSec, 20);
+    EXPECT_EQ(info.FrameCount, 500);
+}
+
+struct TimeCase {
+    const char* text;
+    double seconds;
+};
+
+TEST(MediaProbeTest, TimeStrToSeconds) {
+    const std::vector<TimeCase> cases = {
+        {"01:02:03.5", 3723.5},
+        {"01:02:03,5", 3723.5},
+        {"1:2", 3600},
+        {"83.45", 0},
+        {"00:01:xx", 60},
+        {"N/A", 0},
+        {"", 0},
+        {"x:1:1", 61},
+        {" 0 : 1 : 2 ", 62},
+    };
+    for (char sep : {'.', ','}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + " sep " + sep);
+            EXPECT_DOUBLE_EQ(TimeStrToSeconds(c.text, sep), c.seconds);
+        }
+    }
+}
+
+TEST(MediaProbeTest, MissingFilesStartNoEncoder) {
+    TMediaInfo info;
+    info.DurationSec = 5;
+    info.Streams[3].Present = true;
+    GetMediaInfo("/nonexistent/clip.avi", FAKE_ENCODER_PATH, info, '.');
+    EXPECT_EQ(info.FilePath, "/nonexistent/clip.avi");
+    EXPECT_EQ(info.FileSize, 0u);
+    EXPECT_EQ(info.DurationSec, 0);
+    EXPECT_FALSE(info.Streams[3].Present);
+
+    // An existing input with no encoder: path and size only.
+    const std::string self = CLIPWRIGHT_SOURCE_DIR "/tests/core/MediaProbeTest.cpp";
+    GetMediaInfo(self, "", info, '.');
+    EXPECT_EQ(info.FilePath, self);
+    EXPECT_GT(info.FileSize, 0u);
+    EXPECT_EQ(info.DurationText, "");
+}
+
+TEST(MediaProbeTest, ProbesThroughTheRunnerAndIgnoresTheExitCode) {
+    // The fake encoder stands in for the encoder under the probe's arguments.
+    const std::string input = CLIPWRIGHT_SOURCE_DIR "/tests/core/MediaProbeTest.cpp";
+    setenv("FAKE_ENCODER_SCRIPT",
+           "--out\n  Duration: 00:00:04.00, start: 0.000000, bitrate: 1 kb/s\\n  Stream #0:0: Video: "
+           "mpeg4, yuv420p, 320x240, 25 fps, 25 tbr, 25 tbn\\n\n--exit\n1",
+           1);
+    TMediaInfo info;
+    GetMediaInfo(input, FAKE_ENCODER_PATH, info, ',');
+    unsetenv("FAKE_ENCODER_SCRIPT");
+    EXPECT_EQ(info.DurationSec, 4);
+    EXPECT_DOUBLE_EQ(info.FPS, 25.0);
+    EXPECT_EQ(info.FrameCount, 100);
+    EXPECT_EQ(info.Streams[0].Text, "Stream #0:0: Video: mpeg4, yuv420p, 320x240, 25 fps, 25 tbr, 25 tbn");
+    EXPECT_FALSE(info.Streams[1].Present);
+}
+
+} // namespace
+} // namespace cw

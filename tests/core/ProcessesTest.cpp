@@ -1,0 +1,97 @@
+#include "conversion/ConRun.h"
+#include "support/TL_Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace cw {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string RealPath(const std::string& p) {
+    char buf[PATH_MAX];
+    return realpath(p.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+TEST(ProcessesTest, ExePathAndParentThroughProc) {
+    EXPECT_EQ(GetProcessExePath(getpid()), RealPath("/proc/self/exe"));
+    EXPECT_EQ(GetParentProcessId(getpid()), getppid());
+    EXPECT_EQ(GetProcessExePath(INT_MAX), "");
+    EXPECT_EQ(GetProcessExePath(0), "");
+    EXPECT_EQ(GetParentProcessId(INT_MAX), -1);
+}
+
+TEST(ProcessesTest, NothingToTerminate) {
+    EXPECT_FALSE(TerminateApp(FAKE_ENCODER_PATH));
+}
+
+// The encoder leaves a grandchild holding the pipe; ending the encoder by a
+// linked path ends both, so the run returns at once, and a child with another
+// executable is left alone.
+TEST(ProcessesTest, TerminatesTheRunningEncoderWithItsGroupAndNothingElse) {
+    char dir[] = "/tmp/procs_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string link = std::string(dir) + "/encoder-link";
+    ASSERT_EQ(symlink(FAKE_ENCODER_PATH, link.c_str()), 0);
+
+    pid_t bystander = 0;
+    char sleepArg0[] = "sleep";
+    char sleepArg1[] = "30";
+    char* sleepArgv[] = {sleepArg0, sleepArg1, nullptr};
+    ASSERT_EQ(posix_spawnp(&bystander, "sleep", nullptr, nullptr, sleepArgv, environ), 0);
+
+    TLineList list;
+    bool terminated = false;
+    const auto start = Clock::now();
+    uint32_t code =
+        RunConsoleApp(FAKE_ENCODER_PATH, {"--fork", "30000", "--out", "running\\n", "--sleep", "30000"},
+                      &list, [&](int, const std::string& line) {
+                          if (line == "running")
+                              terminated = TerminateApp(link);
+                      });
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(code, 255u); // the encoder's own exit on SIGTERM
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+
+    int status = 0;
+    EXPECT_EQ(waitpid(bystander, &status, WNOHANG), 0) << "the other child was ended";
+    kill(bystander, SIGKILL);
+    waitpid(bystander, &status, 0);
+    unlink(link.c_str());
+    rmdir(dir);
+}
+
+TEST(ProcessesTest, KillsAfterTheGracePeriodWhenTermIsIgnored) {
+    TLineList list;
+    const auto start = Clock::now();
+    bool started = false;
+    int calls = 0;
+    uint32_t code = RunConsoleApp(
+        FAKE_ENCODER_PATH, {"--ignore-term", "--out", "running\\n", "--sleep", "30000"}, &list,
+        [&](int, const std::string& line) { started = started || line == "running"; },
+        [&] {
+            if (started) {
+                ++calls;
+                TerminateApp(FAKE_ENCODER_PATH);
+            }
+        });
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(code, 128u + SIGKILL);
+    EXPECT_GE(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(4));
+    EXPECT_GT(calls, 10);
+}
+
+} // namespace
+} // namespace cw
