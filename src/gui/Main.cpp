@@ -89,7 +89,6 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     }
     // 6. Caption and application title.
     setWindowTitle(QString::fromUtf8(kMainCaption));
-    QCoreApplication::setApplicationName(QString::fromUtf8(kMainCaption));
     setWindowIcon(ProgramIcon());
 
     // 7. The arrangement: tool bar, file list, middle strip, settings panel.
@@ -113,6 +112,7 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     ConnectActions();
     router_ = new ShortcutRouter(this);
     router_->SetMainWindow(this, actions_);
+    // The designed client area is below the menu bar.
     resize(786, 476 + menuBar()->sizeHint().height());
     move(256, 115);
 
@@ -293,8 +293,11 @@ void TFormMain::BuildMiddleStrip() {
     btnExploreOutDir->setObjectName(QStringLiteral("btnExploreOutDir"));
     btnBrowseOutDir = new QPushButton(gbOutputDir);
     btnBrowseOutDir->setObjectName(QStringLiteral("btnBrowseOutDir"));
-    for (QPushButton* b : {btnExploreOutDir, btnBrowseOutDir})
-        b->setFixedSize(75, 22);
+    // 75 x 22 as designed, wider where a language's caption needs it.
+    for (QPushButton* b : {btnExploreOutDir, btnBrowseOutDir}) {
+        b->setMinimumSize(75, 22);
+        b->setMaximumHeight(22);
+    }
     dir->addWidget(rbOutDirIsInDir, 0, 0, 1, 2);
     dir->addWidget(btnExploreOutDir, 0, 2);
     dir->addWidget(btnBrowseOutDir, 0, 3);

@@ -111,9 +111,10 @@ void TFormMain::SetupActions() {
 }
 
 void TFormMain::BuildMenus() {
+    // English titles until the language is applied, so the bar has its height from the start.
     QMenuBar* bar = menuBar();
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
-    mnuFile = bar->addMenu(QString());
+    mnuFile = bar->addMenu(QString::fromUtf8(lang_main::mnuFile(TLang::English)));
     mnuFile->addAction(actConvert);
     mnuFile->addSeparator();
     mnuFile->addAction(actSaveBAT);
@@ -123,14 +124,14 @@ void TFormMain::BuildMenus() {
     mnuFile->addAction(actMinimizeToTray);
     mnuFile->addAction(actExit);
 
-    mnuView = bar->addMenu(QString());
+    mnuView = bar->addMenu(QString::fromUtf8(lang_main::mnuView(TLang::English)));
     mnuView->addAction(actShowProgressWindow);
     mnuView->addAction(actShowHideBottomPanel);
     mnuView->addAction(actShowHideFileInfo);
     mnuView->addSeparator();
     mnuView->addAction(actShowHideFormErrors);
 
-    mnuFileList = bar->addMenu(QString());
+    mnuFileList = bar->addMenu(QString::fromUtf8(lang_main::mnuFileList(TLang::English)));
     mnuFileList->addAction(actAddFiles);
     mnuFileList->addAction(actRemoveChecked);
     mnuFileList->addSeparator();
@@ -142,7 +143,7 @@ void TFormMain::BuildMenus() {
     mnuFileList->addSeparator();
     mnuFileList->addAction(actExploreDirectory);
 
-    mnuEncoder = bar->addMenu(QString());
+    mnuEncoder = bar->addMenu(QString::fromUtf8(lang_main::mnuEncoder(TLang::English)));
     mnuEncoder->addAction(actLoadProfile);
     mnuEncoder->addAction(actSaveProfile);
     mnuEncoder->addSeparator();
@@ -150,12 +151,12 @@ void TFormMain::BuildMenus() {
     mnuEncoder->addSeparator();
     mnuEncoder->addAction(actShowCmdLine);
 
-    mnuSpec = bar->addMenu(QString());
+    mnuSpec = bar->addMenu(QString::fromUtf8(lang_main::mnuSpec(TLang::English)));
     for (QAction* a : {actSpec_iPhone, actSpec_Touch, actSpec_Classic, actSpec_Nano_3, actSpec_Nano_2,
                        actSpec_Nano_1, actSpec_Shuffle_2, actSpec_Shuffle_1, actSpec_AppleTV})
         mnuSpec->addAction(a);
 
-    mnuHelp = bar->addMenu(QString());
+    mnuHelp = bar->addMenu(QString::fromUtf8(lang_main::mnuHelp(TLang::English)));
     mnuHelp->addAction(actGoToHomePage);
     mnuHelp->addSeparator();
     mnuHelp->addAction(actAbout);

@@ -41,8 +41,10 @@ QLabel* ColumnTitle(QWidget* parent) {
     pal.setColor(QPalette::Window, Qt::black);
     pal.setColor(QPalette::WindowText, QColor(221, 218, 210));
     title->setPalette(pal);
+    // Bold and a shade smaller than the body text, so the longest Polish title fits its column.
     QFont f = title->font();
     f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 0.92);
     title->setFont(f);
     return title;
 }
@@ -59,6 +61,9 @@ QSpinBox* Spin(QWidget* parent, int min, int max, int step = 1) {
     spin->setRange(min, max);
     spin->setSingleStep(step);
     spin->setAccelerated(true);
+    // Wide enough for the largest value; the advanced column is narrow.
+    const QFontMetrics fm(spin->font());
+    spin->setMaximumWidth(fm.horizontalAdvance(QString::number(max)) + 30);
     return spin;
 }
 
@@ -133,7 +138,8 @@ void SettingsPanel::Build() {
     // Middle column: audio.
     pnAudio = Column(this);
     pnAudio->setObjectName(QStringLiteral("pnAudio"));
-    pnAudio->setFixedWidth(222);
+    // 6 pixels under the designed 222, so the advanced column holds its longest Polish title.
+    pnAudio->setFixedWidth(216);
     auto* mid = new QVBoxLayout(pnAudio);
     Compact(mid, 2);
     lblAudioSettings = ColumnTitle(pnAudio);
@@ -183,7 +189,8 @@ void SettingsPanel::Build() {
     pnRight = Column(this);
     pnRight->setObjectName(QStringLiteral("pnRight"));
     auto* right = new QVBoxLayout(pnRight);
-    Compact(right, 2);
+    Compact(right, 0);
+    right->setContentsMargins(0, 2, 0, 0);
     right->setSpacing(0);
     lblAdvancedSettings = ColumnTitle(pnRight);
     right->addWidget(lblAdvancedSettings);
@@ -195,7 +202,8 @@ void SettingsPanel::Build() {
     sboxAdvanced->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget(sboxAdvanced);
     auto* adv = new QVBoxLayout(content);
-    Compact(adv, 2);
+    Compact(adv, 1);
+    adv->setContentsMargins(1, 1, 0, 1);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(3);
@@ -208,7 +216,7 @@ void SettingsPanel::Build() {
     cbResolution->setObjectName(QStringLiteral("cbResolution"));
     cbResolution->setMaxVisibleItems(18);
     cbResolution->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbResolution->setMinimumContentsLength(8);
+    cbResolution->setMinimumContentsLength(6);
     lblResWidth = new QLabel(gbResolution);
     edResWidth = Spin(gbResolution, 2, 5000, 2);
     edResWidth->setObjectName(QStringLiteral("edResWidth"));
@@ -268,7 +276,8 @@ void SettingsPanel::Build() {
     gbTimeLimits = new QGroupBox(content);
     auto* time = new QGridLayout(gbTimeLimits);
     Compact(time);
-    auto timeBlock = [&](int column, QCheckBox*& check, QLabel*& lh, QSpinBox*& h, QLabel*& lm, QSpinBox*& m,
+    // Duration above the start offset: side by side the six labelled spinners do not fit the column.
+    auto timeBlock = [&](int row, QCheckBox*& check, QLabel*& lh, QSpinBox*& h, QLabel*& lm, QSpinBox*& m,
                          QLabel*& ls, QSpinBox*& s, const char* name) {
         check = new QCheckBox(gbTimeLimits);
         check->setObjectName(QString::fromLatin1(name));
@@ -278,21 +287,21 @@ void SettingsPanel::Build() {
         m = Spin(gbTimeLimits, 0, 60);
         ls = new QLabel(gbTimeLimits);
         s = Spin(gbTimeLimits, 0, 60);
-        time->addWidget(check, 0, column, 1, 3);
-        time->addWidget(lh, 1, column);
-        time->addWidget(lm, 1, column + 1);
-        time->addWidget(ls, 1, column + 2);
-        time->addWidget(h, 2, column);
-        time->addWidget(m, 2, column + 1);
-        time->addWidget(s, 2, column + 2);
+        time->addWidget(check, row, 0, 2, 1, Qt::AlignLeft | Qt::AlignBottom);
+        time->addWidget(lh, row, 1);
+        time->addWidget(lm, row, 2);
+        time->addWidget(ls, row, 3);
+        time->addWidget(h, row + 1, 1);
+        time->addWidget(m, row + 1, 2);
+        time->addWidget(s, row + 1, 3);
     };
     timeBlock(0, chTimeLimitDuration, lblTimeLimitDH, edTimeLimitDH, lblTimeLimitDM, edTimeLimitDM,
               lblTimeLimitDS, edTimeLimitDS, "chTimeLimitDuration");
-    timeBlock(3, chTimeLimitStart, lblTimeLimitSH, edTimeLimitSH, lblTimeLimitSM, edTimeLimitSM,
+    timeBlock(2, chTimeLimitStart, lblTimeLimitSH, edTimeLimitSH, lblTimeLimitSM, edTimeLimitSM,
               lblTimeLimitSS, edTimeLimitSS, "chTimeLimitStart");
+    time->setColumnStretch(0, 1);
     edTimeLimitDH->setObjectName(QStringLiteral("edTimeLimitDH"));
     edTimeLimitSH->setObjectName(QStringLiteral("edTimeLimitSH"));
-    time->setColumnMinimumWidth(3, 0);
     adv->addWidget(gbTimeLimits);
 
     gbParams = new QGroupBox(content);
