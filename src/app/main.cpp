@@ -8,7 +8,10 @@
 
 #include "AppContext.h"
 #include "Application.h"
+#include "CmdLine.h"
+#include "Errors.h"
 #include "Main.h"
+#include "Progress.h"
 #include "UiServices.h"
 #include "media/FileList.h"
 
@@ -79,6 +82,12 @@ int main(int argc, char* argv[]) {
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The other six windows are created here, in this order, as children of the
     // main window: About, Progress, Options, FileInfo, Errors, CmdLine.
+    cw::TFormProgress progress(ctx, &main);
+    ctx.Progress = &progress;
+    cw::TFormErrors errors(ctx, &main);
+    ctx.Errors = &errors;
+    cw::TFormCmdLine cmdLine(ctx, &main);
+    ctx.CmdLine = &cmdLine;
 
     RouteTerminationSignals(&main);
     main.show();

@@ -165,6 +165,13 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    // During a run the close stops the run; the window closes once it has returned.
+    if (IsConverting()) {
+        ctx_.Conversion.AbortRequested = true;
+        ctx_.Conversion.CloseAfterRun = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
