@@ -18,15 +18,12 @@
 #include "SettingsPanel.h"
 #include "UiServices.h"
 #include "shell/LangMain.h"
+#include "shell/LangSettings.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
 
 namespace {
-
-// TEMPORARY: the home page addresses until the shared constants are available.
-constexpr const char* kTemporaryHomePageEn = "https://clipwright.tolvane.example/en/";
-constexpr const char* kTemporaryHomePagePl = "https://clipwright.tolvane.example/pl/";
 
 // The device specification pages, one per Specifications entry.
 struct SpecPage {
@@ -34,15 +31,15 @@ struct SpecPage {
     const char* address;
 };
 constexpr SpecPage kSpecPages[] = {
-    {"actSpec_Classic", "https://clipwright.tolvane.example/devices/ipod-classic.html"},
-    {"actSpec_Touch", "https://clipwright.tolvane.example/devices/ipod-touch.html"},
-    {"actSpec_Nano_3", "https://clipwright.tolvane.example/devices/ipod-nano-3rd-generation.html"},
-    {"actSpec_Nano_2", "https://clipwright.tolvane.example/devices/ipod-nano-2nd-generation.html"},
-    {"actSpec_Nano_1", "https://clipwright.tolvane.example/devices/ipod-nano.html"},
-    {"actSpec_Shuffle_2", "https://clipwright.tolvane.example/devices/ipod-shuffle-2nd-generation.html"},
-    {"actSpec_Shuffle_1", "https://clipwright.tolvane.example/devices/ipod-shuffle.html"},
-    {"actSpec_iPhone", "https://clipwright.tolvane.example/devices/iphone.html"},
-    {"actSpec_AppleTV", "https://clipwright.tolvane.example/devices/apple-tv.html"},
+    {"actSpec_Classic", "https://clipwright.example.org/devices/ipod-classic.html"},
+    {"actSpec_Touch", "https://clipwright.example.org/devices/ipod-touch.html"},
+    {"actSpec_Nano_3", "https://clipwright.example.org/devices/ipod-nano-3rd-generation.html"},
+    {"actSpec_Nano_2", "https://clipwright.example.org/devices/ipod-nano-2nd-generation.html"},
+    {"actSpec_Nano_1", "https://clipwright.example.org/devices/ipod-nano.html"},
+    {"actSpec_Shuffle_2", "https://clipwright.example.org/devices/ipod-shuffle-2nd-generation.html"},
+    {"actSpec_Shuffle_1", "https://clipwright.example.org/devices/ipod-shuffle.html"},
+    {"actSpec_iPhone", "https://clipwright.example.org/devices/iphone.html"},
+    {"actSpec_AppleTV", "https://clipwright.example.org/devices/apple-tv.html"},
 };
 
 } // namespace
@@ -114,9 +111,10 @@ void TFormMain::SetupActions() {
 }
 
 void TFormMain::BuildMenus() {
+    // English titles until the language is applied, so the bar has its height from the start.
     QMenuBar* bar = menuBar();
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
-    mnuFile = bar->addMenu(QString());
+    mnuFile = bar->addMenu(QString::fromUtf8(lang_main::mnuFile(TLang::English)));
     mnuFile->addAction(actConvert);
     mnuFile->addSeparator();
     mnuFile->addAction(actSaveBAT);
@@ -126,14 +124,14 @@ void TFormMain::BuildMenus() {
     mnuFile->addAction(actMinimizeToTray);
     mnuFile->addAction(actExit);
 
-    mnuView = bar->addMenu(QString());
+    mnuView = bar->addMenu(QString::fromUtf8(lang_main::mnuView(TLang::English)));
     mnuView->addAction(actShowProgressWindow);
     mnuView->addAction(actShowHideBottomPanel);
     mnuView->addAction(actShowHideFileInfo);
     mnuView->addSeparator();
     mnuView->addAction(actShowHideFormErrors);
 
-    mnuFileList = bar->addMenu(QString());
+    mnuFileList = bar->addMenu(QString::fromUtf8(lang_main::mnuFileList(TLang::English)));
     mnuFileList->addAction(actAddFiles);
     mnuFileList->addAction(actRemoveChecked);
     mnuFileList->addSeparator();
@@ -145,7 +143,7 @@ void TFormMain::BuildMenus() {
     mnuFileList->addSeparator();
     mnuFileList->addAction(actExploreDirectory);
 
-    mnuEncoder = bar->addMenu(QString());
+    mnuEncoder = bar->addMenu(QString::fromUtf8(lang_main::mnuEncoder(TLang::English)));
     mnuEncoder->addAction(actLoadProfile);
     mnuEncoder->addAction(actSaveProfile);
     mnuEncoder->addSeparator();
@@ -153,12 +151,12 @@ void TFormMain::BuildMenus() {
     mnuEncoder->addSeparator();
     mnuEncoder->addAction(actShowCmdLine);
 
-    mnuSpec = bar->addMenu(QString());
+    mnuSpec = bar->addMenu(QString::fromUtf8(lang_main::mnuSpec(TLang::English)));
     for (QAction* a : {actSpec_iPhone, actSpec_Touch, actSpec_Classic, actSpec_Nano_3, actSpec_Nano_2,
                        actSpec_Nano_1, actSpec_Shuffle_2, actSpec_Shuffle_1, actSpec_AppleTV})
         mnuSpec->addAction(a);
 
-    mnuHelp = bar->addMenu(QString());
+    mnuHelp = bar->addMenu(QString::fromUtf8(lang_main::mnuHelp(TLang::English)));
     mnuHelp->addAction(actGoToHomePage);
     mnuHelp->addSeparator();
     mnuHelp->addAction(actAbout);
@@ -270,7 +268,7 @@ void TFormMain::actShowHideBottomPanelExecute() {
 }
 
 void TFormMain::actGoToHomePageExecute() {
-    GO(QString::fromUtf8(ctx_.AppLang == TLang::Polish ? kTemporaryHomePagePl : kTemporaryHomePageEn));
+    GO(QString::fromUtf8(HomePageUrl(ctx_.AppLang)));
 }
 
 void TFormMain::actSpecExecute(QAction* action) {
@@ -287,8 +285,9 @@ void TFormMain::SpeedButton2Click() {
 
 void TFormMain::SetDefaultParams() {
     FlagGuard updating(ctx_.UpdatingControls);
-    // TEMPORARY: the record's own defaults until the shared routine is available.
-    settingsPanel_->FillSettings(EncoderSettings{});
+    EncoderSettings defaults = settingsPanel_->ReadSettings();
+    cw::SetDefaultParams(defaults);
+    settingsPanel_->FillSettings(defaults);
 }
 
 void TFormMain::actSetDefaultExecute() {
