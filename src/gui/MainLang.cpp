@@ -7,8 +7,11 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "About.h"
+#include "FileInfo.h"
 #include "FileListModel.h"
 #include "Main.h"
+#include "Options.h"
 #include "SettingsPanel.h"
 #include "settings/EncoderSettings.h"
 #include "shell/LangMain.h"
@@ -105,7 +108,13 @@ void TFormMain::SetLangAll() {
     // The options window sets the flag; every window that exists follows, in this order.
     // Each window's SetLang joins here once its unit exists:
     //   Options, Main, Progress, About, Errors, FileInfo, CmdLine.
+    if (ctx_.Options)
+        ctx_.Options->SetLang();
     SetLang();
+    if (ctx_.About)
+        ctx_.About->SetLang();
+    if (ctx_.FileInfo)
+        ctx_.FileInfo->SetLang();
 }
 
 } // namespace cw
