@@ -85,18 +85,12 @@ int main(int argc, char* argv[]) {
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The other six windows are created here, in this order, as children of the
     // main window: About, Progress, Options, FileInfo, Errors, CmdLine.
-    cw::TFormAbout about(ctx, &main);
-    ctx.About = &about;
-    cw::TFormProgress progress(ctx, &main);
-    ctx.Progress = &progress;
-    cw::TFormOptions options(ctx, &main);
-    ctx.Options = &options;
-    cw::TFormFileInfo fileInfo(ctx, &main);
-    ctx.FileInfo = &fileInfo;
-    cw::TFormErrors errors(ctx, &main);
-    ctx.Errors = &errors;
-    cw::TFormCmdLine cmdLine(ctx, &main);
-    ctx.CmdLine = &cmdLine;
+    ctx.About = new cw::TFormAbout(ctx, &main);
+    ctx.Progress = new cw::TFormProgress(ctx, &main);
+    ctx.Options = new cw::TFormOptions(ctx, &main);
+    ctx.FileInfo = new cw::TFormFileInfo(ctx, &main);
+    ctx.Errors = new cw::TFormErrors(ctx, &main);
+    ctx.CmdLine = new cw::TFormCmdLine(ctx, &main);
 
     RouteTerminationSignals(&main);
     main.show();
