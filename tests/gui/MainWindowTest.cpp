@@ -498,7 +498,8 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     w.SetAfterConversionIndex(2);
     p->cbResolution->setCurrentIndex(1);
     QComboBox* profiles = w.ProfileCombo();
-    profiles->addItems({"a", "b", "mine", "other"});
+    profiles->clear();
+    profiles->addItems({"The last session settings", "Encoder default settings", "mine", "other"});
     profiles->setCurrentIndex(3);
     const EncoderSettings before = w.ReadSettings();
     const QString exploreBefore = w.actExploreDirectory->text();
