@@ -23,8 +23,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -165,6 +167,12 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    // The run's state must stay valid until the run returns: the close waits for its end.
+    if (IsConverting()) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -330,7 +338,7 @@ void TFormMain::BuildMiddleStrip() {
     btnLoadProfile->setObjectName(QStringLiteral("btnLoadProfile"));
     btnSaveProfile = new QPushButton(Panel2);
     btnSaveProfile->setObjectName(QStringLiteral("btnSaveProfile"));
-    btnSaveProfile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btnSaveProfile->setIcon(Images(4));
     profile->addWidget(lblProfile);
     profile->addWidget(cbProfile);
     profile->addWidget(btnLoadProfile);
@@ -478,8 +486,31 @@ void TFormMain::dropEvent(QDropEvent* event) {
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     event->acceptProposedAction();
-    if (!paths.isEmpty())
-        HandleDroppedFiles(paths);
+    if (paths.isEmpty())
+        return;
+    emit filesDropped(paths);
+    HandleDroppedFiles(paths);
+}
+
+QIcon TFormMain::Images(int index) {
+    static const QStyle::StandardPixmap pictures[13] = {
+        QStyle::SP_TitleBarMinButton,      // 0 minimise to tray
+        QStyle::SP_DirOpenIcon,            // 1 load file list
+        QStyle::SP_DriveFDIcon,            // 2 save file list
+        QStyle::SP_DialogOpenButton,       // 3 load encoder settings
+        QStyle::SP_DialogSaveButton,       // 4 save encoder settings
+        QStyle::SP_MessageBoxInformation,  // 5 about
+        QStyle::SP_CustomBase,             // 6 not used
+        QStyle::SP_TrashIcon,              // 7 remove
+        QStyle::SP_FileIcon,               // 8 add files
+        QStyle::SP_DriveNetIcon,           // 9 home page
+        QStyle::SP_FileDialogDetailedView, // 10 save batch file
+        QStyle::SP_CustomBase,             // 11 not used
+        QStyle::SP_DialogSaveButton,       // 12 save (error log, file info)
+    };
+    if (index < 0 || index >= 13 || pictures[index] == QStyle::SP_CustomBase)
+        return {};
+    return QApplication::style()->standardIcon(pictures[index]);
 }
 
 SettingsPanel* TFormMain::Settings() {
