@@ -84,11 +84,13 @@ TFormMain::~TFormMain() {
 void TFormMain::FormCreate(const QStringList& arguments) {
     // 1. The smallest outer size.
     setMinimumSize(600, 400);
+    // 2. The desktop-shortcut file name is a constant of the options unit.
     // 3. The paths record (a caller that filled it already, as tests do, keeps its own).
     if (ctx_.AppParams.IniFile.empty()) {
         const std::string appDir = GetAppDir(GetProgramPath());
         InitAppParams(ctx_.AppParams, appDir, ChooseDataDir(appDir));
     }
+    // 5. The encoder's shared line list lives in the run's record of the context, made with it.
     // 6. Caption and application title.
     setWindowTitle(QString::fromUtf8(kMainCaption));
     setWindowIcon(ProgramIcon());
@@ -163,6 +165,7 @@ void TFormMain::FormClose() {
     setAcceptDrops(false);
     // 2., 3. The settings file and the last-session profile.
     SaveSettingsAtClose();
+    // 4. The shared line list goes with the context, after the event loop has ended.
     emit formClosed();
 }
 
