@@ -135,6 +135,9 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     // 11. The profiles directory, one level; a failure is no error.
     if (!ctx_.AppParams.ProfilesDir.empty()) {
         std::error_code ec;
+        // Settings kept in the user's configuration directory: that directory may not exist yet.
+        if (ctx_.AppParams.DataDir != ctx_.AppParams.AppDir)
+            std::filesystem::create_directories(ctx_.AppParams.DataDir, ec);
         std::filesystem::create_directory(ctx_.AppParams.ProfilesDir, ec);
     }
     // 12. The last session's profile.

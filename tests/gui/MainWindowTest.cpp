@@ -64,6 +64,7 @@ class MainWindowTest : public QObject {
 private slots:
     void freshStartShowsTheDefaults();
     void actionsHaveTheirKeysAndMenus();
+    void aConfigurationDirectoryIsMadeAtStart();
     void f9HidesAndRestoresTheSettingsPanelBelowTheMiddleStrip();
     void listActionsFollowRowsTicksAndSelection();
     void audioAndPictureControlsFollowTheFormat();
@@ -119,6 +120,18 @@ void MainWindowTest::freshStartShowsTheDefaults() {
     QVERIFY(QFileInfo(QString::fromStdString(f.ctx.AppParams.ProfilesDir)).isDir());
     QCOMPARE(w.dlgOpenVideoDir, f.dir.path());
     QCOMPARE(w.dlgProfileDir, QString::fromStdString(f.ctx.AppParams.ProfilesDir));
+}
+
+void MainWindowTest::aConfigurationDirectoryIsMadeAtStart() {
+    // Settings away from the program (its directory not writable) go to a directory that may not exist yet.
+    QTemporaryDir dir;
+    test::FakeUiServices ui;
+    AppContext ctx;
+    ctx.Ui = &ui;
+    const std::string config = dir.path().toStdString() + "/config/clipwright";
+    InitAppParams(ctx.AppParams, dir.path().toStdString(), config);
+    TFormMain w(ctx);
+    QVERIFY(QFileInfo(QString::fromStdString(config + "/profiles")).isDir());
 }
 
 void MainWindowTest::actionsHaveTheirKeysAndMenus() {
