@@ -23,8 +23,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -82,11 +84,13 @@ TFormMain::~TFormMain() {
 void TFormMain::FormCreate(const QStringList& arguments) {
     // 1. The smallest outer size.
     setMinimumSize(600, 400);
+    // 2. The desktop-shortcut file name is a constant of the options unit.
     // 3. The paths record (a caller that filled it already, as tests do, keeps its own).
     if (ctx_.AppParams.IniFile.empty()) {
         const std::string appDir = GetAppDir(GetProgramPath());
         InitAppParams(ctx_.AppParams, appDir, ChooseDataDir(appDir));
     }
+    // 5. The encoder's shared line list lives in the run's record of the context, made with it.
     // 6. Caption and application title.
     setWindowTitle(QString::fromUtf8(kMainCaption));
     setWindowIcon(ProgramIcon());
@@ -131,6 +135,9 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     // 11. The profiles directory, one level; a failure is no error.
     if (!ctx_.AppParams.ProfilesDir.empty()) {
         std::error_code ec;
+        // Settings kept in the user's configuration directory: that directory may not exist yet.
+        if (ctx_.AppParams.DataDir != ctx_.AppParams.AppDir)
+            std::filesystem::create_directories(ctx_.AppParams.DataDir, ec);
         std::filesystem::create_directory(ctx_.AppParams.ProfilesDir, ec);
     }
     // 12. The last session's profile.
@@ -161,6 +168,7 @@ void TFormMain::FormClose() {
     setAcceptDrops(false);
     // 2., 3. The settings file and the last-session profile.
     SaveSettingsAtClose();
+    // 4. The shared line list goes with the context, after the event loop has ended.
     emit formClosed();
 }
 
@@ -337,7 +345,7 @@ void TFormMain::BuildMiddleStrip() {
     btnLoadProfile->setObjectName(QStringLiteral("btnLoadProfile"));
     btnSaveProfile = new QPushButton(Panel2);
     btnSaveProfile->setObjectName(QStringLiteral("btnSaveProfile"));
-    btnSaveProfile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btnSaveProfile->setIcon(Images(4));
     profile->addWidget(lblProfile);
     profile->addWidget(cbProfile);
     profile->addWidget(btnLoadProfile);
@@ -485,8 +493,31 @@ void TFormMain::dropEvent(QDropEvent* event) {
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     event->acceptProposedAction();
-    if (!paths.isEmpty())
-        HandleDroppedFiles(paths);
+    if (paths.isEmpty())
+        return;
+    emit filesDropped(paths);
+    HandleDroppedFiles(paths);
+}
+
+QIcon TFormMain::Images(int index) {
+    static const QStyle::StandardPixmap pictures[13] = {
+        QStyle::SP_TitleBarMinButton,      // 0 minimise to tray
+        QStyle::SP_DirOpenIcon,            // 1 load file list
+        QStyle::SP_DriveFDIcon,            // 2 save file list
+        QStyle::SP_DialogOpenButton,       // 3 load encoder settings
+        QStyle::SP_DialogSaveButton,       // 4 save encoder settings
+        QStyle::SP_MessageBoxInformation,  // 5 about
+        QStyle::SP_CustomBase,             // 6 not used
+        QStyle::SP_TrashIcon,              // 7 remove
+        QStyle::SP_FileIcon,               // 8 add files
+        QStyle::SP_DriveNetIcon,           // 9 home page
+        QStyle::SP_FileDialogDetailedView, // 10 save batch file
+        QStyle::SP_CustomBase,             // 11 not used
+        QStyle::SP_DialogSaveButton,       // 12 save (error log, file info)
+    };
+    if (index < 0 || index >= 13 || pictures[index] == QStyle::SP_CustomBase)
+        return {};
+    return QApplication::style()->standardIcon(pictures[index]);
 }
 
 SettingsPanel* TFormMain::Settings() {

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 
 #include "FileListModel.h"
@@ -59,31 +60,23 @@ QAction* TFormMain::NewAction(QAction*& slot, const char* name, const QKeySequen
 void TFormMain::SetupActions() {
     const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
     const auto shiftCtrl = [](Qt::Key k) { return QKeySequence(Qt::SHIFT | Qt::CTRL | k); };
-    QStyle* st = style();
     NewAction(actEsc, "actEsc", QKeySequence(Qt::Key_Escape));
     NewAction(actConvert, "actConvert", ctrl(Qt::Key_E));
-    NewAction(actMinimizeToTray, "actMinimizeToTray", shiftCtrl(Qt::Key_M))
-        ->setIcon(st->standardIcon(QStyle::SP_TitleBarMinButton));
+    NewAction(actMinimizeToTray, "actMinimizeToTray", shiftCtrl(Qt::Key_M))->setIcon(Images(0));
     NewAction(actExit, "actExit");
-    NewAction(actLoadProfile, "actLoadProfile", ctrl(Qt::Key_P))
-        ->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-    NewAction(actSaveProfile, "actSaveProfile", ctrl(Qt::Key_S))
-        ->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    NewAction(actAddFiles, "actAddFiles", ctrl(Qt::Key_O))->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    NewAction(actRemoveChecked, "actRemoveChecked")->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
-    NewAction(actLoadFileList, "actLoadFileList", shiftCtrl(Qt::Key_O))
-        ->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
-    NewAction(actSaveFileList, "actSaveFileList", shiftCtrl(Qt::Key_S))
-        ->setIcon(st->standardIcon(QStyle::SP_DriveFDIcon));
+    NewAction(actLoadProfile, "actLoadProfile", ctrl(Qt::Key_P))->setIcon(Images(3));
+    NewAction(actSaveProfile, "actSaveProfile", ctrl(Qt::Key_S))->setIcon(Images(4));
+    NewAction(actAddFiles, "actAddFiles", ctrl(Qt::Key_O))->setIcon(Images(8));
+    NewAction(actRemoveChecked, "actRemoveChecked")->setIcon(Images(7));
+    NewAction(actLoadFileList, "actLoadFileList", shiftCtrl(Qt::Key_O))->setIcon(Images(1));
+    NewAction(actSaveFileList, "actSaveFileList", shiftCtrl(Qt::Key_S))->setIcon(Images(2));
     NewAction(actCheckAll, "actCheckAll", ctrl(Qt::Key_A));
     NewAction(actInvertSelection, "actInvertSelection", ctrl(Qt::Key_I));
-    NewAction(actGoToHomePage, "actGoToHomePage", QKeySequence(Qt::Key_F1))
-        ->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
-    NewAction(actAbout, "actAbout", shiftCtrl(Qt::Key_F1))
-        ->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
+    NewAction(actGoToHomePage, "actGoToHomePage", QKeySequence(Qt::Key_F1))->setIcon(Images(9));
+    NewAction(actAbout, "actAbout", shiftCtrl(Qt::Key_F1))->setIcon(Images(5));
     NewAction(actShowOptions, "actShowOptions", QKeySequence(Qt::Key_F12));
     NewAction(actBrowseOutDir, "actBrowseOutDir");
-    NewAction(actSaveBAT, "actSaveBAT")->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    NewAction(actSaveBAT, "actSaveBAT")->setIcon(Images(10));
     NewAction(actSetDefault, "actSetDefault");
     NewAction(actShowHideMainWindow, "actShowHideMainWindow");
     NewAction(actShowHideFormErrors, "actShowHideFormErrors", QKeySequence(Qt::Key_F11));

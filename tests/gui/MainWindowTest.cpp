@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <fstream>
@@ -63,6 +64,7 @@ class MainWindowTest : public QObject {
 private slots:
     void freshStartShowsTheDefaults();
     void actionsHaveTheirKeysAndMenus();
+    void aConfigurationDirectoryIsMadeAtStart();
     void f9HidesAndRestoresTheSettingsPanelBelowTheMiddleStrip();
     void listActionsFollowRowsTicksAndSelection();
     void audioAndPictureControlsFollowTheFormat();
@@ -118,6 +120,18 @@ void MainWindowTest::freshStartShowsTheDefaults() {
     QVERIFY(QFileInfo(QString::fromStdString(f.ctx.AppParams.ProfilesDir)).isDir());
     QCOMPARE(w.dlgOpenVideoDir, f.dir.path());
     QCOMPARE(w.dlgProfileDir, QString::fromStdString(f.ctx.AppParams.ProfilesDir));
+}
+
+void MainWindowTest::aConfigurationDirectoryIsMadeAtStart() {
+    // Settings away from the program (its directory not writable) go to a directory that may not exist yet.
+    QTemporaryDir dir;
+    test::FakeUiServices ui;
+    AppContext ctx;
+    ctx.Ui = &ui;
+    const std::string config = dir.path().toStdString() + "/config/clipwright";
+    InitAppParams(ctx.AppParams, dir.path().toStdString(), config);
+    TFormMain w(ctx);
+    QVERIFY(QFileInfo(QString::fromStdString(config + "/profiles")).isDir());
 }
 
 void MainWindowTest::actionsHaveTheirKeysAndMenus() {
@@ -425,8 +439,8 @@ void MainWindowTest::draggingARowOntoAnotherSwapsTextsKeepingTicks() {
     // The view hands over the selected rows; the first of them is the one that moves.
     std::unique_ptr<QMimeData> mime(m->mimeData({m->index(2, 1), m->index(0, 1), m->index(0, 3)}));
     QVERIFY(m->canDropMimeData(mime.get(), Qt::CopyAction, -1, -1, m->index(2, 0)));
-    // A drop reports nothing done, so the view never removes the source row.
-    QVERIFY(!m->dropMimeData(mime.get(), Qt::CopyAction, -1, -1, m->index(2, 2)));
+    QCOMPARE(m->supportedDragActions(), Qt::CopyAction); // a move would make the view delete the source row
+    QVERIFY(m->dropMimeData(mime.get(), Qt::CopyAction, -1, -1, m->index(2, 2)));
     QCOMPARE(RowTexts(w, 1), QStringList({"3.avi", "2.avi", "1.avi"}));
     QCOMPARE(RowTexts(w, 0), QStringList({"1", "2", "3"}));
     QCOMPARE(Ticks(w), QStringLiteral("+--"));
@@ -498,7 +512,8 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     w.SetAfterConversionIndex(2);
     p->cbResolution->setCurrentIndex(1);
     QComboBox* profiles = w.ProfileCombo();
-    profiles->addItems({"a", "b", "mine", "other"});
+    profiles->clear();
+    profiles->addItems({"The last session settings", "Encoder default settings", "mine", "other"});
     profiles->setCurrentIndex(3);
     const EncoderSettings before = w.ReadSettings();
     const QString exploreBefore = w.actExploreDirectory->text();
@@ -712,20 +727,60 @@ void MainWindowTest::trayEntriesAndMinimising() {
     }
 }
 
+namespace {
+
+// A drag and drop as the window system delivers it: to the window, which routes it to the widget below.
+bool DropAt(QWidget& window, QWidget* target, QPoint local, QMimeData* mime) {
+    QWindow* handle = window.windowHandle();
+    const QPoint pos = target->mapTo(&window, local);
+    QDragEnterEvent enter(pos, Qt::CopyAction, mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(handle, &leave);
+        return false;
+    }
+    QDropEvent drop(pos, move.dropAction(), mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
 void MainWindowTest::filesDraggedFromAFileManagerAreAccepted() {
     MainFixture f;
     TFormMain& w = *f.main;
     QVERIFY(f.Show());
+    f.AddFiles({"1.avi", "2.avi"});
+    QSignalSpy dropped(&w, &TFormMain::filesDropped);
+    const QList<QUrl> urls = {QUrl::fromLocalFile(QStringLiteral("/v/clip.avi")),
+                              QUrl(QStringLiteral("https://example.org/x.avi")),
+                              QUrl::fromLocalFile(QStringLiteral("/v/list.lst"))};
+    // Onto the file list (its rows) and onto the middle strip: both reach the window.
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/v/clip.avi"))});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, {});
-    QApplication::sendEvent(&w, &enter);
-    QVERIFY(enter.isAccepted());
+    files.setUrls(urls);
+    QTableView* lv = w.ListView();
+    QVERIFY(DropAt(w, lv->viewport(), lv->visualRect(w.FilesModel()->index(0, 1)).center(), &files));
+    QVERIFY(DropAt(w, w.MiddleStrip(), QPoint(5, 5), &files));
+    QCOMPARE(dropped.count(), 2);
+    QCOMPARE(dropped.at(0).at(0).toStringList(), QStringList({"/v/clip.avi", "/v/list.lst"}));
+    // Nothing but files.
     QMimeData text;
     text.setText(QStringLiteral("hello"));
-    QDragEnterEvent other(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
-    QApplication::sendEvent(&w, &other);
-    QVERIFY(!other.isAccepted());
+    QVERIFY(!DropAt(w, w.MiddleStrip(), QPoint(5, 5), &text));
+    QCOMPARE(dropped.count(), 2);
+
+    // A row dragged within the list and dropped on another row: swapped, not treated as files.
+    std::unique_ptr<QMimeData> row(w.FilesModel()->mimeData({w.FilesModel()->index(0, 1)}));
+    QVERIFY(DropAt(w, lv->viewport(), lv->visualRect(w.FilesModel()->index(1, 2)).center(), row.get()));
+    QCOMPARE(RowTexts(w, 1), QStringList({"2.avi", "1.avi"}));
+    QCOMPARE(w.Files().Count(), 2);
+    QCOMPARE(dropped.count(), 2);
+    // Below the last row nothing happens.
+    DropAt(w, lv->viewport(), QPoint(20, lv->viewport()->height() - 3), row.get());
+    QCOMPARE(RowTexts(w, 1), QStringList({"2.avi", "1.avi"}));
 }
 
 void MainWindowTest::anEscapingExceptionShowsTheErrorBox() {
