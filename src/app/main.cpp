@@ -1,16 +1,22 @@
+#include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "About.h"
 #include "AppContext.h"
 #include "Application.h"
 #include "CmdLine.h"
 #include "Errors.h"
+#include "FileInfo.h"
 #include "Main.h"
+#include "Options.h"
 #include "Progress.h"
 #include "UiServices.h"
+#include "media/FileList.h"
 
 namespace {
 
@@ -40,6 +46,24 @@ void RouteTerminationSignals(QWidget* mainWindow) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Start-up check for the program's own tests: once the main window is shown,
+// the rows of the list go to the file named by CLIPWRIGHT_TEST_REPORT.
+void ReportShownState(const cw::TFormMain& main, cw::FileList& files) {
+    const QString path = qEnvironmentVariable("CLIPWRIGHT_TEST_REPORT");
+    if (path.isEmpty())
+        return;
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    out.write(main.isVisible() ? "shown\n" : "hidden\n");
+    for (int i = 0; i < files.Count(); ++i) {
+        const cw::TFileRow& row = files.Row(i);
+        const std::string line = std::to_string(i + 1) + "\t" + (row.Checked ? "+" : "-") + "\t" +
+                                 row.Rec.VideoFile + "\t" + row.Rec.Directory + "\t" + row.Rec.Status + "\n";
+        out.write(line.data(), static_cast<qint64>(line.size()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -61,15 +85,16 @@ int main(int argc, char* argv[]) {
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The other six windows are created here, in this order, as children of the
     // main window: About, Progress, Options, FileInfo, Errors, CmdLine.
-    cw::TFormProgress progress(ctx, &main);
-    ctx.Progress = &progress;
-    cw::TFormErrors errors(ctx, &main);
-    ctx.Errors = &errors;
-    cw::TFormCmdLine cmdLine(ctx, &main);
-    ctx.CmdLine = &cmdLine;
+    ctx.About = new cw::TFormAbout(ctx, &main);
+    ctx.Progress = new cw::TFormProgress(ctx, &main);
+    ctx.Options = new cw::TFormOptions(ctx, &main);
+    ctx.FileInfo = new cw::TFormFileInfo(ctx, &main);
+    ctx.Errors = new cw::TFormErrors(ctx, &main);
+    ctx.CmdLine = new cw::TFormCmdLine(ctx, &main);
 
     RouteTerminationSignals(&main);
     main.show();
+    QTimer::singleShot(0, &main, [&main] { ReportShownState(main, main.Files()); });
     const int rc = app.exec();
     app.SetContext(nullptr);
     return rc;

@@ -128,8 +128,8 @@ bool FileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, i
         return false;
     ReplaceLvItems(source, target);
     emit rowsSwapped(source, target);
-    // Reported as not done, so that the view never removes anything.
-    return false;
+    // Rows are only ever dragged with the copy action, so the view never removes the source row.
+    return true;
 }
 
 Qt::DropActions FileListModel::supportedDropActions() const {

@@ -23,8 +23,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -37,6 +39,8 @@
 #include "SettingsPanel.h"
 #include "ShortcutRouter.h"
 #include "UiServices.h"
+#include "settings/AppParams.h"
+#include "settings/EncoderSettings.h"
 #include "shell/Lang.h"
 #include "shell/LangMain.h"
 #include "support/TL_FileSystem.h"
@@ -47,31 +51,6 @@ namespace {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// TEMPORARY: the paths record is filled here until the shared start-up
-// routine of the paths record is available.
-void TemporaryInitAppParams(TAppParams& p) {
-    p.AppDir = QCoreApplication::applicationDirPath().toStdString();
-    p.DataDir = p.AppDir;
-    p.EncoderFile = "ffmpeg";
-    p.IniFile = p.DataDir + "/clipwright.ini";
-    p.ResolutionsFile = p.DataDir + "/clipwright_resolutions.txt";
-    p.ProfilesDir = p.DataDir + "/profiles";
-    p.LastProfileFile = p.ProfilesDir + "/__Last.ini";
-}
-
-// TEMPORARY: the resolution list until the shared list reader is available.
-std::vector<std::string> TemporaryResolutionItems(const std::string& file) {
-    std::vector<std::string> items = {"Auto", "Custom"};
-    if (!FileExists(file)) {
-        for (const char* s : {"320 x 240 - QVGA", "640 x 480 - VGA", "128 x 96 - SQCIF", "176 x 144 - QCIF",
-                              "352 x 288 - CIF", "704 x 576 - 4CIF", "160 x 120 - QQVGA", "800 x 600 - SVGA",
-                              "1024 x 768 - XGA", "1600 x 1200 - UXGA", "320 x 200 - CGA", "640 x 350 - EGA",
-                              "852 x 480 - HD480", "1280 x 720 - HD720", "1920 x 1080 - HD1080"})
-            items.emplace_back(s);
-    }
-    return items;
 }
 
 QIcon ProgramIcon() {
@@ -105,12 +84,15 @@ TFormMain::~TFormMain() {
 void TFormMain::FormCreate(const QStringList& arguments) {
     // 1. The smallest outer size.
     setMinimumSize(600, 400);
+    // 2. The desktop-shortcut file name is a constant of the options unit.
     // 3. The paths record (a caller that filled it already, as tests do, keeps its own).
-    if (ctx_.AppParams.AppDir.empty())
-        TemporaryInitAppParams(ctx_.AppParams);
+    if (ctx_.AppParams.IniFile.empty()) {
+        const std::string appDir = GetAppDir(GetProgramPath());
+        InitAppParams(ctx_.AppParams, appDir, ChooseDataDir(appDir));
+    }
+    // 5. The encoder's shared line list lives in the run's record of the context, made with it.
     // 6. Caption and application title.
     setWindowTitle(QString::fromUtf8(kMainCaption));
-    QCoreApplication::setApplicationName(QString::fromUtf8(kMainCaption));
     setWindowIcon(ProgramIcon());
 
     // 7. The arrangement: tool bar, file list, middle strip, settings panel.
@@ -134,6 +116,7 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     ConnectActions();
     router_ = new ShortcutRouter(this);
     router_->SetMainWindow(this, actions_);
+    // The designed client area is below the menu bar.
     resize(786, 476 + menuBar()->sizeHint().height());
     move(256, 115);
 
@@ -152,6 +135,9 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     // 11. The profiles directory, one level; a failure is no error.
     if (!ctx_.AppParams.ProfilesDir.empty()) {
         std::error_code ec;
+        // Settings kept in the user's configuration directory: that directory may not exist yet.
+        if (ctx_.AppParams.DataDir != ctx_.AppParams.AppDir)
+            std::filesystem::create_directories(ctx_.AppParams.DataDir, ec);
         std::filesystem::create_directory(ctx_.AppParams.ProfilesDir, ec);
     }
     // 12. The last session's profile.
@@ -182,6 +168,7 @@ void TFormMain::FormClose() {
     setAcceptDrops(false);
     // 2., 3. The settings file and the last-session profile.
     SaveSettingsAtClose();
+    // 4. The shared line list goes with the context, after the event loop has ended.
     emit formClosed();
 }
 
@@ -321,8 +308,11 @@ void TFormMain::BuildMiddleStrip() {
     btnExploreOutDir->setObjectName(QStringLiteral("btnExploreOutDir"));
     btnBrowseOutDir = new QPushButton(gbOutputDir);
     btnBrowseOutDir->setObjectName(QStringLiteral("btnBrowseOutDir"));
-    for (QPushButton* b : {btnExploreOutDir, btnBrowseOutDir})
-        b->setFixedSize(75, 22);
+    // 75 x 22 as designed, wider where a language's caption needs it.
+    for (QPushButton* b : {btnExploreOutDir, btnBrowseOutDir}) {
+        b->setMinimumSize(75, 22);
+        b->setMaximumHeight(22);
+    }
     dir->addWidget(rbOutDirIsInDir, 0, 0, 1, 2);
     dir->addWidget(btnExploreOutDir, 0, 2);
     dir->addWidget(btnBrowseOutDir, 0, 3);
@@ -355,7 +345,7 @@ void TFormMain::BuildMiddleStrip() {
     btnLoadProfile->setObjectName(QStringLiteral("btnLoadProfile"));
     btnSaveProfile = new QPushButton(Panel2);
     btnSaveProfile->setObjectName(QStringLiteral("btnSaveProfile"));
-    btnSaveProfile->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btnSaveProfile->setIcon(Images(4));
     profile->addWidget(lblProfile);
     profile->addWidget(cbProfile);
     profile->addWidget(btnLoadProfile);
@@ -398,15 +388,15 @@ void TFormMain::BuildTrayIcon() {
 void TFormMain::PrepareControls() {
     FlagGuard updating(ctx_.UpdatingControls);
     // The output directory starts as the program file's directory.
-    edOutDir->setText(QCoreApplication::applicationDirPath());
-    settingsPanel_->PrepareControls(TemporaryResolutionItems(ctx_.AppParams.ResolutionsFile));
+    edOutDir->setText(Q(ExtractFileDir(GetProgramPath())));
+    settingsPanel_->PrepareControls(LoadResolutionItems(ctx_.AppParams.ResolutionsFile));
     cbAfterConversion->clear();
-    for (const LangText& t : lang_main::cbAfterConversion)
-        cbAfterConversion->addItem(QString::fromUtf8(t(TLang::English)));
+    for (const std::string& item : AfterConversionItems(TLang::English))
+        cbAfterConversion->addItem(Q(item));
     cbAfterConversion->setCurrentIndex(0);
     cbOutputExists->clear();
-    for (const LangText& t : lang_main::cbOutputExists)
-        cbOutputExists->addItem(QString::fromUtf8(t(TLang::English)));
+    for (const std::string& item : OutputExistsItems(TLang::English))
+        cbOutputExists->addItem(Q(item));
     cbOutputExists->setCurrentIndex(0);
 }
 
@@ -503,8 +493,31 @@ void TFormMain::dropEvent(QDropEvent* event) {
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     event->acceptProposedAction();
-    if (!paths.isEmpty())
-        HandleDroppedFiles(paths);
+    if (paths.isEmpty())
+        return;
+    emit filesDropped(paths);
+    HandleDroppedFiles(paths);
+}
+
+QIcon TFormMain::Images(int index) {
+    static const QStyle::StandardPixmap pictures[13] = {
+        QStyle::SP_TitleBarMinButton,      // 0 minimise to tray
+        QStyle::SP_DirOpenIcon,            // 1 load file list
+        QStyle::SP_DriveFDIcon,            // 2 save file list
+        QStyle::SP_DialogOpenButton,       // 3 load encoder settings
+        QStyle::SP_DialogSaveButton,       // 4 save encoder settings
+        QStyle::SP_MessageBoxInformation,  // 5 about
+        QStyle::SP_CustomBase,             // 6 not used
+        QStyle::SP_TrashIcon,              // 7 remove
+        QStyle::SP_FileIcon,               // 8 add files
+        QStyle::SP_DriveNetIcon,           // 9 home page
+        QStyle::SP_FileDialogDetailedView, // 10 save batch file
+        QStyle::SP_CustomBase,             // 11 not used
+        QStyle::SP_DialogSaveButton,       // 12 save (error log, file info)
+    };
+    if (index < 0 || index >= 13 || pictures[index] == QStyle::SP_CustomBase)
+        return {};
+    return QApplication::style()->standardIcon(pictures[index]);
 }
 
 SettingsPanel* TFormMain::Settings() {

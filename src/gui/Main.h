@@ -79,6 +79,8 @@ public:
     QMenu* ListMenu();
     QList<QAction*> AllActions() const { return actions_; }
     bool BottomPanelVisible() const;
+    // The pictures of the image list, by their index (0 minimise to tray ... 12 save).
+    static QIcon Images(int index);
     void SetBottomPanelVisible(bool visible);
 
     // --- Middle strip, read and written by the settings file ---
@@ -199,6 +201,8 @@ protected:
 signals:
     // The closing sequence has run; the program ends.
     void formClosed();
+    // Local files dropped on the window, just before they go to HandleDroppedFiles.
+    void filesDropped(const QStringList& paths);
 
 private:
     void FormCreate(const QStringList& arguments);
@@ -221,6 +225,7 @@ private:
     FileList files_;
     bool acceptDrops_ = false;
     bool closed_ = false;
+    // A close asked for during a run waits until the run has ended.
     QList<QAction*> actions_;
     ShortcutRouter* router_ = nullptr;
 

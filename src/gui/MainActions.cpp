@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 
 #include "FileListModel.h"
@@ -18,15 +19,12 @@
 #include "SettingsPanel.h"
 #include "UiServices.h"
 #include "shell/LangMain.h"
+#include "shell/LangSettings.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
 
 namespace {
-
-// TEMPORARY: the home page addresses until the shared constants are available.
-constexpr const char* kTemporaryHomePageEn = "https://clipwright.tolvane.example/en/";
-constexpr const char* kTemporaryHomePagePl = "https://clipwright.tolvane.example/pl/";
 
 // The device specification pages, one per Specifications entry.
 struct SpecPage {
@@ -34,15 +32,15 @@ struct SpecPage {
     const char* address;
 };
 constexpr SpecPage kSpecPages[] = {
-    {"actSpec_Classic", "https://clipwright.tolvane.example/devices/ipod-classic.html"},
-    {"actSpec_Touch", "https://clipwright.tolvane.example/devices/ipod-touch.html"},
-    {"actSpec_Nano_3", "https://clipwright.tolvane.example/devices/ipod-nano-3rd-generation.html"},
-    {"actSpec_Nano_2", "https://clipwright.tolvane.example/devices/ipod-nano-2nd-generation.html"},
-    {"actSpec_Nano_1", "https://clipwright.tolvane.example/devices/ipod-nano.html"},
-    {"actSpec_Shuffle_2", "https://clipwright.tolvane.example/devices/ipod-shuffle-2nd-generation.html"},
-    {"actSpec_Shuffle_1", "https://clipwright.tolvane.example/devices/ipod-shuffle.html"},
-    {"actSpec_iPhone", "https://clipwright.tolvane.example/devices/iphone.html"},
-    {"actSpec_AppleTV", "https://clipwright.tolvane.example/devices/apple-tv.html"},
+    {"actSpec_Classic", "https://clipwright.example.org/devices/ipod-classic.html"},
+    {"actSpec_Touch", "https://clipwright.example.org/devices/ipod-touch.html"},
+    {"actSpec_Nano_3", "https://clipwright.example.org/devices/ipod-nano-3rd-generation.html"},
+    {"actSpec_Nano_2", "https://clipwright.example.org/devices/ipod-nano-2nd-generation.html"},
+    {"actSpec_Nano_1", "https://clipwright.example.org/devices/ipod-nano.html"},
+    {"actSpec_Shuffle_2", "https://clipwright.example.org/devices/ipod-shuffle-2nd-generation.html"},
+    {"actSpec_Shuffle_1", "https://clipwright.example.org/devices/ipod-shuffle.html"},
+    {"actSpec_iPhone", "https://clipwright.example.org/devices/iphone.html"},
+    {"actSpec_AppleTV", "https://clipwright.example.org/devices/apple-tv.html"},
 };
 
 } // namespace
@@ -62,31 +60,23 @@ QAction* TFormMain::NewAction(QAction*& slot, const char* name, const QKeySequen
 void TFormMain::SetupActions() {
     const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
     const auto shiftCtrl = [](Qt::Key k) { return QKeySequence(Qt::SHIFT | Qt::CTRL | k); };
-    QStyle* st = style();
     NewAction(actEsc, "actEsc", QKeySequence(Qt::Key_Escape));
     NewAction(actConvert, "actConvert", ctrl(Qt::Key_E));
-    NewAction(actMinimizeToTray, "actMinimizeToTray", shiftCtrl(Qt::Key_M))
-        ->setIcon(st->standardIcon(QStyle::SP_TitleBarMinButton));
+    NewAction(actMinimizeToTray, "actMinimizeToTray", shiftCtrl(Qt::Key_M))->setIcon(Images(0));
     NewAction(actExit, "actExit");
-    NewAction(actLoadProfile, "actLoadProfile", ctrl(Qt::Key_P))
-        ->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-    NewAction(actSaveProfile, "actSaveProfile", ctrl(Qt::Key_S))
-        ->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    NewAction(actAddFiles, "actAddFiles", ctrl(Qt::Key_O))->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    NewAction(actRemoveChecked, "actRemoveChecked")->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
-    NewAction(actLoadFileList, "actLoadFileList", shiftCtrl(Qt::Key_O))
-        ->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
-    NewAction(actSaveFileList, "actSaveFileList", shiftCtrl(Qt::Key_S))
-        ->setIcon(st->standardIcon(QStyle::SP_DriveFDIcon));
+    NewAction(actLoadProfile, "actLoadProfile", ctrl(Qt::Key_P))->setIcon(Images(3));
+    NewAction(actSaveProfile, "actSaveProfile", ctrl(Qt::Key_S))->setIcon(Images(4));
+    NewAction(actAddFiles, "actAddFiles", ctrl(Qt::Key_O))->setIcon(Images(8));
+    NewAction(actRemoveChecked, "actRemoveChecked")->setIcon(Images(7));
+    NewAction(actLoadFileList, "actLoadFileList", shiftCtrl(Qt::Key_O))->setIcon(Images(1));
+    NewAction(actSaveFileList, "actSaveFileList", shiftCtrl(Qt::Key_S))->setIcon(Images(2));
     NewAction(actCheckAll, "actCheckAll", ctrl(Qt::Key_A));
     NewAction(actInvertSelection, "actInvertSelection", ctrl(Qt::Key_I));
-    NewAction(actGoToHomePage, "actGoToHomePage", QKeySequence(Qt::Key_F1))
-        ->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
-    NewAction(actAbout, "actAbout", shiftCtrl(Qt::Key_F1))
-        ->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
+    NewAction(actGoToHomePage, "actGoToHomePage", QKeySequence(Qt::Key_F1))->setIcon(Images(9));
+    NewAction(actAbout, "actAbout", shiftCtrl(Qt::Key_F1))->setIcon(Images(5));
     NewAction(actShowOptions, "actShowOptions", QKeySequence(Qt::Key_F12));
     NewAction(actBrowseOutDir, "actBrowseOutDir");
-    NewAction(actSaveBAT, "actSaveBAT")->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    NewAction(actSaveBAT, "actSaveBAT")->setIcon(Images(10));
     NewAction(actSetDefault, "actSetDefault");
     NewAction(actShowHideMainWindow, "actShowHideMainWindow");
     NewAction(actShowHideFormErrors, "actShowHideFormErrors", QKeySequence(Qt::Key_F11));
@@ -114,9 +104,10 @@ void TFormMain::SetupActions() {
 }
 
 void TFormMain::BuildMenus() {
+    // English titles until the language is applied, so the bar has its height from the start.
     QMenuBar* bar = menuBar();
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
-    mnuFile = bar->addMenu(QString());
+    mnuFile = bar->addMenu(QString::fromUtf8(lang_main::mnuFile(TLang::English)));
     mnuFile->addAction(actConvert);
     mnuFile->addSeparator();
     mnuFile->addAction(actSaveBAT);
@@ -126,14 +117,14 @@ void TFormMain::BuildMenus() {
     mnuFile->addAction(actMinimizeToTray);
     mnuFile->addAction(actExit);
 
-    mnuView = bar->addMenu(QString());
+    mnuView = bar->addMenu(QString::fromUtf8(lang_main::mnuView(TLang::English)));
     mnuView->addAction(actShowProgressWindow);
     mnuView->addAction(actShowHideBottomPanel);
     mnuView->addAction(actShowHideFileInfo);
     mnuView->addSeparator();
     mnuView->addAction(actShowHideFormErrors);
 
-    mnuFileList = bar->addMenu(QString());
+    mnuFileList = bar->addMenu(QString::fromUtf8(lang_main::mnuFileList(TLang::English)));
     mnuFileList->addAction(actAddFiles);
     mnuFileList->addAction(actRemoveChecked);
     mnuFileList->addSeparator();
@@ -145,7 +136,7 @@ void TFormMain::BuildMenus() {
     mnuFileList->addSeparator();
     mnuFileList->addAction(actExploreDirectory);
 
-    mnuEncoder = bar->addMenu(QString());
+    mnuEncoder = bar->addMenu(QString::fromUtf8(lang_main::mnuEncoder(TLang::English)));
     mnuEncoder->addAction(actLoadProfile);
     mnuEncoder->addAction(actSaveProfile);
     mnuEncoder->addSeparator();
@@ -153,12 +144,12 @@ void TFormMain::BuildMenus() {
     mnuEncoder->addSeparator();
     mnuEncoder->addAction(actShowCmdLine);
 
-    mnuSpec = bar->addMenu(QString());
+    mnuSpec = bar->addMenu(QString::fromUtf8(lang_main::mnuSpec(TLang::English)));
     for (QAction* a : {actSpec_iPhone, actSpec_Touch, actSpec_Classic, actSpec_Nano_3, actSpec_Nano_2,
                        actSpec_Nano_1, actSpec_Shuffle_2, actSpec_Shuffle_1, actSpec_AppleTV})
         mnuSpec->addAction(a);
 
-    mnuHelp = bar->addMenu(QString());
+    mnuHelp = bar->addMenu(QString::fromUtf8(lang_main::mnuHelp(TLang::English)));
     mnuHelp->addAction(actGoToHomePage);
     mnuHelp->addSeparator();
     mnuHelp->addAction(actAbout);
@@ -270,7 +261,7 @@ void TFormMain::actShowHideBottomPanelExecute() {
 }
 
 void TFormMain::actGoToHomePageExecute() {
-    GO(QString::fromUtf8(ctx_.AppLang == TLang::Polish ? kTemporaryHomePagePl : kTemporaryHomePageEn));
+    GO(QString::fromUtf8(HomePageUrl(ctx_.AppLang)));
 }
 
 void TFormMain::actSpecExecute(QAction* action) {
@@ -287,8 +278,9 @@ void TFormMain::SpeedButton2Click() {
 
 void TFormMain::SetDefaultParams() {
     FlagGuard updating(ctx_.UpdatingControls);
-    // TEMPORARY: the record's own defaults until the shared routine is available.
-    settingsPanel_->FillSettings(EncoderSettings{});
+    EncoderSettings defaults = settingsPanel_->ReadSettings();
+    cw::SetDefaultParams(defaults);
+    settingsPanel_->FillSettings(defaults);
 }
 
 void TFormMain::actSetDefaultExecute() {

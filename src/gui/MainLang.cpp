@@ -7,9 +7,16 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "About.h"
+#include "CmdLine.h"
+#include "Errors.h"
+#include "FileInfo.h"
 #include "FileListModel.h"
 #include "Main.h"
+#include "Options.h"
+#include "Progress.h"
 #include "SettingsPanel.h"
+#include "settings/EncoderSettings.h"
 #include "shell/LangMain.h"
 
 namespace cw {
@@ -26,11 +33,11 @@ void SetCaption(QAction* action, const LangText& text, TLang lang) {
     action->setToolTip(Q(text(lang)).replace(QStringLiteral("&&"), QStringLiteral("&")));
 }
 
-// Replaces the texts of the first items and selects the remembered index again.
-void SetItems(QComboBox* combo, const LangText* texts, int count, TLang lang) {
+// Replaces the texts of the items and selects the remembered index again.
+void SetItems(QComboBox* combo, const std::vector<std::string>& texts) {
     const int selected = combo->currentIndex();
-    for (int i = 0; i < count && i < combo->count(); ++i)
-        combo->setItemText(i, Q(texts[i](lang)));
+    for (int i = 0; i < static_cast<int>(texts.size()) && i < combo->count(); ++i)
+        combo->setItemText(i, QString::fromStdString(texts[static_cast<size_t>(i)]));
     combo->setCurrentIndex(selected);
 }
 
@@ -84,9 +91,9 @@ void TFormMain::SetLang() {
     model_->SetLang(lang);
 
     lblIfOutputExists->setText(Q(L::lblIfOutputExists(lang)));
-    SetItems(cbOutputExists, L::cbOutputExists, 3, lang);
+    SetItems(cbOutputExists, OutputExistsItems(lang));
     lblAfterConversion->setText(Q(L::lblAfterConversion(lang)));
-    SetItems(cbAfterConversion, L::cbAfterConversion, 3, lang);
+    SetItems(cbAfterConversion, AfterConversionItems(lang));
     gbOutputDir->setTitle(Q(L::gbOutputDir(lang)));
     rbOutDirIsInDir->setText(Q(L::rbOutDirIsInDir(lang)));
     lblProfile->setText(Q(L::lblProfile(lang)));
@@ -101,10 +108,21 @@ void TFormMain::SetLang() {
 }
 
 void TFormMain::SetLangAll() {
-    // The options window sets the flag; every window that exists follows, in this order.
-    // Each window's SetLang joins here once its unit exists:
-    //   Options, Main, Progress, About, Errors, FileInfo, CmdLine.
+    // The options window sets the flag; every window that exists follows, in this order:
+    // Options, Main, Progress, About, Errors, FileInfo, CmdLine.
+    if (ctx_.Options)
+        ctx_.Options->SetLang();
     SetLang();
+    if (ctx_.Progress)
+        ctx_.Progress->SetLang();
+    if (ctx_.About)
+        ctx_.About->SetLang();
+    if (ctx_.Errors)
+        ctx_.Errors->SetLang();
+    if (ctx_.FileInfo)
+        ctx_.FileInfo->SetLang();
+    if (ctx_.CmdLine)
+        ctx_.CmdLine->SetLang();
 }
 
 } // namespace cw

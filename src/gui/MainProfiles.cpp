@@ -1,15 +1,192 @@
-// The profile and settings-file handlers of the main window.
+// The profile row and the profile dialogs of the main window, and the steps of
+// start-up and closing that read and write the settings file and the
+// last-session profile. The files themselves are the core's business.
 #include "Main.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "UiServices.h"
+#include "settings/AppSettings.h"
+#include "settings/Profiles.h"
+#include "shell/LangMain.h"
+#include "shell/LangProfiles.h"
+#include "support/TL_FileSystem.h"
 
 namespace cw {
 
-// Profile and settings-file handlers: filled by the profiles unit's owner.
-void TFormMain::actLoadProfileExecute() {}
-void TFormMain::actSaveProfileExecute() {}
-void TFormMain::actLoadSelectedProfileExecute() {}
-void TFormMain::LoadLastProfileAtStart() {}
-void TFormMain::LoadSettingsFromIniAtStart() {}
-void TFormMain::BuildProfileListAtStart() {}
-void TFormMain::SaveSettingsAtClose() {}
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+QString ProfileFilter(TLang lang) {
+    return Q(lang_main::ToDialogFilter(lang_main::dlgProfileFilter(lang)));
+}
+
+// The profiles listed in the combo box: its items from 2 on carry their file names.
+std::vector<TProfileEntry> ListedProfiles(QComboBox* combo) {
+    std::vector<TProfileEntry> profiles;
+    for (int i = 2; i < combo->count(); ++i)
+        profiles.push_back({S(combo->itemData(i).toString()), S(combo->itemText(i))});
+    return profiles;
+}
+
+// Applies a profile file to the settings panel; nothing at all when there is no file.
+void LoadProfileIntoPanel(TFormMain& form, const std::string& fileName) {
+    EncoderSettings settings = form.ReadSettings();
+    TProfileListSizes sizes;
+    sizes.Resolution = static_cast<int>(form.ResolutionItems().size());
+    if (!LoadProfile(fileName, settings, sizes))
+        return;
+    form.FillSettings(settings);
+    form.InitControls();
+}
+
+// The profile list from the profiles directory, in the locale's order, item 0 selected.
+void GetProfilesIntoList(TFormMain& form) {
+    const AppContext& ctx = form.Context();
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Folding the case first keeps the order case-blind also where the collator ignores the setting.
+    const auto less = [&collator](const std::string& a, const std::string& b) {
+        const int c = collator.compare(Q(a).toCaseFolded(), Q(b).toCaseFolded());
+        return c != 0 ? c < 0 : a < b;
+    };
+    const std::vector<TProfileEntry> profiles =
+        GetProfiles(ctx.AppParams.ProfilesDir, ctx.AppParams.LastProfileFile, less);
+    QComboBox* combo = form.ProfileCombo();
+    combo->clear();
+    combo->addItem(Q(kProfileItemLastSession(ctx.AppLang)));
+    combo->addItem(Q(kProfileItemDefaults(ctx.AppLang)));
+    for (const TProfileEntry& entry : profiles)
+        combo->addItem(Q(entry.DisplayName), Q(entry.FileName));
+    combo->setCurrentIndex(0);
+}
+
+} // namespace
+
+void TFormMain::actLoadProfileExecute() {
+    const QString file = ctx_.Ui->GetOpenFileName(this, Q(kProfileOpenCaption(ctx_.AppLang)), dlgProfileDir,
+                                                  ProfileFilter(ctx_.AppLang));
+    if (file.isEmpty())
+        return;
+    LoadProfileIntoPanel(*this, S(file));
+    InitControls();
+}
+
+void TFormMain::actSaveProfileExecute() {
+    QString file = ctx_.Ui->GetSaveFileName(this, Q(kProfileSaveCaption(ctx_.AppLang)), dlgProfileDir,
+                                            ProfileFilter(ctx_.AppLang), nullptr);
+    if (file.isEmpty())
+        return;
+    // The dialog's default extension: a name typed without one gets ".ini".
+    if (ExtractFileExt(ExtractFileName(S(file))).empty())
+        file += QLatin1Char('.') + QLatin1String(kProfileDefaultExt);
+    // A write error goes to the application's error report; the list stays as it was.
+    SaveProfile(S(file), ReadSettings());
+    if (!IsInProfilesDir(S(file), ctx_.AppParams.ProfilesDir))
+        return;
+    GetProfilesIntoList(*this);
+    cbProfile->setCurrentIndex(ProfileIndexAfterSave(ListedProfiles(cbProfile), S(file)));
+}
+
+void TFormMain::actLoadSelectedProfileExecute() {
+    const TSelectedProfileAction action =
+        ResolveSelectedProfile(cbProfile->currentIndex(), ListedProfiles(cbProfile),
+                               ctx_.AppParams.ProfilesDir, ctx_.AppParams.LastProfileFile);
+    switch (action.kind) {
+    case TSelectedProfileAction::LoadFile:
+        LoadProfileIntoPanel(*this, action.file);
+        break;
+    case TSelectedProfileAction::SetDefaults:
+        actSetDefault->trigger();
+        break;
+    case TSelectedProfileAction::Nothing:
+        break;
+    }
+}
+
+void TFormMain::LoadLastProfileAtStart() {
+    // The data directory may be a fresh one under the user's configuration directory.
+    CreateDataDirs(ctx_.AppParams);
+    LoadProfileIntoPanel(*this, ctx_.AppParams.LastProfileFile);
+}
+
+namespace {
+
+// The window's current values: the defaults of every key the file lacks.
+TAppSettings CurrentAppSettings(TFormMain& form) {
+    TAppSettings s;
+    // Place of the frame and size of the window, as move() and resize() take them back.
+    s.Maximized = form.isMaximized();
+    s.Left = form.pos().x();
+    s.Top = form.pos().y();
+    s.Width = form.width();
+    s.Height = form.height();
+    s.OutputFormat = form.ReadSettings().OutputFormat;
+    s.BottomPanelVisible = form.BottomPanelVisible();
+    s.OutputExists = form.OutputExistsIndex();
+    s.AfterConversion = form.AfterConversionIndex();
+    s.OutIn = form.OutDirIsInDir();
+    s.OutDir = S(form.OutDir());
+    for (int i = 0; i < 5; ++i)
+        s.ColumnWidths[static_cast<size_t>(i)] = form.ColumnWidth(i);
+    s.GridLines = form.GridLines();
+    s.LastDir = S(form.dlgOpenVideoDir);
+    return s;
+}
+
+} // namespace
+
+void TFormMain::LoadSettingsFromIniAtStart() {
+    TAppSettings s = CurrentAppSettings(*this);
+    TScreenSize screen;
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        screen.Width = primary->geometry().width();
+        screen.Height = primary->geometry().height();
+    }
+    if (!LoadSettingsFromIni(ctx_.AppParams.IniFile, s, ctx_.AppParams, screen))
+        return;
+    // In the order of the file's reading: format, place and size, state, the middle strip, the list, the
+    // panel.
+    EncoderSettings settings = ReadSettings();
+    settings.OutputFormat = s.OutputFormat;
+    FillSettings(settings);
+    move(s.Left, s.Top);
+    resize(s.Width, s.Height);
+    if (s.Maximized) {
+        if (isVisible())
+            showMaximized();
+        else
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    SetOutputExistsIndex(s.OutputExists);
+    SetAfterConversionIndex(s.AfterConversion);
+    SetOutDirIsInDir(s.OutIn);
+    SetOutDir(Q(s.OutDir));
+    for (int i = 0; i < 5; ++i)
+        SetColumnWidth(i, s.ColumnWidths[static_cast<size_t>(i)]);
+    SetGridLines(s.GridLines);
+    dlgOpenVideoDir = Q(s.LastDir);
+    if (!s.BottomPanelVisible && BottomPanelVisible())
+        actShowHideBottomPanelExecute();
+}
+
+void TFormMain::BuildProfileListAtStart() {
+    GetProfilesIntoList(*this);
+}
+
+void TFormMain::SaveSettingsAtClose() {
+    // Errors are ignored here; each file is written whole or not at all.
+    SaveSettingsAndLastProfile(ctx_.AppParams, CurrentAppSettings(*this), ReadSettings());
+}
 
 } // namespace cw

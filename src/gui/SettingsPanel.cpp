@@ -19,6 +19,7 @@
 
 #include "AppContext.h"
 #include "shell/LangMain.h"
+#include "shell/LangSettings.h"
 
 namespace cw {
 
@@ -40,8 +41,10 @@ QLabel* ColumnTitle(QWidget* parent) {
     pal.setColor(QPalette::Window, Qt::black);
     pal.setColor(QPalette::WindowText, QColor(221, 218, 210));
     title->setPalette(pal);
+    // Bold and a shade smaller than the body text, so the longest Polish title fits its column.
     QFont f = title->font();
     f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 0.92);
     title->setFont(f);
     return title;
 }
@@ -58,6 +61,9 @@ QSpinBox* Spin(QWidget* parent, int min, int max, int step = 1) {
     spin->setRange(min, max);
     spin->setSingleStep(step);
     spin->setAccelerated(true);
+    // Wide enough for the largest value; the advanced column is narrow.
+    const QFontMetrics fm(spin->font());
+    spin->setMaximumWidth(fm.horizontalAdvance(QString::number(max)) + 30);
     return spin;
 }
 
@@ -77,34 +83,6 @@ int16_t Short(int value) {
 }
 
 } // namespace
-
-// TEMPORARY: the choice lists typed here until the shared lists of the settings
-// record are available; then these go and the shared functions are called.
-namespace temporary_lists {
-std::vector<std::string> OutputFormatItems() {
-    return {"MP4 (H.264 / AAC)", "M4V (H.264 / AAC)", "MP4 (MPEG-4 / AAC)", "MOV (MPEG-4 / AAC)",
-            "MP3 - audio",       "AAC - audio",       "WAV - audio",        "AIFF - audio"};
-}
-std::vector<std::string> VideoBitrateItems() {
-    std::vector<std::string> items;
-    for (int i = 0; i < 30; ++i)
-        items.push_back(std::to_string(50 * (i + 1)));
-    return items;
-}
-std::vector<std::string> VideoFpsItems() {
-    return {"12.5", "14.985", "24", "23.976", "25", "29.97", "30"};
-}
-std::vector<std::string> AudioBitrateItems() {
-    return {"Auto", "16",  "24",  "32",  "40",  "48",  "56",  "64", "80",
-            "96",   "112", "128", "160", "192", "224", "256", "320"};
-}
-std::vector<std::string> AudioSamplingItems() {
-    return {"Auto", "11025", "16000", "22050", "24000", "32000", "44100", "48000"};
-}
-std::vector<std::string> SizeLimitUnitItems() {
-    return {"KB", "MB"};
-}
-} // namespace temporary_lists
 
 SettingsPanel::SettingsPanel(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("pnBottom"));
@@ -160,7 +138,8 @@ void SettingsPanel::Build() {
     // Middle column: audio.
     pnAudio = Column(this);
     pnAudio->setObjectName(QStringLiteral("pnAudio"));
-    pnAudio->setFixedWidth(222);
+    // 6 pixels under the designed 222, so the advanced column holds its longest Polish title.
+    pnAudio->setFixedWidth(216);
     auto* mid = new QVBoxLayout(pnAudio);
     Compact(mid, 2);
     lblAudioSettings = ColumnTitle(pnAudio);
@@ -210,7 +189,8 @@ void SettingsPanel::Build() {
     pnRight = Column(this);
     pnRight->setObjectName(QStringLiteral("pnRight"));
     auto* right = new QVBoxLayout(pnRight);
-    Compact(right, 2);
+    Compact(right, 0);
+    right->setContentsMargins(0, 2, 0, 0);
     right->setSpacing(0);
     lblAdvancedSettings = ColumnTitle(pnRight);
     right->addWidget(lblAdvancedSettings);
@@ -222,7 +202,8 @@ void SettingsPanel::Build() {
     sboxAdvanced->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget(sboxAdvanced);
     auto* adv = new QVBoxLayout(content);
-    Compact(adv, 2);
+    Compact(adv, 1);
+    adv->setContentsMargins(1, 1, 0, 1);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(3);
@@ -235,7 +216,7 @@ void SettingsPanel::Build() {
     cbResolution->setObjectName(QStringLiteral("cbResolution"));
     cbResolution->setMaxVisibleItems(18);
     cbResolution->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbResolution->setMinimumContentsLength(8);
+    cbResolution->setMinimumContentsLength(6);
     lblResWidth = new QLabel(gbResolution);
     edResWidth = Spin(gbResolution, 2, 5000, 2);
     edResWidth->setObjectName(QStringLiteral("edResWidth"));
@@ -295,7 +276,8 @@ void SettingsPanel::Build() {
     gbTimeLimits = new QGroupBox(content);
     auto* time = new QGridLayout(gbTimeLimits);
     Compact(time);
-    auto timeBlock = [&](int column, QCheckBox*& check, QLabel*& lh, QSpinBox*& h, QLabel*& lm, QSpinBox*& m,
+    // Duration above the start offset: side by side the six labelled spinners do not fit the column.
+    auto timeBlock = [&](int row, QCheckBox*& check, QLabel*& lh, QSpinBox*& h, QLabel*& lm, QSpinBox*& m,
                          QLabel*& ls, QSpinBox*& s, const char* name) {
         check = new QCheckBox(gbTimeLimits);
         check->setObjectName(QString::fromLatin1(name));
@@ -305,21 +287,21 @@ void SettingsPanel::Build() {
         m = Spin(gbTimeLimits, 0, 60);
         ls = new QLabel(gbTimeLimits);
         s = Spin(gbTimeLimits, 0, 60);
-        time->addWidget(check, 0, column, 1, 3);
-        time->addWidget(lh, 1, column);
-        time->addWidget(lm, 1, column + 1);
-        time->addWidget(ls, 1, column + 2);
-        time->addWidget(h, 2, column);
-        time->addWidget(m, 2, column + 1);
-        time->addWidget(s, 2, column + 2);
+        time->addWidget(check, row, 0, 2, 1, Qt::AlignLeft | Qt::AlignBottom);
+        time->addWidget(lh, row, 1);
+        time->addWidget(lm, row, 2);
+        time->addWidget(ls, row, 3);
+        time->addWidget(h, row + 1, 1);
+        time->addWidget(m, row + 1, 2);
+        time->addWidget(s, row + 1, 3);
     };
     timeBlock(0, chTimeLimitDuration, lblTimeLimitDH, edTimeLimitDH, lblTimeLimitDM, edTimeLimitDM,
               lblTimeLimitDS, edTimeLimitDS, "chTimeLimitDuration");
-    timeBlock(3, chTimeLimitStart, lblTimeLimitSH, edTimeLimitSH, lblTimeLimitSM, edTimeLimitSM,
+    timeBlock(2, chTimeLimitStart, lblTimeLimitSH, edTimeLimitSH, lblTimeLimitSM, edTimeLimitSM,
               lblTimeLimitSS, edTimeLimitSS, "chTimeLimitStart");
+    time->setColumnStretch(0, 1);
     edTimeLimitDH->setObjectName(QStringLiteral("edTimeLimitDH"));
     edTimeLimitSH->setObjectName(QStringLiteral("edTimeLimitSH"));
-    time->setColumnMinimumWidth(3, 0);
     adv->addWidget(gbTimeLimits);
 
     gbParams = new QGroupBox(content);
@@ -388,19 +370,19 @@ void SettingsPanel::tbAudioVolumeChange(int position) {
 
 void SettingsPanel::PrepareControls(const std::vector<std::string>& resolutionItems) {
     FlagGuard updating(ctx_.UpdatingControls);
-    FillCombo(cbOutFormat, temporary_lists::OutputFormatItems());
+    FillCombo(cbOutFormat, OutputFormatItems());
     cbOutFormat->setCurrentIndex(0);
     FillCombo(cbResolution, resolutionItems);
     cbResolution->setCurrentIndex(0);
-    FillCombo(cbAudioSampling, temporary_lists::AudioSamplingItems());
+    FillCombo(cbAudioSampling, AudioSamplingItems());
     cbAudioSampling->setCurrentIndex(0);
-    FillCombo(cbAviVideoBitrate, temporary_lists::VideoBitrateItems());
+    FillCombo(cbAviVideoBitrate, VideoBitrateItems());
     cbAviVideoBitrate->setCurrentIndex(0);
-    FillCombo(cbAviVideoFPS, temporary_lists::VideoFpsItems());
-    cbAviVideoFPS->setCurrentIndex(6);
-    FillCombo(cbAudioBitrate, temporary_lists::AudioBitrateItems());
+    FillCombo(cbAviVideoFPS, VideoFpsItems());
+    cbAviVideoFPS->setCurrentIndex(kDefaultVideoFpsItem);
+    FillCombo(cbAudioBitrate, AudioBitrateItems());
     cbAudioBitrate->setCurrentIndex(0);
-    FillCombo(cbSizeLimitUnit, temporary_lists::SizeLimitUnitItems());
+    FillCombo(cbSizeLimitUnit, SizeLimitUnitItems());
     cbSizeLimitUnit->setCurrentIndex(1);
     tbAudioVolumeChange(tbAudioVolume->value());
 }
@@ -494,7 +476,7 @@ void SettingsPanel::SetLang(TLang lang) {
     gbResolution->setTitle(Q(lang_main::gbResolution(lang)));
     if (cbResolution->count() > 1) {
         const int selected = cbResolution->currentIndex();
-        cbResolution->setItemText(1, Q(cbResolutionCustom(lang)));
+        cbResolution->setItemText(1, Q(ResolutionCustomText(lang)));
         cbResolution->setCurrentIndex(selected);
     }
     lblResWidth->setText(Q(lang_main::edResWidth(lang)));

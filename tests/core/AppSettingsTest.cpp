@@ -48,7 +48,6 @@ TAppSettings Changed(const TempDir& dir) {
     s.ColumnWidths = {10, 20, 30, 40, 50};
     s.GridLines = false;
     s.LastDir = dir.Path();
-    s.EncoderDialect = TEncoderDialectChoice::Legacy;
     return s;
 }
 
@@ -122,6 +121,7 @@ TEST(AppSettingsTest, SavedSettingsLoadBack) {
     WriteText(encoder, "");
     p.EncoderFile = encoder;
     p.LangPolish = true;
+    p.EncoderDialect = DialectSetting::Legacy;
     SaveSettingsToIni(p.IniFile, Changed(dir), p);
 
     TAppParams loadedParams = ParamsIn(dir);
@@ -130,6 +130,29 @@ TEST(AppSettingsTest, SavedSettingsLoadBack) {
     EXPECT_EQ(loaded, Changed(dir));
     EXPECT_TRUE(loadedParams.LangPolish);
     EXPECT_EQ(loadedParams.EncoderFile, encoder);
+    EXPECT_EQ(loadedParams.EncoderDialect, DialectSetting::Legacy);
+}
+
+TEST(AppSettingsTest, EncoderDialectKey) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    TAppSettings s;
+    for (const auto& [text, setting] : std::vector<std::pair<std::string, DialectSetting>>{
+             {"EncoderDialect=Modern", DialectSetting::Modern},
+             {"encoderdialect=LEGACY", DialectSetting::Legacy},
+             {"EncoderDialect=svn", DialectSetting::Auto},
+             {"EncoderDialect=auto", DialectSetting::Auto}}) {
+        SCOPED_TRACE(text);
+        WriteText(p.IniFile, "[MAIN]\n" + text + "\n");
+        p.EncoderDialect = DialectSetting::Legacy;
+        LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+        EXPECT_EQ(p.EncoderDialect, setting);
+    }
+    // A missing key keeps the current choice.
+    WriteText(p.IniFile, "[MAIN]\n");
+    p.EncoderDialect = DialectSetting::Modern;
+    LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+    EXPECT_EQ(p.EncoderDialect, DialectSetting::Modern);
 }
 
 TEST(AppSettingsTest, MissingKeysKeepTheCurrentValues) {
@@ -250,17 +273,6 @@ TEST(AppSettingsTest, LastDirOnlyWhenItExists) {
     s.LastDir = "/start";
     LoadSettingsFromIni(p.IniFile, s, p, kScreen);
     EXPECT_EQ(s.LastDir, "/start");
-}
-
-TEST(AppSettingsTest, EncoderDialectKey) {
-    EXPECT_EQ(ParseEncoderDialect("Modern"), TEncoderDialectChoice::Modern);
-    EXPECT_EQ(ParseEncoderDialect("LEGACY"), TEncoderDialectChoice::Legacy);
-    EXPECT_EQ(ParseEncoderDialect("auto"), TEncoderDialectChoice::Auto);
-    EXPECT_EQ(ParseEncoderDialect("svn"), TEncoderDialectChoice::Auto);
-    EXPECT_EQ(ParseEncoderDialect(""), TEncoderDialectChoice::Auto);
-    for (auto choice :
-         {TEncoderDialectChoice::Auto, TEncoderDialectChoice::Legacy, TEncoderDialectChoice::Modern})
-        EXPECT_EQ(ParseEncoderDialect(EncoderDialectName(choice)), choice);
 }
 
 TEST(AppSettingsTest, HostileSettingsFilesLoadWithoutHarm) {

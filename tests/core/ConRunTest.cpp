@@ -50,8 +50,9 @@ int OpenFdCount() {
 
 TEST(ConRunTest, LineEndsArriveInPiecesWithDelays) {
     // The bytes cross the pipe in separate writes, CR and LF split apart.
-    const FakeRun run = RunFake({"--out", "10%\\r", "--sleep", "20", "--out", "20%\\r30%\\r", "--sleep", "20",
-                             "--out", "\\ndone\\r", "--sleep", "20", "--out", "\\na\\nb\\r\\n", "--exit", "7"});
+    const FakeRun run =
+        RunFake({"--out", "10%\\r", "--sleep", "20", "--out", "20%\\r30%\\r", "--sleep", "20", "--out",
+                 "\\ndone\\r", "--sleep", "20", "--out", "\\na\\nb\\r\\n", "--exit", "7"});
     EXPECT_EQ(run.code, 7u);
     EXPECT_EQ(run.entries, (Lines{"30%", "done", "a", "b", ""}));
     EXPECT_EQ(run.reported, (Lines{"10%", "20%", "30%", "done", "a", "b", ""}));
@@ -145,8 +146,9 @@ TEST(ConRunTest, IdleCallbackWhileTheEncoderIsSilent) {
     TLineList list;
     int idle = 0;
     int lines = 0;
-    RunConsoleApp(FAKE_ENCODER_PATH, {"--out", "a\\n", "--sleep", "400", "--out", "b\\n"}, &list,
-                  [&](int, const std::string&) { ++lines; }, [&] { ++idle; });
+    RunConsoleApp(
+        FAKE_ENCODER_PATH, {"--out", "a\\n", "--sleep", "400", "--out", "b\\n"}, &list,
+        [&](int, const std::string&) { ++lines; }, [&] { ++idle; });
     EXPECT_EQ(lines, 3);
     // About one call per 50 ms of silence.
     EXPECT_GE(idle, 4);
@@ -158,8 +160,9 @@ TEST(ConRunTest, ProgramThatClosesItsOutputButKeepsRunningGives259) {
     int idle = 0;
     int pid = 0;
     const auto start = Clock::now();
-    uint32_t code = RunConsoleApp(FAKE_ENCODER_PATH, {"--out", "bye\\n", "--close", "--sleep", "6000"}, &list,
-                                  [&](int p, const std::string&) { pid = p; }, [&] { ++idle; });
+    uint32_t code = RunConsoleApp(
+        FAKE_ENCODER_PATH, {"--out", "bye\\n", "--close", "--sleep", "6000"}, &list,
+        [&](int p, const std::string&) { pid = p; }, [&] { ++idle; });
     const auto waited = Clock::now() - start;
     EXPECT_EQ(code, kStillRunning);
     EXPECT_GE(waited, std::chrono::milliseconds(kExitWaitMs));

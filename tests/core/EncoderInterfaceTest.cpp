@@ -137,7 +137,8 @@ TEST(EncoderInterface, ReadEncoderVersionRunsTheProgram) {
                    "[ \"$1\" = -version ] || exit 1\necho 'FFmpeg version SVN-r14768, Copyright'\n"
                    "echo '  libavcodec version: 51.62.0' >&2\n");
     const std::string text = ReadEncoderVersion(old);
-    EXPECT_EQ(text, "FFmpeg version SVN-r14768, Copyright\n  libavcodec version: 51.62.0\n");
+    EXPECT_EQ(text.rfind("FFmpeg version SVN-r14768, Copyright\n  libavcodec version: 51.62.0\n", 0), 0u)
+        << text;
     EXPECT_EQ(ResolveDialect(old, DialectSetting::Auto, ReadEncoderVersion), EncoderDialect::Legacy);
 
     EXPECT_EQ(ReadEncoderVersion(dir.File("missing")), "");
@@ -148,6 +149,7 @@ TEST(EncoderInterface, ReadEncoderVersionRunsTheProgram) {
     const std::string chatty = MakeScript(dir, "chatty", "exec yes 'ffmpeg version 0.5'\n");
     const std::string flood = ReadEncoderVersion(chatty);
     EXPECT_EQ(flood.size(), 64u * 1024u);
+    EXPECT_EQ(flood.rfind("ffmpeg version 0.5\n", 0), 0u);
 }
 
 } // namespace

@@ -288,6 +288,20 @@ TEST(IniFileTest, SaveRefusesWhatWouldLoseData) {
     EXPECT_EQ(ReadText(blocked), "[Main]\nOld=1\n");
 }
 
+TEST(IniFileTest, SaveKeepsThePermissionsOfTheFile) {
+    TempDir dir;
+    const std::string path = dir.File("private.ini");
+    WriteText(path, "[Main]\nA=1\n");
+    ::chmod(path.c_str(), 0600);
+    IniFile ini(path);
+    ini.WriteString("Main", "A", "2");
+    ini.Save();
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadText(path), "[Main]\nA=2\n");
+}
+
 TEST(IniFileTest, SaveThroughALinkKeepsTheLink) {
     TempDir dir;
     const std::string target = dir.File("real.ini");

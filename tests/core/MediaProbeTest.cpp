@@ -16,7 +16,8 @@ TMediaInfo Parse(const Lines& lines, char sep) {
     return info;
 }
 
-const std::string kOldVideo = "    Stream #0.0: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 25.00 tb(r)";
+const std::string kOldVideo =
+    "    Stream #0.0: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 25.00 tb(r)";
 
 struct DurationCase {
     std::string line;
@@ -54,14 +55,15 @@ TEST(MediaProbeTest, DurationLines) {
 TEST(MediaProbeTest, OldDescriptionGivesDurationRateAndFrames) {
     for (char sep : {'.', ','}) {
         const TMediaInfo info = Parse({"Input #0, avi, from 'clip.avi':",
-                                       "  Duration: 00:01:23.45, start: 0.000000, bitrate: 1131 kb/s", kOldVideo,
-                                       "    Stream #0.1: Audio: mp3, 44100 Hz, stereo, 128 kb/s"},
+                                       "  Duration: 00:01:23.45, start: 0.000000, bitrate: 1131 kb/s",
+                                       kOldVideo, "    Stream #0.1: Audio: mp3, 44100 Hz, stereo, 128 kb/s"},
                                       sep);
         EXPECT_EQ(info.DurationSec, 83);
         EXPECT_DOUBLE_EQ(info.FPS, 25.0);
         EXPECT_EQ(info.FrameCount, 2075);
         EXPECT_TRUE(info.Streams[0].Present);
-        EXPECT_EQ(info.Streams[0].Text, "Stream #0.0: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 25.00 tb(r)");
+        EXPECT_EQ(info.Streams[0].Text,
+                  "Stream #0.0: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 25.00 tb(r)");
         EXPECT_EQ(info.Streams[1].Text, "Stream #0.1: Audio: mp3, 44100 Hz, stereo, 128 kb/s");
         EXPECT_FALSE(info.Streams[2].Present);
     }
@@ -77,22 +79,27 @@ TEST(MediaProbeTest, FrameRateOfAStreamLine) {
         {"Stream #0.0: Video: mpeg4, yuv420p, 640x480 [PAR 1:1 DAR 4:3], 29.97 tb(r)", 29.97},
         {"Stream #0.0: Video: mpeg4, yuv420p, 320x240, 29.97 fps(r)", 29.97},
         // FFmpeg 5.1
-        {"Stream #0:0[0x1](und): Video: h264 (High 4:4:4 Predictive) (avc1 / 0x31637661), yuv444p(progressive), "
+        {"Stream #0:0[0x1](und): Video: h264 (High 4:4:4 Predictive) (avc1 / 0x31637661), "
+         "yuv444p(progressive), "
          "160x120 [SAR 1:1 DAR 4:3], 36 kb/s, 29.97 fps, 29.97 tbr, 30k tbn (default)",
          29.97},
-        {"Stream #0:0: Video: mpeg4 (Simple Profile) (FMP4 / 0x34504D46), yuv420p, 320x240 [SAR 1:1 DAR 4:3], "
+        {"Stream #0:0: Video: mpeg4 (Simple Profile) (FMP4 / 0x34504D46), yuv420p, 320x240 [SAR 1:1 DAR "
+         "4:3], "
          "333 kb/s, 25 fps, 25 tbr, 25 tbn",
          25.0},
         // FFmpeg 7.1: commas inside the colour description, a 1k time base last
-        {"Stream #0:0(eng): Video: vp9 (Profile 0), yuv420p(tv, bt709, progressive), 1920x1080, SAR 1:1 DAR 16:9, "
+        {"Stream #0:0(eng): Video: vp9 (Profile 0), yuv420p(tv, bt709, progressive), 1920x1080, SAR 1:1 DAR "
+         "16:9, "
          "23.98 fps, 23.98 tbr, 1k tbn (default)",
          23.98},
-        {"Stream #0:0: Video: h264 (High), yuv420p(progressive), 320x240 [SAR 1:1 DAR 4:3], 50 tbr, 1k tbn", 50.0},
+        {"Stream #0:0: Video: h264 (High), yuv420p(progressive), 320x240 [SAR 1:1 DAR 4:3], 50 tbr, 1k tbn",
+         50.0},
         {"Stream #0:0: Video: h264, yuv420p, 1280x720, 120 fps, 120 tbr, 90k tbn", 120.0},
         // no rate, or only a time base: unknown
         {"Stream #0:0: Video: rawvideo, 1k tbr, 1k tbn", 0},
         {"Stream #0:0: Video: h264, none, 90k tbr, 90k tbn", 0},
-        {"Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 64x64 [SAR 1:1 DAR 1:1], "
+        {"Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 64x64 [SAR 1:1 DAR "
+         "1:1], "
          "25 fps, 90k tbn (attached pic)",
          0},
         {"Stream #0.0: Video: mpeg4", 0},
@@ -111,10 +118,12 @@ TEST(MediaProbeTest, CoverArtAndRatelessStreamsKeepTheEarlierRate) {
     const TMediaInfo info = Parse(
         {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':", "  Metadata:", "    major_brand     : isom",
          "  Duration: 00:00:10.00, start: 0.000000, bitrate: 117 kb/s",
-         "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120 [SAR 1:1 "
+         "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120 "
+         "[SAR 1:1 "
          "DAR 4:3], 36 kb/s, 29.97 fps, 29.97 tbr, 30k tbn (default)",
          "      Metadata:", "        handler_name    : VideoHandler",
-         "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 69 kb/s (default)",
+         "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 69 kb/s "
+         "(default)",
          "  Stream #0:2: Video: png, rgb24(pc, gbr/unknown/unknown), 64x64, 90k tbr, 90k tbn (attached pic)",
          "  Stream #0:3: Video: mpeg4"},
         '.');
@@ -133,7 +142,8 @@ TEST(MediaProbeTest, StreamSlotsAndLimits) {
     const TMediaInfo info = Parse(lines, '.');
     for (size_t i = 0; i < kStreamSlots; ++i) {
         ASSERT_TRUE(info.Streams[i].Present);
-        EXPECT_EQ(info.Streams[i].Text, "Stream #0:" + std::to_string(i) + ": Audio: pcm_s16le, 44100 Hz, mono, s16");
+        EXPECT_EQ(info.Streams[i].Text,
+                  "Stream #0:" + std::to_string(i) + ": Audio: pcm_s16le, 44100 Hz, mono, s16");
     }
 
     const TMediaInfo one = Parse({"Stream #0:0: Data: " + std::string(300, 'd'),
@@ -159,8 +169,15 @@ struct TimeCase {
 
 TEST(MediaProbeTest, TimeStrToSeconds) {
     const std::vector<TimeCase> cases = {
-        {"01:02:03.5", 3723.5}, {"01:02:03,5", 3723.5}, {"1:2", 3600}, {"83.45", 0},   {"00:01:xx", 60},
-        {"N/A", 0},             {"", 0},                {"x:1:1", 61}, {" 0 : 1 : 2 ", 62},
+        {"01:02:03.5", 3723.5},
+        {"01:02:03,5", 3723.5},
+        {"1:2", 3600},
+        {"83.45", 0},
+        {"00:01:xx", 60},
+        {"N/A", 0},
+        {"", 0},
+        {"x:1:1", 61},
+        {" 0 : 1 : 2 ", 62},
     };
     for (char sep : {'.', ','}) {
         for (const auto& c : cases) {

@@ -32,7 +32,9 @@ TEST(ProcessesTest, ExePathAndParentThroughProc) {
     EXPECT_EQ(GetParentProcessId(INT_MAX), -1);
 }
 
-TEST(ProcessesTest, NothingToTerminate) { EXPECT_FALSE(TerminateApp(FAKE_ENCODER_PATH)); }
+TEST(ProcessesTest, NothingToTerminate) {
+    EXPECT_FALSE(TerminateApp(FAKE_ENCODER_PATH));
+}
 
 // The encoder leaves a grandchild holding the pipe; ending the encoder by a
 // linked path ends both, so the run returns at once, and a child with another
@@ -52,11 +54,12 @@ TEST(ProcessesTest, TerminatesTheRunningEncoderWithItsGroupAndNothingElse) {
     TLineList list;
     bool terminated = false;
     const auto start = Clock::now();
-    uint32_t code = RunConsoleApp(FAKE_ENCODER_PATH, {"--fork", "30000", "--out", "running\\n", "--sleep", "30000"},
-                                  &list, [&](int, const std::string& line) {
-                                      if (line == "running")
-                                          terminated = TerminateApp(link);
-                                  });
+    uint32_t code =
+        RunConsoleApp(FAKE_ENCODER_PATH, {"--fork", "30000", "--out", "running\\n", "--sleep", "30000"},
+                      &list, [&](int, const std::string& line) {
+                          if (line == "running")
+                              terminated = TerminateApp(link);
+                      });
     EXPECT_TRUE(terminated);
     EXPECT_EQ(code, 255u); // the encoder's own exit on SIGTERM
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));

@@ -1,5 +1,6 @@
 #include "settings/Profiles.h"
 
+#include "conversion/ArgumentBuilder.h"
 #include "support/IniFile.h"
 
 #include "TempDirForTests.h"
@@ -247,6 +248,25 @@ TEST(ProfilesTest, LoadingAppliesDefaultsClampsAndNoSelection) {
         EXPECT_EQ(AsProfileText(loaded), AsProfileText(expected));
         EXPECT_EQ(loaded.AdditionalParams, expected.AdditionalParams);
     }
+}
+
+// A bit rate the list does not hold leaves no selection, which a conversion refuses.
+TEST(ProfilesTest, UnknownAudioBitrateIsRefusedByTheConversion) {
+    struct Sink : MessageSink {
+        std::vector<std::string> warnings;
+        void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+    } sink;
+    TempDir dir;
+    const std::string path = dir.File("rate.ini");
+    WriteText(path, "[AUDIO]\nAudioBitrate=40\n");
+    EncoderSettings s;
+    LoadProfile(path, s);
+    ASSERT_EQ(s.AudioBitrate, -1);
+    BuilderInput in;
+    in.Settings = &s;
+    in.Sink = &sink;
+    EXPECT_EQ(GetAudioParamsStr(in), kErrorGroup);
+    EXPECT_EQ(sink.warnings.size(), 1u);
 }
 
 TEST(ProfilesTest, LoadingAMissingFileChangesNothing) {

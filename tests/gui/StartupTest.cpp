@@ -1,24 +1,88 @@
-// Starts the real program on the offscreen platform and closes it.
+// Starts the real program on the offscreen platform, from a copy in a
+// temporary directory, so its settings and profiles stay there.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
-    void startsAndQuits() {
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(env);
-        program.start(CLIPWRIGHT_EXE, {});
-        QVERIFY(program.waitForStarted(10000));
-        QTest::qWait(1500);
-        QCOMPARE(program.state(), QProcess::Running);
-        program.terminate();
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    }
+    void firstArgumentIsAdded_data();
+    void firstArgumentIsAdded();
 };
+
+void StartupTest::firstArgumentIsAdded_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("existing file") << QStringList{"@/clip.avi"} << QStringList{"1\t+\tclip.avi\t@\tReady"}
+                                   << "C.UTF-8";
+    QTest::newRow("relative name") << QStringList{"clip.avi", "@/other.avi"}
+                                   << QStringList{"1\t+\tclip.avi\t@\tReady"} << "C.UTF-8";
+    QTest::newRow("missing file") << QStringList{"@/missing.avi"} << QStringList{} << "C.UTF-8";
+    QTest::newRow("directory") << QStringList{"@"} << QStringList{} << "C.UTF-8";
+    QTest::newRow("only the second") << QStringList{"@/missing.avi", "@/clip.avi"} << QStringList{}
+                                     << "C.UTF-8";
+    QTest::newRow("no argument") << QStringList{} << QStringList{} << "C.UTF-8";
+    // Without a settings file a Polish locale starts the program in Polish.
+    QTest::newRow("polish locale") << QStringList{"@/clip.avi"} << QStringList{"1\t+\tclip.avi\t@\tGotowy"}
+                                   << "pl_PL.UTF-8";
+}
+
+void StartupTest::firstArgumentIsAdded() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, lang);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path();
+    const QString exe = root + QStringLiteral("/clipwright");
+    QVERIFY(QFile::copy(QStringLiteral(CLIPWRIGHT_EXE), exe));
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile clip(root + QStringLiteral("/clip.avi"));
+    QVERIFY(clip.open(QIODevice::WriteOnly));
+    clip.write("RIFF");
+    clip.close();
+    QFile::copy(clip.fileName(), root + QStringLiteral("/other.avi"));
+    for (QString& a : arguments)
+        a.replace(QLatin1Char('@'), root);
+    for (QString& r : rows)
+        r.replace(QLatin1Char('@'), root);
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", root);
+    env.insert("XDG_CONFIG_HOME", root + QStringLiteral("/config"));
+    env.insert("LANG", lang);
+    env.remove("LC_ALL");
+    const QString report = root + QStringLiteral("/report.txt");
+    env.insert("CLIPWRIGHT_TEST_REPORT", report);
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(root);
+    program.start(exe, arguments);
+    QVERIFY(program.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report) && QFileInfo(report).size() > 0, 10000);
+    QTest::qWait(50);
+    QFile in(report);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("shown"));
+    lines.removeFirst();
+    QCOMPARE(lines, rows);
+    // Start-up made the profiles directory beside the program, where its settings live.
+    QVERIFY(QFileInfo(root + QStringLiteral("/profiles")).isDir());
+    QCOMPARE(program.state(), QProcess::Running);
+
+    // SIGTERM closes the main window as the user would; the program ends cleanly.
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(!program.readAllStandardError().contains("QObject::"), "no warnings from Qt at exit");
+}
 
 QTEST_MAIN(StartupTest)
 #include "StartupTest.moc"

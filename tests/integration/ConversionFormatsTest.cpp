@@ -98,6 +98,11 @@ TEST_F(ConversionFormats, EveryOtherFormatGetsItsCodecs) {
         SCOPED_TRACE(OutputFormatItems()[static_cast<size_t>(c.Format)]);
         EncoderSettings s = Defaults();
         s.OutputFormat = c.Format;
+        if (!IsVideoFormat(c.Format)) {
+            // Left over from a video format: still passed, and harmless without video.
+            s.Resolution = 1;
+            s.CropLeft = 8;
+        }
         const test::ProbeResult p = test::Probe(Convert(s, "format" + std::to_string(c.Format)));
         EXPECT_NE(p.Format.at("format_name").find(c.FormatName), std::string::npos)
             << p.Format.at("format_name");

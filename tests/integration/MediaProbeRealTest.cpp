@@ -1,5 +1,6 @@
 // The probe on files that the real encoder makes at test time.
 #include "conversion/ConRun.h"
+#include "conversion/OutputMonitor.h"
 #include "media/MediaProbe.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,9 @@ protected:
 
 std::string MediaProbeRealTest::dir_;
 
-const std::vector<std::string> kVideo25 = {"-f", "lavfi", "-i", "testsrc=duration=4:size=160x120:rate=25",
-                                           "-f", "lavfi", "-i", "sine=duration=4",
-                                           "-shortest"};
+const std::vector<std::string> kVideo25 = {
+    "-f", "lavfi",           "-i",       "testsrc=duration=4:size=160x120:rate=25", "-f", "lavfi",
+    "-i", "sine=duration=4", "-shortest"};
 
 TEST_F(MediaProbeRealTest, VideoContainers) {
     struct Case {
@@ -89,8 +90,9 @@ TEST_F(MediaProbeRealTest, VideoContainers) {
 }
 
 TEST_F(MediaProbeRealTest, NtscRate) {
-    const std::string path = Make("ntsc.mp4", {"-f", "lavfi", "-i", "testsrc=duration=10:size=160x120:rate=30000/1001",
-                                               "-c:v", "libx264"});
+    const std::string path =
+        Make("ntsc.mp4",
+             {"-f", "lavfi", "-i", "testsrc=duration=10:size=160x120:rate=30000/1001", "-c:v", "libx264"});
     const TMediaInfo info = Probe(path, ',');
     EXPECT_DOUBLE_EQ(info.FPS, 29.97);
     EXPECT_EQ(info.DurationSec, 10);
@@ -110,11 +112,13 @@ TEST_F(MediaProbeRealTest, WavHasNoStartTime) {
 }
 
 TEST_F(MediaProbeRealTest, Mp3WithCoverArtHasNoFrameRate) {
-    const std::string cover = Make("cover.png", {"-f", "lavfi", "-i", "color=red:size=64x64", "-frames:v", "1"});
-    const std::string plain = Make("plain.mp3", {"-f", "lavfi", "-i", "sine=duration=3", "-c:a", "libmp3lame"});
-    const std::string path = Make("cover.mp3", {"-i", plain, "-i", cover, "-map", "0", "-map", "1", "-c:a", "copy",
-                                                "-c:v", "mjpeg", "-disposition:v", "attached_pic", "-id3v2_version",
-                                                "3"});
+    const std::string cover =
+        Make("cover.png", {"-f", "lavfi", "-i", "color=red:size=64x64", "-frames:v", "1"});
+    const std::string plain =
+        Make("plain.mp3", {"-f", "lavfi", "-i", "sine=duration=3", "-c:a", "libmp3lame"});
+    const std::string path =
+        Make("cover.mp3", {"-i", plain, "-i", cover, "-map", "0", "-map", "1", "-c:a", "copy", "-c:v",
+                           "mjpeg", "-disposition:v", "attached_pic", "-id3v2_version", "3"});
     const TMediaInfo info = Probe(path);
     EXPECT_EQ(info.DurationSec, 3);
     EXPECT_DOUBLE_EQ(info.FPS, 0);
@@ -134,6 +138,34 @@ TEST_F(MediaProbeRealTest, UnreadableFileGivesPathAndSizeOnly) {
     EXPECT_EQ(info.DurationText, "");
     EXPECT_EQ(info.DurationSec, 0);
     EXPECT_EQ(StreamCount(info), 0);
+}
+
+// The probe's numbers drive the monitor on a real encode: the percentage
+// never goes back and ends at 100.
+TEST_F(MediaProbeRealTest, MonitorFollowsARealEncode) {
+    std::vector<std::string> args = kVideo25;
+    args.insert(args.end(), {"-c:v", "mpeg4", "-c:a", "aac"});
+    const std::string input = Make("source.avi", args);
+    const TMediaInfo probe = Probe(input);
+    ASSERT_EQ(probe.DurationSec, 4);
+
+    TMonitorSetup setup;
+    setup.ProbeDurationSec = probe.DurationSec;
+    setup.ProbeFrameCount = probe.FrameCount;
+    OutputMonitor monitor(setup);
+    TLineList list;
+    std::vector<int> percents;
+    const uint32_t code = RunConsoleApp(
+        FFMPEG_PATH, {"-nostdin", "-y", "-i", input, "-c:v", "libx264", "-c:a", "aac", dir_ + "/out.mp4"},
+        &list, [&](int, const std::string&) { percents.push_back(monitor.OnLine(list).Percent); });
+    ASSERT_EQ(code, 0u) << EchoText(list);
+    ASSERT_FALSE(percents.empty());
+    for (size_t i = 1; i < percents.size(); ++i)
+        EXPECT_GE(percents[i], percents[i - 1]);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_NEAR(monitor.FrameCount(), 100, 2); // the encoder may repeat a frame at the end
+    for (const auto& entry : list.Lines())
+        EXPECT_FALSE(OutputMonitor::IsNoiseLine(entry)) << entry;
 }
 
 } // namespace

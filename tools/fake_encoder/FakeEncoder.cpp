@@ -37,7 +37,9 @@ namespace {
 
 volatile sig_atomic_t g_terminated = 0;
 
-void OnTerm(int) { g_terminated = 1; }
+void OnTerm(int) {
+    g_terminated = 1;
+}
 
 [[noreturn]] void Fail(const std::string& why) {
     std::string text = "fake_encoder: " + why + "\n";
@@ -46,7 +48,9 @@ void OnTerm(int) { g_terminated = 1; }
     std::_Exit(2);
 }
 
-[[noreturn]] void ExitTerminated() { std::_Exit(255); }
+[[noreturn]] void ExitTerminated() {
+    std::_Exit(255);
+}
 
 void WriteAll(int fd, const std::string& data) {
     size_t done = 0;
@@ -84,11 +88,21 @@ std::string Unescape(const std::string& text) {
         }
         char e = text[++i];
         switch (e) {
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case '0': out += '\0'; break;
-        case '\\': out += '\\'; break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '0':
+            out += '\0';
+            break;
+        case '\\':
+            out += '\\';
+            break;
         case 'x':
             if (i + 2 < text.size() + 0 && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
                 out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
@@ -96,7 +110,10 @@ std::string Unescape(const std::string& text) {
                 break;
             }
             [[fallthrough]];
-        default: out += '\\'; out += e; break;
+        default:
+            out += '\\';
+            out += e;
+            break;
         }
     }
     return out;
@@ -246,7 +263,8 @@ int main(int argc, char** argv) {
                 char target[512] = {};
                 std::string link = "/proc/self/fd/" + std::to_string(fd);
                 ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-                text += std::to_string(fd) + ":" + std::string(target, n > 0 ? static_cast<size_t>(n) : 0) + "\n";
+                text +=
+                    std::to_string(fd) + ":" + std::string(target, n > 0 ? static_cast<size_t>(n) : 0) + "\n";
             }
             WriteAll(STDOUT_FILENO, text);
         } else if (op == "--close") {

@@ -1,7 +1,5 @@
 #include "conversion/ArgumentBuilder.h"
 
-#include <cmath>
-
 #include "shell/LangSettings.h"
 #include "support/TL_Strings.h"
 

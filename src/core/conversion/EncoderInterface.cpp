@@ -1,24 +1,16 @@
 #include "conversion/EncoderInterface.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
+#include <system_error>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
+#include "conversion/ConRun.h"
 #include "support/TL_Strings.h"
-
-extern char** environ;
 
 namespace cw {
 
@@ -103,12 +95,6 @@ constexpr DialectTokens kModernTokens{"-c:v libx264 -profile:v baseline -pix_fmt
                                       " -b:a ",
                                       true};
 
-void CloseFd(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 } // namespace
 
 const char* DialectSettingToText(DialectSetting setting) {
@@ -173,71 +159,31 @@ EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting set
 }
 
 std::string ReadEncoderVersion(const std::string& exePath) {
-    constexpr size_t kMaxBytes = 64 * 1024;
-    constexpr auto kTimeLimit = std::chrono::seconds(5);
-
-    int fds[2] = {-1, -1};
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return {};
-    int readFd = fds[0];
-    int writeFd = fds[1];
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, writeFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, writeFd, 2);
-
-    std::string exe = exePath;
-    std::string option = "-version";
-    char* argv[] = {exe.data(), option.data(), nullptr};
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    CloseFd(writeFd);
-    if (rc != 0) {
-        CloseFd(readFd);
-        return {};
-    }
+    static constexpr size_t kMaxBytes = 64 * 1024;
+    static constexpr auto kTimeLimit = std::chrono::seconds(5);
+    // Thrown from the runner's callbacks to end a program that says too much
+    // or takes too long; the runner then ends its process group.
+    struct Enough {};
 
     std::string output;
     const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
-    bool finished = false;
-    while (output.size() < kMaxBytes) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd pfd{readFd, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        char buffer[4096];
-        const ssize_t n = ::read(readFd, buffer, std::min(sizeof buffer, kMaxBytes - output.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            finished = n == 0;
-            break;
-        }
-        output.append(buffer, static_cast<size_t>(n));
-    }
-    CloseFd(readFd);
-    // A program that never stops talking, or closes its output and lingers,
-    // is not waited for beyond the time limit.
-    int status = 0;
-    while (finished) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            return output;
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    try {
+        RunConsoleApp(
+            exePath, {"-version"}, nullptr,
+            [&output](int, const std::string& line) {
+                output.append(line, 0, kMaxBytes - std::min(kMaxBytes, output.size()));
+                if (output.size() < kMaxBytes)
+                    output += '\n';
+                if (output.size() >= kMaxBytes)
+                    throw Enough{};
+            },
+            [deadline] {
+                if (std::chrono::steady_clock::now() >= deadline)
+                    throw Enough{};
+            });
+    } catch (const Enough&) {
+    } catch (const std::system_error&) {
+        return {}; // it cannot be started
     }
     return output;
 }

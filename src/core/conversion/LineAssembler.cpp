@@ -5,7 +5,8 @@
 
 namespace cw {
 
-TLineAssembler::TLineAssembler(TLineList* lines, TLineSink onLine) : lines_(lines), onLine_(std::move(onLine)) {
+TLineAssembler::TLineAssembler(TLineList* lines, TLineSink onLine)
+    : lines_(lines), onLine_(std::move(onLine)) {
     buffer_.reserve(kMaxLine);
 }
 
@@ -35,7 +36,8 @@ void TLineAssembler::Feed(std::string_view bytes) {
         const size_t room = kMaxLine - buffer_.size();
         const char* stop = p;
         const char* limit = (static_cast<size_t>(end - p) < room) ? end : p + room;
-        while (stop < limit && *stop != '\r' && *stop != '\n')
+        // Most bytes are printable: one comparison rejects them as line ends.
+        while (stop < limit && (static_cast<unsigned char>(*stop) > '\r' || (*stop != '\r' && *stop != '\n')))
             ++stop;
         buffer_.append(p, static_cast<size_t>(stop - p));
         p = stop;
@@ -54,20 +56,19 @@ void TLineAssembler::Finish() {
 
 void TLineAssembler::Complete() {
     // The line's text ends at a zero byte, as the console would show it.
-    std::string line;
     const void* zero = std::memchr(buffer_.data(), '\0', buffer_.size());
-    line.assign(buffer_.data(), zero ? static_cast<const char*>(zero) - buffer_.data() : buffer_.size());
+    line_.assign(buffer_.data(), zero ? static_cast<const char*>(zero) - buffer_.data() : buffer_.size());
     const bool append = newEntry_;
     newEntry_ = false;
     buffer_.clear();
     if (lines_ != nullptr) {
         if (append)
-            lines_->Append(line);
+            lines_->Append(line_);
         else
-            lines_->ReplaceLast(line);
+            lines_->AssignLast(line_);
     }
     if (onLine_)
-        onLine_(line);
+        onLine_(line_);
 }
 
 } // namespace cw

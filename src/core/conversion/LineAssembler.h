@@ -40,6 +40,7 @@ private:
     TLineList* lines_;
     TLineSink onLine_;
     std::string buffer_;
+    std::string line_; // the completed line, kept to reuse its storage
     bool newEntry_ = true;
     // The previous byte ended a line (a CR, or the byte that filled a piece).
     bool lineEnded_ = false;

@@ -24,6 +24,15 @@ void TLineList::ReplaceLast(std::string line) {
     lines_.back() = std::move(line);
 }
 
+void TLineList::AssignLast(std::string_view line) {
+    if (lines_.empty()) {
+        Append(std::string(line));
+        return;
+    }
+    Touch(lines_.size() - 1);
+    lines_.back().assign(line);
+}
+
 void TLineList::Delete(size_t i) {
     if (i >= lines_.size())
         return;

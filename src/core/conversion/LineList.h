@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cw {
@@ -22,6 +23,9 @@ public:
     void Append(std::string line);
     // Replaces the last entry; appends when the list is empty.
     void ReplaceLast(std::string line);
+    // The same as ReplaceLast, reusing the entry's storage (the runner's way:
+    // a progress line rewritten in place costs no allocation).
+    void AssignLast(std::string_view line);
     // Deletes entry i; an index past the end is ignored.
     void Delete(size_t i);
     void Clear();

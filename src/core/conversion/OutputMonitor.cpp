@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace cw {
 namespace {
@@ -33,13 +34,40 @@ constexpr std::array<std::string_view, 17> kNoisePrefixes = {
 
 constexpr std::string_view kMultipleFrames = "Multiple frames in a packet from stream";
 
+// ASCII case-insensitive prefix test without allocating: it runs for every
+// prefix on every line.
+bool HasPrefixNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i];
+        char b = prefix[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-template <typename T> void DropFrom(std::vector<std::pair<size_t, T>>& readings, size_t index) {
-    while (!readings.empty() && readings.back().first >= index)
-        readings.pop_back();
+void AppendNumber(std::string& out, int64_t value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr);
 }
 
 bool ReadUnsigned(std::string_view text, int64_t& value) {
@@ -57,13 +85,50 @@ bool ReadUnsigned(std::string_view text, int64_t& value) {
 
 } // namespace
 
+// Digits with at most one separator ("06.03", "11,44"), the form the encoder
+// prints; saves the general number test on every progress line.
+bool ReadPlainDecimal(std::string_view text, char decimalSep, double& value) {
+    if (text.empty() || text.size() > 18)
+        return false;
+    int64_t whole = 0;
+    int64_t fraction = 0;
+    int64_t scale = 1;
+    bool separator = false;
+    bool digits = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            if (separator) {
+                fraction = fraction * 10 + (c - '0');
+                scale *= 10;
+            } else {
+                whole = whole * 10 + (c - '0');
+            }
+        } else if (!separator && (c == '.' || c == ',' || c == decimalSep)) {
+            separator = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digits)
+        return false;
+    value = static_cast<double>(whole) + static_cast<double>(fraction) / static_cast<double>(scale);
+    return true;
+}
+
+bool ReadSeconds(std::string_view text, char decimalSep, double& value) {
+    if (ReadPlainDecimal(text, decimalSep, value))
+        return true;
+    return TryStrToFloat(ReplaceDecimalSeparators(text, decimalSep), decimalSep, value);
+}
+
 bool ReadProgressTime(std::string_view value, char decimalSep, double& seconds) {
     if (value.empty() || value.front() == '-')
         return false;
     const size_t colon = value.find(':');
     if (colon == std::string_view::npos) {
         double s = 0;
-        if (!TryStrToFloat(ReplaceDecimalSeparators(value, decimalSep), decimalSep, s) || s < 0)
+        if (!ReadSeconds(value, decimalSep, s) || s < 0)
             return false;
         seconds = s;
         return true;
@@ -76,9 +141,9 @@ bool ReadProgressTime(std::string_view value, char decimalSep, double& seconds) 
     int64_t m = 0;
     double s = 0;
     const std::string_view secText = value.substr(colon2 + 1);
-    if (!ReadUnsigned(value.substr(0, colon), h) || !ReadUnsigned(value.substr(colon + 1, colon2 - colon - 1), m) ||
-        secText.empty() || secText.front() < '0' || secText.front() > '9' ||
-        !TryStrToFloat(ReplaceDecimalSeparators(secText, decimalSep), decimalSep, s))
+    if (!ReadUnsigned(value.substr(0, colon), h) ||
+        !ReadUnsigned(value.substr(colon + 1, colon2 - colon - 1), m) || secText.empty() ||
+        secText.front() < '0' || secText.front() > '9' || !ReadSeconds(secText, decimalSep, s))
         return false;
     seconds = static_cast<double>(h * 3600 + m * 60) + s;
     return true;
@@ -86,30 +151,28 @@ bool ReadProgressTime(std::string_view value, char decimalSep, double& seconds) 
 
 bool OutputMonitor::IsNoiseLine(std::string_view line) {
     for (std::string_view prefix : kNoisePrefixes) {
-        if (StartsWithNoCase(line, prefix))
+        if (HasPrefixNoCase(line, prefix))
             return true;
     }
     if (line.find("Warning, extension is not") != std::string_view::npos)
         return true;
-    return line.find("h263 @") != std::string_view::npos && line.find("warning, clipping") != std::string_view::npos;
+    return line.find("h263 @") != std::string_view::npos &&
+           line.find("warning, clipping") != std::string_view::npos;
 }
 
 void OutputMonitor::Setup(const TMonitorSetup& setup) {
     setup_ = setup;
-    frames_.clear();
-    speeds_.clear();
-    elapsed_.clear();
+    frameCount_ = 0;
+    speedText_.clear();
+    elapsedSec_ = -1;
+    statusFrames_ = -1;
+    statusPercent_ = -1;
     echoFrom_ = 0;
     echoPending_ = true;
     Recompute();
 }
 
-const std::string& OutputMonitor::SpeedText() const {
-    static const std::string empty;
-    return speeds_.empty() ? empty : speeds_.back().second;
-}
-
-void OutputMonitor::ReadEntry(size_t index, const std::string& entry) {
+void OutputMonitor::ReadEntry(const std::string& entry) {
     const std::string_view e = entry;
     const size_t timePos = e.find("time=");
     if (timePos == std::string_view::npos)
@@ -119,22 +182,22 @@ void OutputMonitor::ReadEntry(size_t index, const std::string& entry) {
         const std::string_view rest = e.substr(6);
         const size_t fps = rest.find("fps=");
         if (fps != std::string_view::npos) {
-            const std::string after = Trim(rest.substr(fps + 4));
+            const std::string_view after = TrimView(rest.substr(fps + 4));
             const size_t blank = after.find(' ');
-            if (blank != std::string::npos)
-                speeds_.emplace_back(index, after.substr(0, blank));
+            if (blank != std::string_view::npos)
+                speedText_.assign(after.substr(0, blank));
             int32_t frames = 0;
-            if (TryStrToInt(Trim(rest.substr(0, fps)), frames))
-                frames_.emplace_back(index, frames);
+            if (TryStrToInt(TrimView(rest.substr(0, fps)), frames))
+                frameCount_ = frames;
         }
     }
-    const std::string after = Trim(e.substr(timePos + 5));
+    const std::string_view after = TrimView(e.substr(timePos + 5));
     const size_t blank = after.find(' ');
-    if (blank == std::string::npos)
+    if (blank == std::string_view::npos)
         return;
     double seconds = 0;
-    if (ReadProgressTime(std::string_view(after).substr(0, blank), setup_.DecimalSep, seconds))
-        elapsed_.emplace_back(index, RoundHalfEven(seconds));
+    if (ReadProgressTime(after.substr(0, blank), setup_.DecimalSep, seconds))
+        elapsedSec_ = RoundHalfEven(seconds);
 }
 
 void OutputMonitor::Recompute() {
@@ -147,15 +210,20 @@ void OutputMonitor::Recompute() {
 
     const TLang lang = setup_.Lang;
     const int32_t frames = FrameCount();
+    if (frames == statusFrames_ && percent_ == statusPercent_ && speedText_ == statusSpeed_)
+        return;
+    statusFrames_ = frames;
+    statusPercent_ = percent_;
+    statusSpeed_ = speedText_;
     if (frames == 0 && setup_.StartOffsetOn && (percent_ == 100 || percent_ == 0)) {
         status_ = kStatusSeeking(lang);
         return;
     }
     status_.clear();
     status_ += kStatusConverting(lang);
-    status_ += std::to_string(setup_.FileNumber);
+    AppendNumber(status_, setup_.FileNumber);
     status_ += " / ";
-    status_ += std::to_string(setup_.FileCount);
+    AppendNumber(status_, setup_.FileCount);
     status_ += kStatusSeparator;
     if (!setup_.ShortStatus) {
         status_ += kStatusSpeed(lang);
@@ -163,13 +231,13 @@ void OutputMonitor::Recompute() {
         status_ += kStatusFramesPerSec(lang);
         status_ += kStatusSeparator;
         status_ += kStatusFrame(lang);
-        status_ += std::to_string(frames);
+        AppendNumber(status_, frames);
         status_ += " / ~";
-        status_ += std::to_string(setup_.ProbeFrameCount);
+        AppendNumber(status_, setup_.ProbeFrameCount);
         status_ += kStatusSeparator;
     }
     status_ += kStatusComplete(lang);
-    status_ += std::to_string(percent_);
+    AppendNumber(status_, percent_);
     status_ += " %";
 }
 
@@ -188,7 +256,7 @@ TMonitorUpdate OutputMonitor::OnLine(TLineList& lines) {
             continue;
         }
         if (IsNoiseLine(entry)) {
-            const bool stop = StartsWithNoCase(entry, kMultipleFrames);
+            const bool stop = HasPrefixNoCase(entry, kMultipleFrames);
             lines.Delete(i);
             if (stop) {
                 update.DisplayFrozen = true;
@@ -199,12 +267,11 @@ TMonitorUpdate OutputMonitor::OnLine(TLineList& lines) {
         }
     }
 
-    // Oldest to newest, so each reading keeps the newest entry that holds it.
-    DropFrom(frames_, from);
-    DropFrom(speeds_, from);
-    DropFrom(elapsed_, from);
+    // The changed entries are the lines that arrived since the previous call
+    // (the runner appends or rewrites the last entry); read oldest to newest,
+    // so the newest line holding a field decides it.
     for (size_t i = from; i < lines.size(); ++i)
-        ReadEntry(i, lines[i]);
+        ReadEntry(lines[i]);
     lines.MarkClean();
 
     if (changed) {
@@ -218,7 +285,9 @@ TMonitorUpdate OutputMonitor::OnLine(TLineList& lines) {
     return update;
 }
 
-bool OutputMonitor::EchoPending(const TLineList& lines) const { return echoPending_ || lines.IsDirty(); }
+bool OutputMonitor::EchoPending(const TLineList& lines) const {
+    return echoPending_ || lines.IsDirty();
+}
 
 TEchoDelta OutputMonitor::TakeEchoDelta(const TLineList& lines) {
     TEchoDelta delta;

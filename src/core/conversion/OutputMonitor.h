@@ -12,20 +12,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace cw {
 
 // What the monitor needs to know about the file under conversion.
 struct TMonitorSetup {
-    int64_t ProbeDurationSec = 0;   // TMediaInfo::DurationSec of the input
-    int32_t ProbeFrameCount = 0;    // TMediaInfo::FrameCount of the input
-    bool DurationLimitOn = false;   // the duration limit replaces the probe's duration
-    int64_t DurationLimit = 0;      // seconds
-    bool StartOffsetOn = false;     // the encoder seeks first: "Seeking start position..."
-    bool ShortStatus = false;       // formats without speed and frame counts in the status
-    int FileNumber = 1;             // from 1
+    int64_t ProbeDurationSec = 0; // TMediaInfo::DurationSec of the input
+    int32_t ProbeFrameCount = 0;  // TMediaInfo::FrameCount of the input
+    bool DurationLimitOn = false; // the duration limit replaces the probe's duration
+    int64_t DurationLimit = 0;    // seconds
+    bool StartOffsetOn = false;   // the encoder seeks first: "Seeking start position..."
+    bool ShortStatus = false;     // formats without speed and frame counts in the status
+    int FileNumber = 1;           // from 1
     int FileCount = 1;
     TLang Lang = TLang::English;
     char DecimalSep = '.';
@@ -59,10 +57,12 @@ public:
     // Call after every completed line (the runner has stored it already).
     TMonitorUpdate OnLine(TLineList& lines);
 
-    // The readings: the newest entry that holds a field decides it.
-    int32_t FrameCount() const { return frames_.empty() ? 0 : frames_.back().second; }
-    const std::string& SpeedText() const;
-    int64_t ElapsedSec() const { return elapsed_.empty() ? -1 : elapsed_.back().second; }
+    // The readings: the newest line that held a field decides it, even when a
+    // later line has since taken its entry's place (a summary line written
+    // over the last progress line).
+    int32_t FrameCount() const { return frameCount_; }
+    const std::string& SpeedText() const { return speedText_; }
+    int64_t ElapsedSec() const { return elapsedSec_; }
     int Percent() const { return percent_; }
     const std::string& Status() const { return status_; }
 
@@ -75,16 +75,19 @@ public:
     static bool IsNoiseLine(std::string_view line);
 
 private:
-    void ReadEntry(size_t index, const std::string& entry);
+    void ReadEntry(const std::string& entry);
     void Recompute();
 
     TMonitorSetup setup_;
-    // Readings with the index of the entry that gave them, oldest first.
-    std::vector<std::pair<size_t, int32_t>> frames_;
-    std::vector<std::pair<size_t, std::string>> speeds_;
-    std::vector<std::pair<size_t, int64_t>> elapsed_;
+    int32_t frameCount_ = 0;
+    std::string speedText_;
+    int64_t elapsedSec_ = -1;
     int percent_ = 0;
     std::string status_;
+    // What the status text was last built from; it is rebuilt only on a change.
+    int32_t statusFrames_ = -1;
+    int statusPercent_ = -1;
+    std::string statusSpeed_;
     size_t echoFrom_ = 0;
     bool echoPending_ = true;
 };

@@ -45,7 +45,9 @@ bool ReadRateBefore(std::string_view props, std::string_view unit, char decimalS
     }
 }
 
-bool Plausible(double fps) { return fps > 0 && fps <= kMaxPlausibleFps; }
+bool Plausible(double fps) {
+    return fps > 0 && fps <= kMaxPlausibleFps;
+}
 
 } // namespace
 

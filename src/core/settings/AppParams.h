@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/EncoderInterface.h" // DialectSetting
 #include "shell/Lang.h"
 #include "shell/LangSettings.h" // EncoderMissingText, kHomePageUrl, kHomePageUrlPl
 
@@ -27,6 +28,7 @@ struct TAppParams {
     TRgb ProgressColor{0, 0, 0};
     TRgb SuccessColor{0, 0, 255};
     TRgb FailureColor{255, 0, 0};
+    DialectSetting EncoderDialect = DialectSetting::Auto; // the settings file's "EncoderDialect"
 };
 
 inline constexpr const char* kDefaultEncoderFile = "ffmpeg";

@@ -20,33 +20,7 @@ int ListIndex(int value, int count) {
     return value >= 0 && value < count ? value : -1;
 }
 
-// The settings file may name another encoder: taken when a file exists there.
-void ApplyEncoderSetting(TAppParams& params, const std::string& value) {
-    params.EncoderFile = FileExists(value) ? value : "ffmpeg";
-}
-
 } // namespace
-
-const char* EncoderDialectName(TEncoderDialectChoice choice) {
-    switch (choice) {
-    case TEncoderDialectChoice::Legacy:
-        return "legacy";
-    case TEncoderDialectChoice::Modern:
-        return "modern";
-    case TEncoderDialectChoice::Auto:
-        break;
-    }
-    return "auto";
-}
-
-TEncoderDialectChoice ParseEncoderDialect(std::string_view text) {
-    const std::string lower = LowerCase(Trim(text));
-    if (lower == "legacy")
-        return TEncoderDialectChoice::Legacy;
-    if (lower == "modern")
-        return TEncoderDialectChoice::Modern;
-    return TEncoderDialectChoice::Auto;
-}
 
 int LimitWindowLeft(int left, int screenWidth) {
     return left > screenWidth || left < -screenWidth ? 0 : left;
@@ -67,7 +41,7 @@ bool LoadSettingsFromIni(const std::string& fileName, TAppSettings& s, TAppParam
         return false;
     const IniFile ini(fileName);
     params.LangPolish = ini.ReadString(kMain, "Language", "EN") == "PL";
-    ApplyEncoderSetting(params, ini.ReadString(kMain, "ffmpeg", params.EncoderFile));
+    ApplyEncoderOverride(params, ini.ReadString(kMain, "ffmpeg", params.EncoderFile));
     s.OutputFormat = std::clamp(ini.ReadInteger(kMain, "OutputFormat", s.OutputFormat),
                                 static_cast<int32_t>(kFormatMp4H264), static_cast<int32_t>(kFormatAiff));
     s.Left = LimitWindowLeft(ini.ReadInteger(kMain, "Left", s.Left), screen.Width);
@@ -88,8 +62,8 @@ bool LoadSettingsFromIni(const std::string& fileName, TAppSettings& s, TAppParam
     if (DirExists(lastDir))
         s.LastDir = lastDir;
     s.BottomPanelVisible = ini.ReadBool(kMain, "BottomPanelVisible", true);
-    s.EncoderDialect =
-        ParseEncoderDialect(ini.ReadString(kMain, "EncoderDialect", EncoderDialectName(s.EncoderDialect)));
+    params.EncoderDialect = DialectSettingFromText(
+        ini.ReadString(kMain, kDialectSettingKey, DialectSettingToText(params.EncoderDialect)));
     return true;
 }
 
@@ -114,7 +88,7 @@ void SaveSettingsToIni(const std::string& fileName, const TAppSettings& s, const
         ini.WriteInteger(kMain, "lvColumn" + std::to_string(i + 1), s.ColumnWidths[i]);
     ini.WriteBool(kMain, "GridLines", s.GridLines);
     ini.WriteString(kMain, "LastDir", s.LastDir);
-    ini.WriteString(kMain, "EncoderDialect", EncoderDialectName(s.EncoderDialect));
+    ini.WriteString(kMain, kDialectSettingKey, DialectSettingToText(params.EncoderDialect));
     ini.Save();
 }
 

@@ -7,16 +7,8 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
 namespace cw {
-
-// Which encoder dialect to use: detected, or forced by the settings file.
-enum class TEncoderDialectChoice { Auto, Legacy, Modern };
-// "auto", "legacy", "modern".
-const char* EncoderDialectName(TEncoderDialectChoice choice);
-// Any case; anything else is Auto.
-TEncoderDialectChoice ParseEncoderDialect(std::string_view text);
 
 struct TScreenSize {
     int Width = 0;
@@ -41,7 +33,6 @@ struct TAppSettings {
     std::array<int, 5> ColumnWidths{42, 260, 285, 65, 90};
     bool GridLines = true;
     std::string LastDir; // where "Add files..." opens
-    TEncoderDialectChoice EncoderDialect = TEncoderDialectChoice::Auto;
 
     bool operator==(const TAppSettings&) const = default;
 };
@@ -57,7 +48,8 @@ int LimitWindowTop(int top, int screenHeight);
 // When the settings file does not exist, the language follows the locale.
 void DecideStartLanguage(TAppParams& params, bool localeIsPolish);
 
-// Reads the file into `s` and `params` (language, encoder file); false and
+// Reads the file into `s` and `params` (language, encoder file, encoder
+// dialect); false and
 // nothing changed when the file does not exist. "LastDir" is taken only when
 // it names an existing directory.
 bool LoadSettingsFromIni(const std::string& fileName, TAppSettings& s, TAppParams& params,

@@ -1,5 +1,6 @@
 #include "settings/Profiles.h"
 
+#include "conversion/ArgumentBuilder.h"
 #include "shell/LangProfiles.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
@@ -35,10 +36,12 @@ int ListIndex(int32_t value, int count) {
 } // namespace
 
 std::string JoinAdditionalParams(const std::vector<std::string>& lines) {
-    std::string joined;
-    for (const std::string& line : lines)
-        joined += " " + line;
-    return Trim(joined);
+    // The additional parameter group of the command line, trimmed.
+    EncoderSettings settings;
+    settings.AdditionalParams = lines;
+    BuilderInput in;
+    in.Settings = &settings;
+    return Trim(GetAdditionalParamsStr(in));
 }
 
 void SaveProfile(const std::string& fileName, const EncoderSettings& s) {

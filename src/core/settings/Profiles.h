@@ -20,9 +20,9 @@ struct TProfileEntry {
 // The lengths of the settings panel's lists that a loaded index is checked
 // against (an index outside its list leaves that list without a selection).
 struct TProfileListSizes {
-    int AudioBitrate = 17;
-    int AudioSampling = 8;
-    int Resolution = 17; // "Auto", "Custom" and the sizes
+    int AudioBitrate = static_cast<int>(AudioBitrateItems().size());
+    int AudioSampling = static_cast<int>(AudioSamplingItems().size());
+    int Resolution = static_cast<int>(BuiltInResolutionSizes().size()) + 2; // "Auto", "Custom" and the sizes
 };
 
 inline constexpr const char* kProfileAppName = "Tolvane Clipwright";

@@ -77,14 +77,9 @@ inline constexpr LangText lvColumns[5] = {{"No", "Nr"},
                                           {"Size", "Rozmiar"},
                                           {"Status", "Status"}};
 
-// Middle strip.
+// Middle strip (the items of its two lists are with the settings' own texts).
 inline constexpr LangText lblIfOutputExists{"If output file exists :", "Jeśli plik już istnieje :"};
-inline constexpr LangText cbOutputExists[3] = {
-    {"Rename file", "Zmień nazwę"}, {"Overwrite it", "Nadpisz"}, {"Skip file", "Pomiń plik"}};
 inline constexpr LangText lblAfterConversion{"After conversion :", "Po konwersji :"};
-inline constexpr LangText cbAfterConversion[3] = {{"Do nothing", "Nic nie rób"},
-                                                  {"Close application", "Zamknij program"},
-                                                  {"Close Windows", "Zamknij Windows"}};
 inline constexpr LangText gbOutputDir{"Output directory", "Katalog docelowy"};
 inline constexpr LangText rbOutDirIsInDir{"Output directory = Input directory",
                                           "Katalog docelowy = katalog źródłowy"};
@@ -105,7 +100,6 @@ inline constexpr LangText lblAudioVolumeInfo{"Volume :", "Głośność :"};
 inline constexpr LangText chAudioDontCopy{"Do not copy audio stream", "Nie kopiuj strumienia audio"};
 inline constexpr LangText lblAdvancedSettings{"Advanced settings", "Ustawienia zaawansowane"};
 inline constexpr LangText gbResolution{"Resolution", "Rozdzielczość"};
-inline constexpr LangText cbResolutionCustom{"Custom", "Własne"};
 inline constexpr LangText edResWidth{"Width :", "Szerokość :"};
 inline constexpr LangText edResHeight{"Height :", "Wysokość :"};
 inline constexpr LangText gbCropping{"Cropping", "Obcinanie obrazu"};

@@ -10,9 +10,7 @@ inline constexpr LangText kProfileItemLastSession{"The last session settings",
                                                   "Ustawienia z ostatniej sesji programu"};
 inline constexpr LangText kProfileItemDefaults{"Default encoder settings", "Domyślne ustawienia kodera"};
 
-// File dialogs of "Load encoder settings..." and "Save encoder settings...":
-// description and pattern, as "description|pattern".
-inline constexpr LangText kProfileFileFilter{"Ini files (*.INI)|*.ini", "Pliki ini (*.INI)|*.ini"};
+// Titles of the file dialogs of "Load encoder settings..." and "Save encoder settings...".
 inline constexpr LangText kProfileOpenCaption{"Load encoder settings", "Wczytaj ustawienia kodera"};
 inline constexpr LangText kProfileSaveCaption{"Save encoder settings", "Zapisz ustawienia kodera"};
 inline constexpr const char* kProfileDefaultExt = "ini";

@@ -207,12 +207,16 @@ void IniFile::Save() const {
         if (::realpath(target.c_str(), resolved) != nullptr)
             target = resolved;
     }
-    if (::stat(target.c_str(), &st) == 0) {
+    const bool existed = ::stat(target.c_str(), &st) == 0;
+    if (existed) {
         // A read-only file stays as it is, also for a user whom the system would let write.
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
             throw std::system_error(EACCES, std::generic_category(), "Cannot write " + fileName_);
     }
     WriteFileAtomically(target, GetText());
+    // The new file keeps the permissions of the one it replaced (a private file stays private).
+    if (existed)
+        ::chmod(target.c_str(), st.st_mode & 07777);
 }
 
 } // namespace cw

@@ -1,0 +1,148 @@
+// Start-up to the main window shown, and adding 10,000 files to the list the
+// way a list file does (AddToList for each line), on the offscreen platform.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+
+#include "AppContext.h"
+#include "Application.h"
+#include "Main.h"
+#include "UiServices.h"
+#include "settings/AppParams.h"
+
+namespace {
+
+QTemporaryDir* scratch = nullptr;
+
+void InitContext(cw::AppContext& ctx, cw::UiServices& ui) {
+    const std::string root = scratch->path().toStdString();
+    cw::InitAppParams(ctx.AppParams, root, root);
+    ctx.Ui = &ui;
+}
+
+// The main window built and shown in this process.
+void BM_MainWindowShown(benchmark::State& state) {
+    cw::QtUiServices ui;
+    for (auto _ : state) {
+        cw::AppContext ctx;
+        InitContext(ctx, ui);
+        cw::TFormMain main(ctx);
+        main.show();
+        const bool exposed = QTest::qWaitForWindowExposed(&main);
+        benchmark::DoNotOptimize(exposed);
+    }
+}
+BENCHMARK(BM_MainWindowShown)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+// The whole program: process start to the main window shown.
+void BM_ProgramStartToShown(benchmark::State& state) {
+    QString exe = qEnvironmentVariable("CLIPWRIGHT_EXE");
+    if (exe.isEmpty())
+        exe = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/clipwright");
+    if (!QFile::exists(exe)) {
+        state.SkipWithError("the program is not built");
+        return;
+    }
+    const QString dir = scratch->path() + QStringLiteral("/program");
+    QDir().mkpath(dir);
+    const QString copy = dir + QStringLiteral("/clipwright");
+    QFile::remove(copy);
+    QFile::copy(exe, copy);
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString report = dir + QStringLiteral("/report.txt");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", dir);
+    env.insert("XDG_CONFIG_HOME", dir + QStringLiteral("/config"));
+    env.insert("CLIPWRIGHT_TEST_REPORT", report);
+    for (auto _ : state) {
+        QFile::remove(report);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        program.start(copy, {});
+        while (!QFile::exists(report) || QFileInfo(report).size() == 0) {
+            if (timer.elapsed() > 10000) {
+                state.SkipWithError("the program did not come up");
+                break;
+            }
+            QThread::usleep(500);
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        program.terminate();
+        program.waitForFinished(10000);
+    }
+}
+BENCHMARK(BM_ProgramStartToShown)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+// 10,000 existing files, added one by one with the enabling rules after each, as a list file does.
+void BM_AddTenThousandFiles(benchmark::State& state) {
+    const QString dir = scratch->path() + QStringLiteral("/files");
+    QDir().mkpath(dir);
+    QStringList names;
+    for (int i = 0; i < 10000; ++i) {
+        names << dir + QStringLiteral("/clip_%1.avi").arg(i, 5, 10, QLatin1Char('0'));
+        if (!QFile::exists(names.last()))
+            std::ofstream(names.last().toStdString()) << "x";
+    }
+    cw::QtUiServices ui;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ctx = std::make_unique<cw::AppContext>();
+        InitContext(*ctx, ui);
+        auto main = std::make_unique<cw::TFormMain>(*ctx);
+        main->show();
+        if (!QTest::qWaitForWindowExposed(main.get()))
+            state.SkipWithError("the window was not shown");
+        state.ResumeTiming();
+        for (const QString& name : names)
+            main->AddToList(name);
+        QCoreApplication::processEvents(); // the list repaints once
+        state.PauseTiming();
+        if (main->Files().Count() != 10000)
+            state.SkipWithError("not every file was added");
+        main.reset();
+        ctx.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddTenThousandFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    cw::Application app(argc, argv);
+    cw::ApplyProgramFont(app);
+    QTemporaryDir dir;
+    scratch = &dir;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,134 @@
+#include "settings/EnablingRules.h"
+
+#include <gtest/gtest.h>
+
+namespace cw {
+namespace {
+
+// The audio group and the format-dependent controls, one row per situation.
+struct FormatCase {
+    int format;
+    bool dontCopy;
+    int resolution;
+    bool video, dontCopyBox, bitrate, sampling, volume, crop, resList, resSize;
+};
+
+class FormatRules : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatRules, AudioVideoAndPictureControls) {
+    const FormatCase& c = GetParam();
+    EnablingInputs in;
+    in.OutputFormat = c.format;
+    in.DoNotCopyAudio = c.dontCopy;
+    in.Resolution = c.resolution;
+    const EnablingState s = ComputeEnabling(in);
+    EXPECT_EQ(s.VideoOptions, c.video);
+    EXPECT_EQ(s.AudioDontCopy, c.dontCopyBox);
+    EXPECT_EQ(s.AudioBitrate, c.bitrate);
+    EXPECT_EQ(s.AudioSampling, c.sampling);
+    EXPECT_EQ(s.AudioVolume, c.volume);
+    EXPECT_EQ(s.Cropping, c.crop);
+    EXPECT_EQ(s.Resolution, c.resList);
+    EXPECT_EQ(s.ResSize, c.resSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EnablingRules, FormatRules,
+    ::testing::Values(
+        //         F  D      R  video  box    bitrate samp   vol    crop   reslst size
+        FormatCase{0, false, 0, true, true, true, true, true, true, true, false},
+        FormatCase{3, false, 1, true, true, true, true, true, true, true, true},      // Custom under video
+        FormatCase{2, true, 1, true, true, false, false, false, true, true, true},    // no audio copied
+        FormatCase{4, false, 1, false, false, true, true, true, false, false, false}, // MP3 greys the picture
+        FormatCase{5, true, 0, false, false, true, true, true, false, false, false},  // tick greys nothing
+        FormatCase{6, false, 0, false, false, false, true, true, false, false, false},
+        FormatCase{7, true, 0, false, false, false, true, true, false, false, false}, // AIFF after the tick
+        FormatCase{-1, false, 1, true, true, true, true, true, true, true, true}));   // no selection
+
+TEST(EnablingRules, ListActionsFollowRowsSelectionAndTicks) {
+    struct Case {
+        int rows, selected, checked;
+        bool explore, convert, checkAll;
+    } cases[] = {
+        {0, 0, 0, false, false, false}, // empty list
+        {3, 0, 0, false, false, true},  // rows, none ticked
+        {3, 1, 0, true, false, true},
+        {3, 2, 3, true, true, true},
+    };
+    for (const Case& c : cases) {
+        EnablingInputs in;
+        in.RowCount = c.rows;
+        in.SelectedCount = c.selected;
+        in.CheckedCount = c.checked;
+        const EnablingState s = ComputeEnabling(in);
+        SCOPED_TRACE(testing::Message()
+                     << c.rows << " rows, " << c.selected << " selected, " << c.checked << " ticked");
+        EXPECT_EQ(s.ExploreDirectory, c.explore);
+        EXPECT_EQ(s.ShowHideFileInfo, c.explore);
+        EXPECT_EQ(s.Convert, c.convert);
+        EXPECT_EQ(s.SaveBAT, c.convert);
+        EXPECT_EQ(s.RemoveChecked, c.convert);
+        EXPECT_EQ(s.CheckAll, c.checkAll);
+        EXPECT_EQ(s.InvertSelection, c.checkAll);
+        EXPECT_TRUE(s.OtherActions);
+    }
+}
+
+TEST(EnablingRules, LimitsAndOutputDirectoryFollowTheirBoxes) {
+    EnablingInputs in;
+    EnablingState s = ComputeEnabling(in);
+    EXPECT_FALSE(s.SizeLimitValue);
+    EXPECT_FALSE(s.TimeLimitD);
+    EXPECT_FALSE(s.TimeLimitS);
+    EXPECT_FALSE(s.OutDirEdit);
+    EXPECT_FALSE(s.BrowseOutDir);
+    EXPECT_FALSE(s.ExploreOutDir);
+
+    in.SizeLimit = true;
+    in.TimeLimitStart = true;
+    in.OwnOutputDir = true;
+    s = ComputeEnabling(in);
+    EXPECT_TRUE(s.SizeLimitValue);
+    EXPECT_FALSE(s.TimeLimitD);
+    EXPECT_TRUE(s.TimeLimitS);
+    EXPECT_TRUE(s.OutDirEdit);
+    EXPECT_TRUE(s.BrowseOutDir);
+    EXPECT_TRUE(s.ExploreOutDir);
+}
+
+TEST(EnablingRules, CaptionsInBothLanguages) {
+    EnablingInputs in;
+    EXPECT_EQ(ComputeEnabling(in).ExploreDirectoryCaption, "Open directory \"\"");
+    EXPECT_EQ(ComputeEnabling(in).ShowHideMainWindowCaption, "Minimize to tray");
+
+    in.SelectedCount = 1;
+    in.FirstSelectedDir = "/home/ola/Video";
+    in.MainVisible = false;
+    EXPECT_EQ(ComputeEnabling(in).ExploreDirectoryCaption, "Open directory \"/home/ola/Video\"");
+    EXPECT_EQ(ComputeEnabling(in).ShowHideMainWindowCaption, "Show main window");
+
+    in.Lang = TLang::Polish;
+    EXPECT_EQ(ComputeEnabling(in).ExploreDirectoryCaption, "Otwórz katalog \"/home/ola/Video\"");
+    EXPECT_EQ(ComputeEnabling(in).ShowHideMainWindowCaption, "Pokaż okno główne");
+    in.MainVisible = true;
+    EXPECT_EQ(ComputeEnabling(in).ShowHideMainWindowCaption, "Minimalizuj do zasobnika");
+}
+
+TEST(EnablingRules, ARunningConversionLocksEveryAction) {
+    EnablingInputs in;
+    in.RowCount = 2;
+    in.SelectedCount = 1;
+    in.CheckedCount = 2;
+    in.OwnOutputDir = true;
+    in.Converting = true;
+    const EnablingState s = ComputeEnabling(in);
+    EXPECT_FALSE(s.Convert);
+    EXPECT_FALSE(s.CheckAll);
+    EXPECT_FALSE(s.ExploreDirectory);
+    EXPECT_FALSE(s.BrowseOutDir);
+    EXPECT_FALSE(s.TrayEntries);
+    EXPECT_FALSE(s.OtherActions);
+}
+
+} // namespace
+} // namespace cw

@@ -1,0 +1,806 @@
+// The main window on the offscreen platform: its arrangement, the enabling
+// rules on the real widgets, the file list and both languages.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+#include <QtTest>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "Application.h"
+#include "SettingsPanel.h"
+#include "support/MainFixture.h"
+
+using namespace cw;
+using cw::test::MainFixture;
+
+namespace {
+
+QString ButtonText(TFormMain& w, const char* name) {
+    return w.ToolBar()->findChild<QToolButton*>(QString::fromLatin1(name))->text();
+}
+
+QStringList RowTexts(TFormMain& w, int column) {
+    QStringList out;
+    for (int r = 0; r < w.FilesModel()->rowCount(); ++r)
+        out << w.FilesModel()->index(r, column).data().toString();
+    return out;
+}
+
+QString Ticks(TFormMain& w) {
+    QString out;
+    for (int r = 0; r < w.FilesModel()->rowCount(); ++r)
+        out += w.FilesModel()->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked ? QLatin1Char('+')
+                                                                                           : QLatin1Char('-');
+    return out;
+}
+
+void ClickRow(TFormMain& w, int row) {
+    QTableView* lv = w.ListView();
+    const QRect rect = lv->visualRect(w.FilesModel()->index(row, 2));
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void freshStartShowsTheDefaults();
+    void actionsHaveTheirKeysAndMenus();
+    void aConfigurationDirectoryIsMadeAtStart();
+    void f9HidesAndRestoresTheSettingsPanelBelowTheMiddleStrip();
+    void listActionsFollowRowsTicksAndSelection();
+    void audioAndPictureControlsFollowTheFormat();
+    void outputDirectoryAndLimitsFollowTheirControls();
+    void updatingControlsSilencesTheChangeHandlers();
+    void addToListAdmitsByExtensionAndPointsTheDialogs();
+    void addFilesDialogOffersElevenFilters();
+    void removeInvertAndCheckAll();
+    void draggingARowOntoAnotherSwapsTextsKeepingTicks();
+    void browseAndExploreTheOutputDirectory();
+    void homePageSpecificationPagesAndHelpFile();
+    void switchingToPolishAndBackKeepsSelections();
+    void polishLocaleWithoutSettingsFileStartsInPolish();
+    void disableAllLocksEverythingButTheWindow();
+    void trayEntriesAndMinimising();
+    void filesDraggedFromAFileManagerAreAccepted();
+    void anEscapingExceptionShowsTheErrorBox();
+};
+
+void MainWindowTest::freshStartShowsTheDefaults() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    SettingsPanel* p = w.Settings();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright 1.1"));
+    QCOMPARE(p->cbOutFormat->currentText(), QStringLiteral("MP4 (H.264 / AAC)"));
+    QCOMPARE(p->cbAviVideoBitrate->currentText(), QStringLiteral("500"));
+    QCOMPARE(p->cbAviVideoFPS->currentText(), QStringLiteral("30"));
+    QCOMPARE(p->cbAudioBitrate->currentText(), QStringLiteral("Auto"));
+    QCOMPARE(p->cbAudioSampling->currentText(), QStringLiteral("Auto"));
+    QCOMPARE(p->lblAudioVolume->text(), QStringLiteral("100 %"));
+    QCOMPARE(p->cbResolution->currentText(), QStringLiteral("Auto"));
+    QCOMPARE(p->cbResolution->count(), 17);
+    QCOMPARE(p->edResWidth->value(), 176);
+    QCOMPARE(p->edResHeight->value(), 144);
+    QVERIFY(!p->edResWidth->isEnabled());
+    QVERIFY(!p->edResHeight->isEnabled());
+    QVERIFY(!p->chSizeLimit->isChecked());
+    QVERIFY(p->edSizeLimit->text().isEmpty());
+    QCOMPARE(p->cbSizeLimitUnit->currentText(), QStringLiteral("MB"));
+    QVERIFY(!p->chTimeLimitDuration->isChecked());
+    QVERIFY(!p->chTimeLimitStart->isChecked());
+    QCOMPARE(p->edTimeLimitDH->value() + p->edTimeLimitSS->value(), 0);
+    QVERIFY(p->meParams->toPlainText().isEmpty());
+    QCOMPARE(w.OutputExistsCombo()->currentText(), QStringLiteral("Rename file"));
+    QCOMPARE(w.AfterConversionCombo()->currentText(), QStringLiteral("Do nothing"));
+    QVERIFY(w.OutDirIsInDir());
+    QCOMPARE(w.ReadSettings(), [] {
+        EncoderSettings s;
+        SetDefaultParams(s);
+        return s;
+    }());
+    // The profiles directory was made at start-up.
+    QVERIFY(QFileInfo(QString::fromStdString(f.ctx.AppParams.ProfilesDir)).isDir());
+    QCOMPARE(w.dlgOpenVideoDir, f.dir.path());
+    QCOMPARE(w.dlgProfileDir, QString::fromStdString(f.ctx.AppParams.ProfilesDir));
+}
+
+void MainWindowTest::aConfigurationDirectoryIsMadeAtStart() {
+    // Settings away from the program (its directory not writable) go to a directory that may not exist yet.
+    QTemporaryDir dir;
+    test::FakeUiServices ui;
+    AppContext ctx;
+    ctx.Ui = &ui;
+    const std::string config = dir.path().toStdString() + "/config/clipwright";
+    InitAppParams(ctx.AppParams, dir.path().toStdString(), config);
+    TFormMain w(ctx);
+    QVERIFY(QFileInfo(QString::fromStdString(config + "/profiles")).isDir());
+}
+
+void MainWindowTest::actionsHaveTheirKeysAndMenus() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    const QList<QPair<QAction*, QString>> keys = {
+        {w.actEsc, "Esc"},
+        {w.actConvert, "Ctrl+E"},
+        {w.actMinimizeToTray, "Ctrl+Shift+M"},
+        {w.actLoadProfile, "Ctrl+P"},
+        {w.actSaveProfile, "Ctrl+S"},
+        {w.actAddFiles, "Ctrl+O"},
+        {w.actLoadFileList, "Ctrl+Shift+O"},
+        {w.actSaveFileList, "Ctrl+Shift+S"},
+        {w.actCheckAll, "Ctrl+A"},
+        {w.actInvertSelection, "Ctrl+I"},
+        {w.actGoToHomePage, "F1"},
+        {w.actAbout, "Ctrl+Shift+F1"},
+        {w.actShowOptions, "F12"},
+        {w.actShowHideFormErrors, "F11"},
+        {w.actShowHideFileInfo, "F10"},
+        {w.actShowHideBottomPanel, "F9"},
+        {w.actShowProgressWindow, "F8"},
+        {w.actShowCmdLine, "F2"},
+    };
+    int withKey = 0;
+    for (QAction* a : w.AllActions())
+        withKey += a->shortcut().isEmpty() ? 0 : 1;
+    QCOMPARE(withKey, keys.size());
+    QCOMPARE(w.AllActions().size(), 36);
+    for (const auto& [action, key] : keys)
+        QCOMPARE(action->shortcut(), QKeySequence(key));
+
+    // Menu entries in order (separators as "-").
+    auto entries = [](QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        return out.join(QLatin1Char(' '));
+    };
+    const QList<QMenu*> menus = w.Menus();
+    QCOMPARE(menus[0]->title(), QStringLiteral("File"));
+    QCOMPARE(entries(menus[0]),
+             QStringLiteral("actConvert - actSaveBAT - actShowOptions - actMinimizeToTray actExit"));
+    QCOMPARE(entries(menus[1]),
+             QStringLiteral(
+                 "actShowProgressWindow actShowHideBottomPanel actShowHideFileInfo - actShowHideFormErrors"));
+    QCOMPARE(entries(menus[2]),
+             QStringLiteral("actAddFiles actRemoveChecked - actCheckAll actInvertSelection - "
+                            "actLoadFileList actSaveFileList - actExploreDirectory"));
+    QCOMPARE(entries(menus[3]),
+             QStringLiteral("actLoadProfile actSaveProfile - actSetDefault - actShowCmdLine"));
+    QCOMPARE(entries(menus[4]),
+             QStringLiteral("actSpec_iPhone actSpec_Touch actSpec_Classic actSpec_Nano_3 actSpec_Nano_2 "
+                            "actSpec_Nano_1 actSpec_Shuffle_2 actSpec_Shuffle_1 actSpec_AppleTV"));
+    QCOMPARE(entries(menus[5]), QStringLiteral("actGoToHomePage - actAbout"));
+    QCOMPARE(entries(w.ListMenu()), QStringLiteral("actConvert - actAddFiles actRemoveChecked - actCheckAll "
+                                                   "actInvertSelection - actLoadFileList actSaveFileList - "
+                                                   "actShowHideFileInfo - actExploreDirectory"));
+    QCOMPARE(entries(w.TrayMenu()), QStringLiteral("actShowHideMainWindow - actExit"));
+    // Every hint reads like its caption.
+    for (QAction* a : w.AllActions())
+        if (!a->text().isEmpty())
+            QCOMPARE(a->toolTip(), QString(a->text()).replace(QStringLiteral("&&"), QStringLiteral("&")));
+}
+
+void MainWindowTest::f9HidesAndRestoresTheSettingsPanelBelowTheMiddleStrip() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    QVERIFY(f.Show());
+    QWidget* panel = w.Settings();
+    QWidget* list = w.ListView();
+    const int listHeight = list->height();
+    QTest::keyClick(list, Qt::Key_F9);
+    QTRY_VERIFY(panel->isHidden());
+    QVERIFY(!w.BottomPanelVisible());
+    QTRY_VERIFY(list->height() > listHeight);
+    QTest::keyClick(list, Qt::Key_F9);
+    QTRY_VERIFY(panel->isVisible());
+    QTRY_COMPARE(list->height(), listHeight);
+    QVERIFY(list->geometry().bottom() < w.MiddleStrip()->geometry().top());
+    QVERIFY(w.MiddleStrip()->geometry().bottom() < panel->geometry().top());
+}
+
+void MainWindowTest::listActionsFollowRowsTicksAndSelection() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    QVERIFY(f.Show());
+    const QList<QAction*> rowActions = {w.actConvert,         w.actSaveBAT,         w.actRemoveChecked,
+                                        w.actCheckAll,        w.actInvertSelection, w.actExploreDirectory,
+                                        w.actShowHideFileInfo};
+    for (QAction* a : rowActions)
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QCOMPARE(w.actExploreDirectory->text(), QStringLiteral("Open directory \"\""));
+    QVERIFY(w.actAddFiles->isEnabled());
+
+    f.AddFiles({"a.avi", "b.avi"});
+    w.actInvertSelectionExecute();
+    QVERIFY(w.actCheckAll->isEnabled());
+    QVERIFY(w.actInvertSelection->isEnabled());
+    QVERIFY(!w.actConvert->isEnabled());
+    QVERIFY(!w.actExploreDirectory->isEnabled());
+
+    // A click on a row selects it and refreshes the rules at once.
+    ClickRow(w, 1);
+    QVERIFY(w.actExploreDirectory->isEnabled());
+    QVERIFY(w.actShowHideFileInfo->isEnabled());
+    QCOMPARE(w.actExploreDirectory->text(), QStringLiteral("Open directory \"%1\"").arg(f.dir.path()));
+
+    // Ticking with the mouse enables Convert and the tool-bar button follows.
+    QTableView* lv = w.ListView();
+    const QModelIndex first = w.FilesModel()->index(0, 0);
+    QVERIFY(w.FilesModel()->setData(first, Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(w.actConvert->isEnabled());
+    QVERIFY(w.ToolBar()->findChild<QToolButton*>(QStringLiteral("btnConvert"))->isEnabled());
+    Q_UNUSED(lv);
+
+    // "Open directory" opens the first selected row's directory.
+    w.actExploreDirectory->trigger();
+    QCOMPARE(f.ui.openedUrls.last(), QUrl::fromLocalFile(f.dir.path()));
+}
+
+void MainWindowTest::audioAndPictureControlsFollowTheFormat() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    SettingsPanel* p = w.Settings();
+
+    // AIFF after ticking "Do not copy audio stream".
+    p->chAudioDontCopy->setChecked(true);
+    QVERIFY(!p->cbAudioBitrate->isEnabled());
+    QVERIFY(!p->tbAudioVolume->isEnabled());
+    p->cbOutFormat->setCurrentIndex(7);
+    QVERIFY(!p->chAudioDontCopy->isEnabled());
+    QVERIFY(p->chAudioDontCopy->isChecked());
+    QVERIFY(p->cbAudioSampling->isEnabled());
+    QVERIFY(p->tbAudioVolume->isEnabled());
+    QVERIFY(w.VolumeEnabled());
+    QVERIFY(!p->cbAudioBitrate->isEnabled());
+    QVERIFY(!p->lblAudioBitrate->isEnabled());
+    QVERIFY(!p->edCropTop->isEnabled());
+    QVERIFY(!p->cbResolution->isEnabled());
+    QVERIFY(!p->cbAviVideoBitrate->isEnabled());
+    QVERIFY(!p->lblVideoFPS->isEnabled());
+
+    // MP3: every audio setting, even with the tick.
+    p->cbOutFormat->setCurrentIndex(4);
+    QVERIFY(p->cbAudioBitrate->isEnabled());
+    QVERIFY(p->cbAudioSampling->isEnabled());
+
+    // "Custom" under a video format enables the size; MP3 greys it out again.
+    p->chAudioDontCopy->setChecked(false);
+    p->cbOutFormat->setCurrentIndex(0);
+    p->cbResolution->setCurrentIndex(1);
+    QVERIFY(p->edResWidth->isEnabled());
+    QVERIFY(p->edResHeight->isEnabled());
+    QVERIFY(p->lblResX->isEnabled());
+    p->cbOutFormat->setCurrentIndex(4);
+    QVERIFY(!p->cbResolution->isEnabled());
+    QVERIFY(!p->edResWidth->isEnabled());
+    QVERIFY(!p->edResHeight->isEnabled());
+    // The rules change no value.
+    QCOMPARE(p->cbResolution->currentIndex(), 1);
+}
+
+void MainWindowTest::outputDirectoryAndLimitsFollowTheirControls() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    SettingsPanel* p = w.Settings();
+    QVERIFY(!w.OutDirEdit()->isEnabled());
+    QVERIFY(!w.actBrowseOutDir->isEnabled());
+    QVERIFY(!w.actExploreOutDir->isEnabled());
+    w.OutDirRadio()->click();
+    QVERIFY(w.OutDirEdit()->isEnabled());
+    QVERIFY(w.actBrowseOutDir->isEnabled());
+    QVERIFY(w.actExploreOutDir->isEnabled());
+    QVERIFY(w.findChild<QPushButton*>(QStringLiteral("btnBrowseOutDir"))->isEnabled());
+    w.OutDirIsInDirRadio()->click();
+    QVERIFY(!w.OutDirEdit()->isEnabled());
+    QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("btnExploreOutDir"))->isEnabled());
+
+    QVERIFY(!p->edSizeLimit->isEnabled());
+    p->chSizeLimit->click();
+    QVERIFY(p->edSizeLimit->isEnabled());
+    QVERIFY(p->cbSizeLimitUnit->isEnabled());
+    p->chTimeLimitStart->click();
+    QVERIFY(p->edTimeLimitSH->isEnabled());
+    QVERIFY(!p->edTimeLimitDH->isEnabled());
+    p->chTimeLimitDuration->click();
+    QVERIFY(p->edTimeLimitDH->isEnabled());
+}
+
+void MainWindowTest::updatingControlsSilencesTheChangeHandlers() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    SettingsPanel* p = w.Settings();
+    QSignalSpy spy(p, &SettingsPanel::ruleInputChanged);
+    f.ctx.UpdatingControls = true;
+    p->cbOutFormat->setCurrentIndex(4);
+    p->chSizeLimit->setChecked(true);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(p->cbResolution->isEnabled()); // the rules did not run
+    // The volume label follows the track bar whatever the flag says.
+    p->tbAudioVolume->setValue(0);
+    QCOMPARE(p->lblAudioVolume->text(), QStringLiteral("0 %"));
+    // Filling sets the flag and restores the value it had.
+    EncoderSettings s = w.ReadSettings();
+    s.Volume = 250;
+    w.FillSettings(s);
+    QVERIFY(f.ctx.UpdatingControls);
+    QCOMPARE(p->lblAudioVolume->text(), QStringLiteral("250 %"));
+    f.ctx.UpdatingControls = false;
+    w.FillSettings(s);
+    QVERIFY(!f.ctx.UpdatingControls);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(w.ReadSettings(), s);
+    // Without the flag a change runs the rules.
+    p->cbOutFormat->setCurrentIndex(0);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(p->cbResolution->isEnabled());
+}
+
+void MainWindowTest::addToListAdmitsByExtensionAndPointsTheDialogs() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    const QString sub = f.dir.path() + QStringLiteral("/sub");
+    QDir().mkpath(sub);
+    { std::ofstream(sub.toStdString() + "/real.mkv") << std::string(2048, 'x'); }
+    w.AddToList(f.dir.path() + QStringLiteral("/clip.txt"));
+    w.AddToList(f.dir.path() + QStringLiteral("/noext"));
+    QCOMPARE(w.Files().Count(), 0);
+    QCOMPARE(w.dlgOpenVideoDir, f.dir.path());
+    w.AddToList(sub + QStringLiteral("/../sub/real.mkv"));
+    w.AddToList(QStringLiteral("/CLIP.Mkv"));
+    w.AddToList(QStringLiteral("/CLIP.Mkv"));
+    QCOMPARE(RowTexts(w, 0), QStringList({"1", "2", "3"}));
+    QCOMPARE(RowTexts(w, 1), QStringList({"real.mkv", "CLIP.Mkv", "CLIP.Mkv"}));
+    QCOMPARE(RowTexts(w, 2), QStringList({sub, "/", "/"}));
+    QCOMPARE(RowTexts(w, 3), QStringList({"2.00 KB", " 0 bytes", " 0 bytes"}));
+    QCOMPARE(RowTexts(w, 4), QStringList({"Ready", "Ready", "Ready"}));
+    QCOMPARE(Ticks(w), QStringLiteral("+++"));
+    QCOMPARE(w.GetCheckedCount(), 3);
+    // The video and script dialogs follow the newest file.
+    QCOMPARE(w.dlgOpenVideoDir, QStringLiteral("/"));
+    QCOMPARE(w.dlgSaveBATDir, QStringLiteral("/"));
+    QVERIFY(w.actConvert->isEnabled());
+}
+
+void MainWindowTest::addFilesDialogOffersElevenFilters() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    w.dlgOpenVideoDir = QStringLiteral("/tmp");
+    f.ui.openFileNamesAnswers = {{"/v/one.avi", "/v/two.mp4v", "/v/three.FLV"}, {}};
+    w.actAddFiles->trigger();
+    QCOMPARE(RowTexts(w, 1), QStringList({"one.avi", "three.FLV"}));
+    QCOMPARE(f.ui.dialogDirs.first(), QStringLiteral("/tmp"));
+    const QStringList entries = f.ui.dialogFilters.first().split(QStringLiteral(";;"));
+    QCOMPARE(entries.size(), 11);
+    QVERIFY(entries[0].startsWith(QStringLiteral("All supported video files (*.avi *.divx *.xvid *.mpg")));
+    QVERIFY(entries[4].startsWith(QStringLiteral("iPod/iPhone/PSP video (*.mp4, *.m4v, *.mp4v) (")));
+    QCOMPARE(entries[10], QStringLiteral("VCD DAT video (*.dat) (*.dat)"));
+    // Cancelling changes nothing.
+    w.actAddFiles->trigger();
+    QCOMPARE(w.Files().Count(), 2);
+
+    f.ctx.AppLang = TLang::Polish;
+    w.actAddFiles->trigger();
+    const QStringList pl = f.ui.dialogFilters.last().split(QStringLiteral(";;"));
+    QVERIFY(pl[0].startsWith(QStringLiteral("Wszystkie obsługiwane formaty video (")));
+    QVERIFY(pl[6].startsWith(QStringLiteral("Filmy z telefonów kom. (*.3gp, *.3gpp, *.3g2, *.3gp2) (")));
+}
+
+void MainWindowTest::removeInvertAndCheckAll() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    f.AddFiles({"1.avi", "2.avi", "3.avi", "4.avi", "5.avi"});
+    w.actInvertSelection->trigger();
+    QCOMPARE(Ticks(w), QStringLiteral("-----"));
+    w.FilesModel()->SetChecked(1, true);
+    w.FilesModel()->SetChecked(3, true);
+    w.actInvertSelection->trigger();
+    QCOMPARE(Ticks(w), QStringLiteral("+-+-+"));
+    w.actInvertSelection->trigger();
+    w.InitControls();
+    w.actRemoveChecked->trigger();
+    QCOMPARE(RowTexts(w, 0), QStringList({"1", "2", "3"}));
+    QCOMPARE(RowTexts(w, 1), QStringList({"1.avi", "3.avi", "5.avi"}));
+    QCOMPARE(Ticks(w), QStringLiteral("---"));
+    QVERIFY(!w.actConvert->isEnabled());
+    w.actCheckAll->trigger();
+    QCOMPARE(Ticks(w), QStringLiteral("+++"));
+    QVERIFY(w.actConvert->isEnabled());
+}
+
+void MainWindowTest::draggingARowOntoAnotherSwapsTextsKeepingTicks() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    FileListModel* m = w.FilesModel();
+    f.AddFiles({"1.avi", "2.avi", "3.avi"});
+    m->SetChecked(1, false);
+    m->SetChecked(2, false);
+    QTableView* lv = w.ListView();
+    QCOMPARE(lv->defaultDropAction(), Qt::CopyAction);
+    QVERIFY(lv->dragDropOverwriteMode());
+
+    // The view hands over the selected rows; the first of them is the one that moves.
+    std::unique_ptr<QMimeData> mime(m->mimeData({m->index(2, 1), m->index(0, 1), m->index(0, 3)}));
+    QVERIFY(m->canDropMimeData(mime.get(), Qt::CopyAction, -1, -1, m->index(2, 0)));
+    QCOMPARE(m->supportedDragActions(), Qt::CopyAction); // a move would make the view delete the source row
+    QVERIFY(m->dropMimeData(mime.get(), Qt::CopyAction, -1, -1, m->index(2, 2)));
+    QCOMPARE(RowTexts(w, 1), QStringList({"3.avi", "2.avi", "1.avi"}));
+    QCOMPARE(RowTexts(w, 0), QStringList({"1", "2", "3"}));
+    QCOMPARE(Ticks(w), QStringLiteral("+--"));
+
+    // Below the last row nothing changes; foreign data is refused.
+    QVERIFY(!m->dropMimeData(mime.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    QVERIFY(!m->dropMimeData(mime.get(), Qt::CopyAction, 3, 0, QModelIndex()));
+    QCOMPARE(RowTexts(w, 1), QStringList({"3.avi", "2.avi", "1.avi"}));
+    QMimeData text;
+    text.setText(QStringLiteral("0"));
+    QVERIFY(!m->canDropMimeData(&text, Qt::CopyAction, -1, -1, m->index(1, 0)));
+    QVERIFY(!m->dropMimeData(&text, Qt::CopyAction, -1, -1, m->index(1, 0)));
+    QCOMPARE(RowTexts(w, 1), QStringList({"3.avi", "2.avi", "1.avi"}));
+}
+
+void MainWindowTest::browseAndExploreTheOutputDirectory() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    w.OutDirRadio()->click();
+    const QString programDir = QCoreApplication::applicationDirPath();
+    w.SetOutDir(QStringLiteral("/no/such/dir"));
+    w.actBrowseOutDir->trigger(); // cancelled
+    QCOMPARE(f.ui.dialogDirs.last(), programDir);
+    QCOMPARE(w.OutDir(), QStringLiteral("/no/such/dir"));
+    w.actExploreOutDir->trigger();
+    QCOMPARE(f.ui.openedUrls.last(), QUrl::fromLocalFile(programDir));
+
+    w.SetOutDir(f.dir.path());
+    f.ui.directoryAnswers = {QStringLiteral("/srv/out")};
+    w.actBrowseOutDir->trigger();
+    QCOMPARE(f.ui.dialogDirs.last(), f.dir.path());
+    QCOMPARE(w.OutDir(), QStringLiteral("/srv/out"));
+    QVERIFY(!w.OutDirIsInDir());
+}
+
+void MainWindowTest::homePageSpecificationPagesAndHelpFile() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    w.actGoToHomePage->trigger();
+    QCOMPARE(f.ui.openedUrls.last(), QUrl(QString::fromUtf8(HomePageUrl(TLang::English))));
+    f.ctx.AppLang = TLang::Polish;
+    w.actGoToHomePage->trigger();
+    QCOMPARE(f.ui.openedUrls.last(), QUrl(QString::fromUtf8(HomePageUrl(TLang::Polish))));
+    QVERIFY(f.ui.openedUrls[0] != f.ui.openedUrls[1]);
+
+    f.ui.openedUrls.clear();
+    const QList<QAction*> specs = w.Menus()[4]->actions();
+    for (QAction* a : specs)
+        a->trigger();
+    QCOMPARE(f.ui.openedUrls.size(), 9);
+    QCOMPARE(QSet<QUrl>(f.ui.openedUrls.begin(), f.ui.openedUrls.end()).size(), 9);
+
+    // "INFO": nothing without the help file, the file with it.
+    f.ui.openedUrls.clear();
+    w.Settings()->SpeedButton2->click();
+    QVERIFY(f.ui.openedUrls.isEmpty());
+    const std::string help = f.ctx.AppParams.AppDir + "/ffmpeg_help.txt";
+    std::ofstream(help) << "help\n";
+    w.Settings()->SpeedButton2->click();
+    QCOMPARE(f.ui.openedUrls.value(0), QUrl::fromLocalFile(QString::fromStdString(help)));
+}
+
+void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    SettingsPanel* p = w.Settings();
+    f.AddFiles({"early.avi"});
+    w.SetOutputExistsIndex(1);
+    w.SetAfterConversionIndex(2);
+    p->cbResolution->setCurrentIndex(1);
+    QComboBox* profiles = w.ProfileCombo();
+    profiles->clear();
+    profiles->addItems({"The last session settings", "Encoder default settings", "mine", "other"});
+    profiles->setCurrentIndex(3);
+    const EncoderSettings before = w.ReadSettings();
+    const QString exploreBefore = w.actExploreDirectory->text();
+    QSignalSpy handlers(p, &SettingsPanel::ruleInputChanged);
+
+    f.ctx.AppLang = TLang::Polish;
+    w.SetLangAll();
+
+    QCOMPARE(ButtonText(w, "btnAdd"), QStringLiteral("Dodaj pliki"));
+    QCOMPARE(ButtonText(w, "btnRemove"), QStringLiteral("Usuń"));
+    QCOMPARE(ButtonText(w, "btnConvert"), QStringLiteral(" KONWERTUJ "));
+    QCOMPARE(ButtonText(w, "btnOptions"), QStringLiteral("Opcje"));
+    QCOMPARE(ButtonText(w, "btnHomePage"), QStringLiteral("WWW"));
+    QCOMPARE(ButtonText(w, "btnAbout"), QStringLiteral("O..."));
+    QStringList titles;
+    for (QMenu* m : w.Menus())
+        titles << m->title();
+    QCOMPARE(titles, QStringList({"Plik", "Widok", "Lista plików", "Koder", "Specyfikacje", "Pomoc"}));
+    const QList<QPair<QAction*, const char*>> captions = {
+        {w.actConvert, "Konwertuj zaznaczone pliki"},
+        {w.actMinimizeToTray, "Minimalizuj do zasobnika"},
+        {w.actExit, "Zamknij"},
+        {w.actLoadProfile, "Wczytaj ustawienia kodera..."},
+        {w.actSaveProfile, "Zapisz ustawienia kodera..."},
+        {w.actAddFiles, "Dodaj pliki do listy..."},
+        {w.actRemoveChecked, "Usuń z listy zaznaczone pliki"},
+        {w.actLoadFileList, "Wczytaj listę plików..."},
+        {w.actSaveFileList, "Zapisz listę plików..."},
+        {w.actCheckAll, "Zaznacz wszystko"},
+        {w.actInvertSelection, "Odwróć zaznaczenie"},
+        {w.actGoToHomePage, "Strona programu"},
+        {w.actAbout, "O programie..."},
+        {w.actShowOptions, "Opcje..."},
+        {w.actBrowseOutDir, "Przeglądaj..."},
+        {w.actExploreOutDir, "Eksploruj..."},
+        {w.actSaveBAT, "Zapisz plik BAT..."},
+        {w.actSetDefault, "Domyślne ustawienia kodera"},
+        {w.actShowHideFormErrors, "Pokaż / ukryj komunikaty błędów"},
+        {w.actShowHideFileInfo, "Pokaż / ukryj właściwości pliku video"},
+        {w.actShowHideBottomPanel, "Pokaż / ukryj panel z ustawieniami audio && video"},
+        {w.actShowProgressWindow, "Pokaż okno konwersji"},
+        {w.actShowCmdLine, "Parametry przekazywane do kodera FFmpeg..."},
+        {w.actLoadSelectedProfile, "<- Wczytaj"},
+        {w.actSpec_Nano_3, "iPod Nano (3-rd generation)"},
+    };
+    for (const auto& [action, text] : captions)
+        QCOMPARE(action->text(), QString::fromUtf8(text));
+    // One ampersand on screen between "audio" and "video".
+    QCOMPARE(w.Menus()[1]->actions()[1]->toolTip(),
+             QStringLiteral("Pokaż / ukryj panel z ustawieniami audio & video"));
+    QStringList headers;
+    for (int c = 0; c < 5; ++c)
+        headers << w.FilesModel()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    QCOMPARE(headers, QStringList({"Nr", "Plik Video", "Katalog", "Rozmiar", "Status"}));
+    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("btnLoadProfile"))->text(),
+             QStringLiteral("<- Wczytaj"));
+    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("btnBrowseOutDir"))->text(),
+             QStringLiteral("Przeglądaj..."));
+
+    // The middle strip.
+    auto labels = [&w] {
+        QStringList out;
+        for (QLabel* l : w.MiddleStrip()->findChildren<QLabel*>())
+            out << l->text();
+        return out;
+    };
+    QVERIFY(labels().contains(QStringLiteral("Jeśli plik już istnieje :")));
+    QVERIFY(labels().contains(QStringLiteral("Po konwersji :")));
+    QVERIFY(labels().contains(QStringLiteral("Profil :")));
+    QCOMPARE(w.OutputExistsCombo()->currentText(), QStringLiteral("Nadpisz"));
+    QCOMPARE(w.OutputExistsCombo()->itemText(0), QStringLiteral("Zmień nazwę"));
+    QCOMPARE(w.OutputExistsCombo()->itemText(2), QStringLiteral("Pomiń plik"));
+    QCOMPARE(w.AfterConversionCombo()->currentText(), QStringLiteral("Zamknij Windows"));
+    QCOMPARE(w.AfterConversionCombo()->itemText(0), QStringLiteral("Nic nie rób"));
+    QCOMPARE(w.findChild<QGroupBox*>(QStringLiteral("gbOutputDir"))->title(),
+             QStringLiteral("Katalog docelowy"));
+    QCOMPARE(w.OutDirIsInDirRadio()->text(), QStringLiteral("Katalog docelowy = katalog źródłowy"));
+    QCOMPARE(profiles->currentIndex(), 3);
+    QCOMPARE(profiles->itemText(0), QStringLiteral("Ustawienia z ostatniej sesji programu"));
+    QCOMPARE(profiles->itemText(1), QStringLiteral("Domyślne ustawienia kodera"));
+    QCOMPARE(profiles->itemText(2), QStringLiteral("mine"));
+
+    // The settings panel.
+    QCOMPARE(p->lblOutputFormat->text(), QStringLiteral("Format wyjściowy / Ustawienia video"));
+    QCOMPARE(p->gbOutputFormat->title(), QStringLiteral("Format wyjściowy"));
+    QCOMPARE(p->gbAviVideoOptions->title(), QStringLiteral("Ustawienia video"));
+    QCOMPARE(p->lblAudioSettings->text(), QStringLiteral("Ustawienia audio"));
+    QCOMPARE(p->gbAudioOptions->title(), QStringLiteral("Ustawienia audio"));
+    QCOMPARE(p->lblAudioSampling->text(), QStringLiteral("Częst. próbk. :"));
+    QCOMPARE(p->lblAudioVolumeInfo->text(), QStringLiteral("Głośność :"));
+    QCOMPARE(p->chAudioDontCopy->text(), QStringLiteral("Nie kopiuj strumienia audio"));
+    QCOMPARE(p->lblAdvancedSettings->text(), QStringLiteral("Ustawienia zaawansowane"));
+    QCOMPARE(p->gbResolution->title(), QStringLiteral("Rozdzielczość"));
+    QCOMPARE(p->cbResolution->currentText(), QStringLiteral("Własne"));
+    QVERIFY(p->edResWidth->isEnabled());
+    QVERIFY(p->edResHeight->isEnabled());
+    QCOMPARE(p->lblResWidth->text(), QStringLiteral("Szerokość :"));
+    QCOMPARE(p->lblResHeight->text(), QStringLiteral("Wysokość :"));
+    QCOMPARE(p->gbCropping->title(), QStringLiteral("Obcinanie obrazu"));
+    QCOMPARE(p->lblCropTop->text(), QStringLiteral("Od góry :"));
+    QCOMPARE(p->lblCropBottom->text(), QStringLiteral("Od dołu :"));
+    QCOMPARE(p->lblCropLeft->text(), QStringLiteral("Z lewej :"));
+    QCOMPARE(p->lblCropRight->text(), QStringLiteral("Z prawej :"));
+    QCOMPARE(p->chSizeLimit->text(), QStringLiteral("Limit wielkości pliku :"));
+    QCOMPARE(p->gbTimeLimits->title(), QStringLiteral("Limity czasowe"));
+    QCOMPARE(p->chTimeLimitDuration->text(), QStringLiteral("Czas trwania :"));
+    QCOMPARE(p->chTimeLimitStart->text(), QStringLiteral("Pozycja startowa :"));
+    for (QLabel* l : {p->lblTimeLimitDH, p->lblTimeLimitSH})
+        QCOMPARE(l->text(), QStringLiteral("Godziny :"));
+    for (QLabel* l : {p->lblTimeLimitDM, p->lblTimeLimitSM})
+        QCOMPARE(l->text(), QStringLiteral("Min. :"));
+    for (QLabel* l : {p->lblTimeLimitDS, p->lblTimeLimitSS})
+        QCOMPARE(l->text(), QStringLiteral("Sek. :"));
+    QCOMPARE(p->gbParams->title(), QStringLiteral("Dodatkowe parametry linii poleceń kodera FFmpeg :"));
+    // Texts the same in both languages.
+    QCOMPARE(p->lblVideoBitrate->text(), QStringLiteral("Bitrate :"));
+    QCOMPARE(p->lblAudioHz->text(), QStringLiteral("Hz"));
+    QCOMPARE(p->SpeedButton2->text(), QStringLiteral("INFO"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright 1.1"));
+
+    // Nothing but texts changed: no handler ran, the rules were not applied, rows keep their status.
+    QCOMPARE(handlers.count(), 0);
+    QCOMPARE(w.ReadSettings(), before);
+    QCOMPARE(w.actExploreDirectory->text(), exploreBefore);
+    QCOMPARE(RowTexts(w, 4), QStringList({"Ready"}));
+    f.AddFiles({"late.avi"});
+    QCOMPARE(RowTexts(w, 4), QStringList({"Ready", "Gotowy"}));
+
+    f.ctx.AppLang = TLang::English;
+    w.SetLangAll();
+    QCOMPARE(ButtonText(w, "btnConvert"), QStringLiteral("CONVERT"));
+    QCOMPARE(ButtonText(w, "btnHomePage"), QStringLiteral("Home page"));
+    QCOMPARE(w.actConvert->text(), QStringLiteral("Convert checked files"));
+    QCOMPARE(w.actShowHideBottomPanel->text(), QStringLiteral("Show / hide bottom panel"));
+    QCOMPARE(w.OutputExistsCombo()->currentText(), QStringLiteral("Overwrite it"));
+    QCOMPARE(w.AfterConversionCombo()->currentText(), QStringLiteral("Close Windows"));
+    QCOMPARE(profiles->currentIndex(), 3);
+    QCOMPARE(profiles->itemText(1), QStringLiteral("Encoder default settings"));
+    QCOMPARE(p->cbResolution->currentText(), QStringLiteral("Custom"));
+    QCOMPARE(p->gbParams->title(), QStringLiteral("Additional FFmpeg command-line parameters :"));
+    QCOMPARE(w.Menus()[2]->title(), QStringLiteral("File list"));
+    QCOMPARE(handlers.count(), 0);
+    QCOMPARE(w.ReadSettings(), before);
+    QVERIFY(!f.ctx.UpdatingControls);
+}
+
+void MainWindowTest::polishLocaleWithoutSettingsFileStartsInPolish() {
+    {
+        MainFixture f({}, /*localePolish=*/true);
+        QCOMPARE(f.ctx.AppLang, TLang::Polish);
+        QCOMPARE(f.main->actConvert->text(), QStringLiteral("Konwertuj zaznaczone pliki"));
+        QCOMPARE(f.main->OutputExistsCombo()->currentText(), QStringLiteral("Zmień nazwę"));
+        QCOMPARE(f.main->actExploreDirectory->text(), QStringLiteral("Otwórz katalog \"\""));
+    }
+    MainFixture english({}, false);
+    QCOMPARE(english.ctx.AppLang, TLang::English);
+    QCOMPARE(english.main->actConvert->text(), QStringLiteral("Convert checked files"));
+}
+
+void MainWindowTest::disableAllLocksEverythingButTheWindow() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    f.AddFiles({"a.avi"});
+    w.OutDirRadio()->click();
+    w.DisableAll();
+    for (QAction* a : w.AllActions())
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(w.isEnabled());
+    QVERIFY(!w.ToolBar()->isEnabled());
+    QVERIFY(!w.ListView()->isEnabled());
+    QVERIFY(!w.MiddleStrip()->isEnabled());
+    QVERIFY(!w.Settings()->pnLeft->isEnabled());
+    QVERIFY(!w.Settings()->pnAudio->isEnabled());
+    QVERIFY(!w.Settings()->pnRight->isEnabled());
+    // The rule's verdict on the volume survives the locked column.
+    QVERIFY(w.VolumeEnabled());
+
+    w.EnableAll();
+    QVERIFY(w.ToolBar()->isEnabled());
+    QVERIFY(w.Settings()->pnRight->isEnabled());
+    QVERIFY(w.actConvert->isEnabled());
+    QVERIFY(w.actAddFiles->isEnabled());
+    QVERIFY(w.actEsc->isEnabled());
+    // The rules greyed out again what does not apply.
+    QVERIFY(!w.actExploreDirectory->isEnabled());
+    QVERIFY(!w.Settings()->edResWidth->isEnabled());
+}
+
+void MainWindowTest::trayEntriesAndMinimising() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    QVERIFY(f.Show());
+    w.popTiPopup();
+    QCOMPARE(w.actShowHideMainWindow->text(), QStringLiteral("Minimize to tray"));
+    // The window hidden by any means: opening the tray menu shows the other entry.
+    w.hide();
+    w.popTiPopup();
+    QCOMPARE(w.actShowHideMainWindow->text(), QStringLiteral("Show main window"));
+    QVERIFY(w.actShowHideMainWindow->isEnabled());
+    w.actShowHideMainWindow->trigger();
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.actShowHideMainWindow->text(), QStringLiteral("Minimize to tray"));
+
+    w.actMinimizeToTray->trigger();
+    if (w.HasTrayIcon()) {
+        QVERIFY(!w.isVisible());
+    } else {
+        // Without a notification area the window only minimises and stays reachable.
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY(w.isMinimized());
+    }
+}
+
+namespace {
+
+// A drag and drop as the window system delivers it: to the window, which routes it to the widget below.
+bool DropAt(QWidget& window, QWidget* target, QPoint local, QMimeData* mime) {
+    QWindow* handle = window.windowHandle();
+    const QPoint pos = target->mapTo(&window, local);
+    QDragEnterEvent enter(pos, Qt::CopyAction, mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(handle, &leave);
+        return false;
+    }
+    QDropEvent drop(pos, move.dropAction(), mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(handle, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+void MainWindowTest::filesDraggedFromAFileManagerAreAccepted() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    QVERIFY(f.Show());
+    f.AddFiles({"1.avi", "2.avi"});
+    QSignalSpy dropped(&w, &TFormMain::filesDropped);
+    const QList<QUrl> urls = {QUrl::fromLocalFile(QStringLiteral("/v/clip.avi")),
+                              QUrl(QStringLiteral("https://example.org/x.avi")),
+                              QUrl::fromLocalFile(QStringLiteral("/v/list.lst"))};
+    // Onto the file list (its rows) and onto the middle strip: both reach the window.
+    QMimeData files;
+    files.setUrls(urls);
+    QTableView* lv = w.ListView();
+    QVERIFY(DropAt(w, lv->viewport(), lv->visualRect(w.FilesModel()->index(0, 1)).center(), &files));
+    QVERIFY(DropAt(w, w.MiddleStrip(), QPoint(5, 5), &files));
+    QCOMPARE(dropped.count(), 2);
+    QCOMPARE(dropped.at(0).at(0).toStringList(), QStringList({"/v/clip.avi", "/v/list.lst"}));
+    // Nothing but files.
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QVERIFY(!DropAt(w, w.MiddleStrip(), QPoint(5, 5), &text));
+    QCOMPARE(dropped.count(), 2);
+
+    // A row dragged within the list and dropped on another row: swapped, not treated as files.
+    std::unique_ptr<QMimeData> row(w.FilesModel()->mimeData({w.FilesModel()->index(0, 1)}));
+    QVERIFY(DropAt(w, lv->viewport(), lv->visualRect(w.FilesModel()->index(1, 2)).center(), row.get()));
+    QCOMPARE(RowTexts(w, 1), QStringList({"2.avi", "1.avi"}));
+    QCOMPARE(w.Files().Count(), 2);
+    QCOMPARE(dropped.count(), 2);
+    // Below the last row nothing happens.
+    DropAt(w, lv->viewport(), QPoint(20, lv->viewport()->height() - 3), row.get());
+    QCOMPARE(RowTexts(w, 1), QStringList({"2.avi", "1.avi"}));
+}
+
+void MainWindowTest::anEscapingExceptionShowsTheErrorBox() {
+    MainFixture f;
+    auto* app = static_cast<Application*>(QCoreApplication::instance());
+    app->SetContext(&f.ctx);
+    bool after = false;
+    QTimer::singleShot(0, f.main.get(), [] { throw std::runtime_error("disk full"); });
+    QTimer::singleShot(5, f.main.get(), [&after] { after = true; });
+    QTRY_VERIFY(after); // the program went on
+    app->SetContext(nullptr);
+    QCOMPARE(f.ui.MessageTexts(QStringLiteral("critical")), QStringList({QStringLiteral("disk full")}));
+}
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    ApplyProgramFont(app);
+    app.setQuitOnLastWindowClosed(false);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainWindowTest.moc"
