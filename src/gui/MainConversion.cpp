@@ -41,27 +41,67 @@ public:
             main_->FilesModel()->SetStatus(row, Q(status));
     }
     void ShowProgressWindow() override {
-        ctx_.Progress->show();
-        ctx_.Progress->raise();
+        if (ctx_.Progress) {
+            ctx_.Progress->show();
+            ctx_.Progress->raise();
+        }
     }
-    void SetAbortCaption(const std::string& caption) override { ctx_.Progress->SetAbortCaption(Q(caption)); }
-    void SetInputFile(const std::string& path) override { ctx_.Progress->SetInputFile(Q(path)); }
-    void SetOutputFile(const std::string& path) override { ctx_.Progress->SetOutputFile(Q(path)); }
-    void SetStatus(const std::string& status) override { ctx_.Progress->SetStatus(Q(status)); }
-    void SetStatusColor(const TRgb& color) override { ctx_.Progress->SetStatusColor(color); }
-    void ResetStatusColor() override { ctx_.Progress->ResetStatusColor(); }
-    void SetProgress(int percent) override { ctx_.Progress->SetProgress(percent); }
-    void SetBarColor(const TRgb& color) override { ctx_.Progress->SetPbColor(color); }
-    void SetEcho(const std::string& text) override { ctx_.Progress->SetEcho(text); }
+    void SetAbortCaption(const std::string& caption) override {
+        if (ctx_.Progress)
+            ctx_.Progress->SetAbortCaption(Q(caption));
+    }
+    void SetInputFile(const std::string& path) override {
+        if (ctx_.Progress)
+            ctx_.Progress->SetInputFile(Q(path));
+    }
+    void SetOutputFile(const std::string& path) override {
+        if (ctx_.Progress)
+            ctx_.Progress->SetOutputFile(Q(path));
+    }
+    void SetStatus(const std::string& status) override {
+        if (ctx_.Progress)
+            ctx_.Progress->SetStatus(Q(status));
+    }
+    void SetStatusColor(const TRgb& color) override {
+        if (ctx_.Progress)
+            ctx_.Progress->SetStatusColor(color);
+    }
+    void ResetStatusColor() override {
+        if (ctx_.Progress)
+            ctx_.Progress->ResetStatusColor();
+    }
+    void SetProgress(int percent) override {
+        if (ctx_.Progress)
+            ctx_.Progress->SetProgress(percent);
+    }
+    void SetBarColor(const TRgb& color) override {
+        if (ctx_.Progress)
+            ctx_.Progress->SetPbColor(color);
+    }
+    void SetEcho(const std::string& text) override {
+        if (ctx_.Progress)
+            ctx_.Progress->SetEcho(text);
+    }
     void UpdateEcho(size_t keepLines, const std::string& text) override {
-        ctx_.Progress->UpdateEcho(keepLines, text);
+        if (ctx_.Progress)
+            ctx_.Progress->UpdateEcho(keepLines, text);
     }
-    void ClearErrorLog() override { ctx_.Errors->ClearErrorLog(); }
+    void ClearErrorLog() override {
+        if (ctx_.Errors)
+            ctx_.Errors->ClearErrorLog();
+    }
     void AddErrorLogEntry(const std::string& text, int number) override {
-        ctx_.Errors->AddErrorLogEntry(text, number);
+        if (ctx_.Errors)
+            ctx_.Errors->AddErrorLogEntry(text, number);
     }
-    void SetErrorsCaption(const std::string& caption) override { ctx_.Errors->setWindowTitle(Q(caption)); }
-    void ShowErrorsWindow() override { ctx_.Errors->show(); }
+    void SetErrorsCaption(const std::string& caption) override {
+        if (ctx_.Errors)
+            ctx_.Errors->setWindowTitle(Q(caption));
+    }
+    void ShowErrorsWindow() override {
+        if (ctx_.Errors)
+            ctx_.Errors->show();
+    }
     bool PumpMessages() override {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         // The main window gone or closing: the run stops as on an abort.
@@ -174,16 +214,22 @@ void TFormMain::actShowCmdLineExecute() {
     WarningSink sink(ctx_, this);
     const BuilderInput input{&settings,       ResolutionItems(), VolumeEnabled(), ctx_.DecimalSep,
                              DialectFor(GetEncoderPath(ctx_.AppParams), ctx_.AppParams.EncoderDialect), ctx_.AppLang, &sink};
-    ctx_.CmdLine->ShowText(Q(BuildCmdLinePreview(BuildParamGroups(input))));
+    const QString text = Q(BuildCmdLinePreview(BuildParamGroups(input)));
+    if (ctx_.CmdLine)
+        ctx_.CmdLine->ShowText(text);
 }
 
+// The secondary windows exist from start-up on; a window tested alone has none.
 void TFormMain::actShowProgressWindowExecute() {
+    if (!ctx_.Progress)
+        return;
     ctx_.Progress->show();
     ctx_.Progress->raise();
 }
 
 void TFormMain::actShowHideFormErrorsExecute() {
-    ctx_.Errors->setVisible(!ctx_.Errors->isVisible());
+    if (ctx_.Errors)
+        ctx_.Errors->setVisible(!ctx_.Errors->isVisible());
 }
 
 bool TFormMain::IsConverting() const { return ctx_.Conversion.Converting; }
