@@ -6,9 +6,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "About.h"
 #include "AppContext.h"
 #include "Application.h"
+#include "CmdLine.h"
+#include "Errors.h"
+#include "FileInfo.h"
 #include "Main.h"
+#include "Options.h"
+#include "Progress.h"
 #include "UiServices.h"
 #include "media/FileList.h"
 
@@ -79,6 +85,12 @@ int main(int argc, char* argv[]) {
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The other six windows are created here, in this order, as children of the
     // main window: About, Progress, Options, FileInfo, Errors, CmdLine.
+    ctx.About = new cw::TFormAbout(ctx, &main);
+    ctx.Progress = new cw::TFormProgress(ctx, &main);
+    ctx.Options = new cw::TFormOptions(ctx, &main);
+    ctx.FileInfo = new cw::TFormFileInfo(ctx, &main);
+    ctx.Errors = new cw::TFormErrors(ctx, &main);
+    ctx.CmdLine = new cw::TFormCmdLine(ctx, &main);
 
     RouteTerminationSignals(&main);
     main.show();

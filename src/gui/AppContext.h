@@ -2,6 +2,7 @@
 // handed by reference to every window; tests make their own.
 #pragma once
 
+#include "conversion/ConversionState.h"
 #include "settings/AppParams.h"
 #include "shell/Lang.h"
 
@@ -37,7 +38,8 @@ struct AppContext {
     TFormErrors* Errors = nullptr;
     TFormCmdLine* CmdLine = nullptr;
 
-    // The conversion run's record joins here.
+    // The conversion run's record.
+    TConversionState Conversion;
 };
 
 // Sets a flag for the lifetime of the guard and restores the value it had.

@@ -173,9 +173,10 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    // The run's state must stay valid until the run returns: the close waits for its end.
+    // During a run the close stops the run; the window closes once it has returned.
     if (IsConverting()) {
-        closePending_ = true;
+        ctx_.Conversion.AbortRequested = true;
+        ctx_.Conversion.CloseAfterRun = true;
         event->ignore();
         return;
     }

@@ -1,17 +1,191 @@
-// The conversion handlers of the main window.
+// The conversion handlers of the main window: the Convert action and the
+// script export run the core's batch driver with this window, the progress
+// window and the error log as its view.
 #include "Main.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "CmdLine.h"
+#include "Errors.h"
+#include "FileFilter.h"
+#include "FileListModel.h"
+#include "Progress.h"
+#include "UiServices.h"
+#include "conversion/ArgumentBuilder.h"
+#include "conversion/BatchConverter.h"
+#include "conversion/CmdLinePreview.h"
+#include "conversion/EncoderInterface.h"
+#include "shell/LangConversion.h"
 
 namespace cw {
 
-// Conversion handlers: filled by the conversion unit's owner.
-void TFormMain::actConvertExecute() {}
-void TFormMain::actEscExecute() {}
-void TFormMain::actSaveBATExecute() {}
-void TFormMain::actShowCmdLineExecute() {}
-void TFormMain::actShowProgressWindowExecute() {}
-void TFormMain::actShowHideFormErrorsExecute() {}
-bool TFormMain::IsConverting() const {
-    return false;
+namespace {
+
+QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The driver's way to the screen: rows in the main window, the progress
+// window, the error log, and the main window's message boxes.
+class WindowConversionView : public ConversionView, public MessageSink {
+public:
+    explicit WindowConversionView(TFormMain& main) : main_(&main), ctx_(main.Context()) {}
+
+    void DisableAll() override { main_->DisableAll(); }
+    void EnableAll() override {
+        if (main_)
+            main_->EnableAll();
+    }
+    void SetRowStatus(int row, const std::string& status) override {
+        if (main_)
+            main_->FilesModel()->SetStatus(row, Q(status));
+    }
+    void ShowProgressWindow() override {
+        ctx_.Progress->show();
+        ctx_.Progress->raise();
+    }
+    void SetAbortCaption(const std::string& caption) override { ctx_.Progress->SetAbortCaption(Q(caption)); }
+    void SetInputFile(const std::string& path) override { ctx_.Progress->SetInputFile(Q(path)); }
+    void SetOutputFile(const std::string& path) override { ctx_.Progress->SetOutputFile(Q(path)); }
+    void SetStatus(const std::string& status) override { ctx_.Progress->SetStatus(Q(status)); }
+    void SetStatusColor(const TRgb& color) override { ctx_.Progress->SetStatusColor(color); }
+    void ResetStatusColor() override { ctx_.Progress->ResetStatusColor(); }
+    void SetProgress(int percent) override { ctx_.Progress->SetProgress(percent); }
+    void SetBarColor(const TRgb& color) override { ctx_.Progress->SetPbColor(color); }
+    void SetEcho(const std::string& text) override { ctx_.Progress->SetEcho(text); }
+    void UpdateEcho(size_t keepLines, const std::string& text) override {
+        ctx_.Progress->UpdateEcho(keepLines, text);
+    }
+    void ClearErrorLog() override { ctx_.Errors->ClearErrorLog(); }
+    void AddErrorLogEntry(const std::string& text, int number) override {
+        ctx_.Errors->AddErrorLogEntry(text, number);
+    }
+    void SetErrorsCaption(const std::string& caption) override { ctx_.Errors->setWindowTitle(Q(caption)); }
+    void ShowErrorsWindow() override { ctx_.Errors->show(); }
+    bool PumpMessages() override {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // The main window gone or closing: the run stops as on an abort.
+        return main_ && !ctx_.Conversion.CloseAfterRun;
+    }
+    void ShowWarning(const std::string& text) override {
+        if (main_)
+            ctx_.Ui->Warning(main_, Q(text));
+    }
+
+private:
+    QPointer<TFormMain> main_;
+    AppContext& ctx_;
+};
+
+// Warnings of the argument builder outside a run.
+class WarningSink : public MessageSink {
+public:
+    WarningSink(AppContext& ctx, QWidget* owner) : ctx_(ctx), owner_(owner) {}
+    void ShowWarning(const std::string& text) override { ctx_.Ui->Warning(owner_, Q(text)); }
+
+private:
+    AppContext& ctx_;
+    QWidget* owner_;
+};
+
+EncoderDialect DialectFor(const std::string& encoderPath) {
+    return ResolveDialect(encoderPath, DialectSetting::Auto, ReadEncoderVersion);
 }
+
+} // namespace
+
+void TFormMain::actConvertExecute() {
+    if (IsConverting())
+        return;
+    TRunRequest rq;
+    rq.Rows = files_.Rows();
+    rq.Settings = ReadSettings();
+    rq.ResolutionItems = ResolutionItems();
+    rq.VolumeEnabled = VolumeEnabled();
+    rq.OutputExistsIndex = OutputExistsIndex();
+    rq.AfterConversionIndex = AfterConversionIndex();
+    rq.OutDirIsInDir = OutDirIsInDir();
+    rq.OutDir = OutDir().toStdString();
+    rq.EncoderPath = GetEncoderPath(ctx_.AppParams);
+    rq.Dialect = DialectFor(rq.EncoderPath);
+    rq.Lang = ctx_.AppLang;
+    rq.DecimalSep = ctx_.DecimalSep;
+    rq.ProgressColor = ctx_.AppParams.ProgressColor;
+    rq.SuccessColor = ctx_.AppParams.SuccessColor;
+    rq.FailureColor = ctx_.AppParams.FailureColor;
+
+    WindowConversionView view(*this);
+    BatchConverter driver(ctx_.Conversion, ctx_.ErrorCount, view, view);
+    TRunResult result;
+    try {
+        result = driver.Run(rq);
+    } catch (...) {
+        if (std::exchange(ctx_.Conversion.CloseAfterRun, false))
+            close();
+        throw;
+    }
+    if (std::exchange(ctx_.Conversion.CloseAfterRun, false)) {
+        close();
+        return;
+    }
+    switch (result.After) {
+    case TAfterConversion::Nothing:
+        break;
+    case TAfterConversion::CloseApplication:
+        close();
+        break;
+    case TAfterConversion::PowerOffAndClose:
+        ctx_.Ui->PowerOff(); // the window closes whatever the answer
+        close();
+        break;
+    }
+}
+
+void TFormMain::actEscExecute() {
+    if (IsConverting())
+        return;
+    if (ctx_.Progress && ctx_.Progress->isVisible()) {
+        ctx_.Progress->close();
+        return;
+    }
+    if (ctx_.Ui->Question(this, QString::fromUtf8(txt::CloseApplication(ctx_.AppLang))))
+        close();
+}
+
+void TFormMain::actSaveBATExecute() {
+    const TLang lang = ctx_.AppLang;
+    const QString batFilter = QtFileFilter(txt::BatFilter(lang));
+    const QString shFilter = QtFileFilter(txt::ShFilter(lang));
+    QString chosenFilter;
+    QString name = ctx_.Ui->GetSaveFileName(this, QString::fromUtf8(txt::SaveBAT(lang)).remove(QStringLiteral("...")),
+                                            dlgSaveBATDir, batFilter + QStringLiteral(";;") + shFilter,
+                                            &chosenFilter);
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += chosenFilter == shFilter ? QStringLiteral(".sh") : QStringLiteral(".bat");
+    ctx_.Conversion.ScriptFileName = name.toStdString();
+    FlagGuard scriptMode(ctx_.Conversion.ScriptMode, true);
+    actConvertExecute();
+}
+
+void TFormMain::actShowCmdLineExecute() {
+    const EncoderSettings settings = ReadSettings();
+    WarningSink sink(ctx_, this);
+    const BuilderInput input{&settings,       ResolutionItems(), VolumeEnabled(), ctx_.DecimalSep,
+                             DialectFor(GetEncoderPath(ctx_.AppParams)), ctx_.AppLang, &sink};
+    ctx_.CmdLine->ShowText(Q(BuildCmdLinePreview(BuildParamGroups(input))));
+}
+
+void TFormMain::actShowProgressWindowExecute() {
+    ctx_.Progress->show();
+    ctx_.Progress->raise();
+}
+
+void TFormMain::actShowHideFormErrorsExecute() {
+    ctx_.Errors->setVisible(!ctx_.Errors->isVisible());
+}
+
+bool TFormMain::IsConverting() const { return ctx_.Conversion.Converting; }
 
 } // namespace cw

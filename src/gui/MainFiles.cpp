@@ -1,15 +1,192 @@
 // The list-file, dropped-file, file-info, About and options handlers of the main window.
+#include <QCollator>
+#include <QLocale>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "About.h"
+#include "FileInfo.h"
 #include "Main.h"
+#include "Options.h"
+#include "UiServices.h"
+#include "media/ListFiles.h"
+#include "media/MediaProbe.h"
+#include "settings/AppParams.h"
+#include "shell/LangMain.h"
+#include "support/TL_FileSystem.h"
 
 namespace cw {
 
-// List files, drops, file info, About and options: filled by their owner.
-void TFormMain::actLoadFileListExecute() {}
-void TFormMain::actSaveFileListExecute() {}
-void TFormMain::actShowHideFileInfoExecute() {}
-void TFormMain::lvSelectItem() {}
-void TFormMain::actAboutExecute() {}
-void TFormMain::actShowOptionsExecute() {}
-void TFormMain::HandleDroppedFiles(const QStringList&) {}
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+
+QString FileListFilter(TLang lang) {
+    return Q(lang_main::ToDialogFilter(lang_main::dlgFileListFilter(lang)));
+}
+
+// A name typed without an extension gets the dialog's default one.
+QString WithDefaultExt(const QString& fileName, const char* ext) {
+    if (!ExtractFileExt(ExtractFileName(S(fileName))).empty())
+        return fileName;
+    return fileName + QLatin1Char('.') + QLatin1String(ext);
+}
+
+// Names dropped while a conversion runs wait here until it has ended: a drop
+// must not change the list, or re-apply the enabling rules, during the run.
+class PendingDrops : public QObject {
+public:
+    explicit PendingDrops(TFormMain* main) : QObject(main), main_(main) {
+        setObjectName(QStringLiteral("pendingDrops"));
+        timer_.setInterval(250);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (main_->IsConverting())
+                return;
+            timer_.stop();
+            main_->HandleDroppedFiles(std::exchange(names_, {}));
+        });
+    }
+    void Add(const QStringList& names) {
+        names_ += names;
+        timer_.start();
+    }
+    int Count() const { return static_cast<int>(names_.size()); }
+
+private:
+    TFormMain* main_;
+    QStringList names_;
+    QTimer timer_;
+};
+
+PendingDrops* PendingDropsOf(TFormMain* main) {
+    if (auto* p = dynamic_cast<PendingDrops*>(
+            main->findChild<QObject*>(QStringLiteral("pendingDrops"), Qt::FindDirectChildrenOnly)))
+        return p;
+    return new PendingDrops(main);
+}
+
+// Appends the files a list file names; the reader's std::system_error reaches the error box.
+void LoadFileList(TFormMain& main, const QString& fileName) {
+    QStringList paths;
+    for (const std::string& path : ReadListFile(S(fileName)))
+        paths.append(Q(path));
+    main.AddFilesToList(paths);
+}
+
+} // namespace
+
+void TFormMain::actLoadFileListExecute() {
+    QString fileName =
+        ctx_.Ui->GetOpenFileName(this, QString(), dlgFileListDir, FileListFilter(ctx_.AppLang));
+    if (fileName.isEmpty())
+        return;
+    if (!FileExists(S(fileName)))
+        fileName = WithDefaultExt(fileName, "lst");
+    // The dialog starts at the file it last named.
+    dlgFileListDir = fileName;
+    LoadFileList(*this, fileName);
+    InitControls();
+}
+
+void TFormMain::actSaveFileListExecute() {
+    QString fileName =
+        ctx_.Ui->GetSaveFileName(this, QString(), dlgFileListDir, FileListFilter(ctx_.AppLang), nullptr);
+    if (fileName.isEmpty())
+        return;
+    fileName = WithDefaultExt(fileName, "lst");
+    dlgFileListDir = fileName;
+    WriteListFile(S(fileName), files_.Rows());
+}
+
+void TFormMain::actShowHideFileInfoExecute() {
+    const std::string encoder = GetEncoderPath(ctx_.AppParams);
+    if (encoder.empty() || !FileExists(encoder)) {
+        ctx_.Ui->Warning(this, Q(EncoderMissingText(ctx_.AppLang)));
+        return;
+    }
+    TFormFileInfo* info = ctx_.FileInfo;
+    if (!info)
+        return;
+    info->setVisible(!info->isVisible());
+    const QList<int> rows = SelectedRows();
+    if (info->isVisible() && !rows.isEmpty()) {
+        TMediaInfo media;
+        GetMediaInfo(RowFullPath(files_.Row(rows.first()).Rec), encoder, media, ctx_.DecimalSep);
+        info->UpdateList(media);
+    }
+}
+
+void TFormMain::lvSelectItem() {
+    TFormFileInfo* info = ctx_.FileInfo;
+    // A probe runs the encoder; never beside a running conversion.
+    if (!info || !info->isVisible() || IsConverting())
+        return;
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    TMediaInfo media;
+    GetMediaInfo(RowFullPath(files_.Row(rows.first()).Rec), GetEncoderPath(ctx_.AppParams), media,
+                 ctx_.DecimalSep);
+    info->UpdateList(media);
+}
+
+void TFormMain::actAboutExecute() {
+    if (!ctx_.About)
+        return;
+    ctx_.About->show();
+    ctx_.About->raise();
+    ctx_.About->activateWindow();
+}
+
+void TFormMain::actShowOptionsExecute() {
+    if (!ctx_.Options)
+        return;
+    ctx_.Options->show();
+    ctx_.Options->raise();
+    ctx_.Options->activateWindow();
+}
+
+void TFormMain::HandleDroppedFiles(const QStringList& paths) {
+    QStringList names;
+    for (QString name : paths) {
+        // A directory may arrive with a trailing "/"; its own name decides.
+        while (name.size() > 1 && name.endsWith(QLatin1Char('/')))
+            name.chop(1);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    if (names.isEmpty())
+        return;
+    if (IsConverting()) {
+        PendingDropsOf(this)->Add(names);
+        return;
+    }
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    try {
+        for (const QString& name : names) {
+            if (IsListFileName(S(name)))
+                LoadFileList(*this, name);
+            else
+                AddToList(name);
+        }
+    } catch (...) {
+        // Names before the unreadable list file stay; the list is renumbered either way.
+        RenumLv();
+        throw;
+    }
+    RenumLv();
+    InitControls();
+}
 
 } // namespace cw

@@ -7,8 +7,14 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "About.h"
+#include "CmdLine.h"
+#include "Errors.h"
+#include "FileInfo.h"
 #include "FileListModel.h"
 #include "Main.h"
+#include "Options.h"
+#include "Progress.h"
 #include "SettingsPanel.h"
 #include "settings/EncoderSettings.h"
 #include "shell/LangMain.h"
@@ -103,9 +109,19 @@ void TFormMain::SetLang() {
 
 void TFormMain::SetLangAll() {
     // The options window sets the flag; every window that exists follows, in this order.
-    // Each window's SetLang joins here once its unit exists:
-    //   Options, Main, Progress, About, Errors, FileInfo, CmdLine.
+    if (ctx_.Options)
+        ctx_.Options->SetLang();
     SetLang();
+    if (ctx_.Progress)
+        ctx_.Progress->SetLang();
+    if (ctx_.About)
+        ctx_.About->SetLang();
+    if (ctx_.Errors)
+        ctx_.Errors->SetLang();
+    if (ctx_.FileInfo)
+        ctx_.FileInfo->SetLang();
+    if (ctx_.CmdLine)
+        ctx_.CmdLine->SetLang();
 }
 
 } // namespace cw

@@ -181,4 +181,46 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
+namespace {
+
+// Anything at the path counts, a dangling link included: a name is only free
+// when creating a file there cannot meet something else.
+bool SomethingExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+std::string GetUniqueFileName(const std::string& path, std::string_view separator, int digits) {
+    if (!SomethingExists(path))
+        return path;
+    const std::string ext = ExtractFileExt(path);
+    const std::string stem = path.substr(0, path.size() - ext.size());
+    for (int n = 1; n <= 100000; ++n) {
+        std::string number = std::to_string(n);
+        if (static_cast<int>(number.size()) < digits)
+            number.insert(0, static_cast<size_t>(digits) - number.size(), '0');
+        std::string candidate = stem;
+        candidate.append(separator).append(number).append(ext);
+        if (!SomethingExists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+void ForceDeleteFile(const std::string& path) {
+    // On POSIX a file's own read-only bit never blocks its deletion (the
+    // directory's does, and that is not ours to change), so one attempt is all.
+    if (!path.empty())
+        ::unlink(path.c_str());
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 } // namespace cw

@@ -39,4 +39,14 @@ void WriteFileAtomically(const std::string& path, std::string_view data);
 // Reads the whole file; throws std::system_error when it cannot be opened.
 std::string ReadWholeFile(const std::string& path);
 
+// A free file name made from `path` by numbering: `path` itself when nothing
+// exists there, else name + separator + n padded with "0" to `digits` + ext for
+// the first n from 1 to 100000 that is free; the empty text when none is.
+std::string GetUniqueFileName(const std::string& path, std::string_view separator, int digits);
+// Deletes a file; failures are not reported.
+void ForceDeleteFile(const std::string& path);
+// True when both paths name one existing file (links, "." and "..", hard links
+// and case-folding file systems included).
+bool IsSameFile(const std::string& a, const std::string& b);
+
 } // namespace cw

@@ -20,4 +20,8 @@ std::string GetProcessExePath(int pid);
 // The parent process id from /proc/<pid>/stat, or -1.
 int GetParentProcessId(int pid);
 
+// Sends SIGKILL to the process group led by `pid` (a child started in a group
+// of its own); false when there is no such group.
+bool KillProcessGroup(int pid);
+
 } // namespace cw

@@ -1,0 +1,72 @@
+// Loading a 100,000-line list file through the main window's "Load file list..."
+// action, list view included (target: at most 2 s).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "Main.h"
+#include "UiServices.h"
+#include "settings/AppParams.h"
+#include "support/TL_FileSystem.h"
+
+namespace {
+
+// Answers the open dialog with one file; no other dialog is expected.
+class ListFileAnswer : public cw::QtUiServices {
+public:
+    QString answer;
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return answer;
+    }
+};
+
+void BM_GuiLoadListFile100k(benchmark::State& state) {
+    QTemporaryDir dir;
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text +=
+            "/home/user/Videos/holiday " + std::to_string(i % 97) + "/clip_" + std::to_string(i) + ".avi\r\n";
+    const QString listFile = dir.path() + "/big.lst";
+    cw::WriteFileAtomically(listFile.toStdString(), text);
+    QDir().mkpath(dir.path() + "/app");
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        ListFileAnswer ui;
+        ui.answer = listFile;
+        cw::AppContext ctx;
+        cw::InitAppParams(ctx.AppParams, (dir.path() + "/app").toStdString(),
+                          (dir.path() + "/app").toStdString());
+        ctx.Ui = &ui;
+        auto* main = new cw::TFormMain(ctx);
+        main->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        main->actLoadFileList->trigger();
+        QCoreApplication::processEvents(); // the view lays out and paints the new rows
+
+        state.PauseTiming();
+        if (main->Files().Count() != 100000)
+            state.SkipWithError("not every line became a row");
+        delete main;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GuiLoadListFile100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,416 @@
+#include "conversion/BatchConverter.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+#include "conversion/ArgumentBuilder.h"
+#include "conversion/ConRun.h"
+#include "conversion/OutputMonitor.h"
+#include "conversion/ScriptExport.h"
+#include "shell/LangSettings.h"
+#include "shell/ErrorLog.h"
+#include "shell/LangConversion.h"
+#include "support/TL_FileSystem.h"
+#include "support/TL_Processes.h"
+#include "support/TL_Strings.h"
+
+namespace cw {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The screen gets the monitor's readings at most this often (and once at the
+// end of every file); every line is still read and parsed.
+constexpr milliseconds kScreenInterval{30};
+// Window messages are handled at least this often while the encoder runs.
+constexpr milliseconds kPumpInterval{10};
+// An aborted encoder that has not ended this long after the request is killed:
+// its output is thrown away, so its orderly end (which can take seconds while
+// it drains its encoders) gains nothing.
+constexpr milliseconds kAbortGrace{300};
+
+bool SomethingAt(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+std::string InsertBeforeExt(const std::string& path, const std::string& part) {
+    const std::string ext = ExtractFileExt(path);
+    return path.substr(0, path.size() - ext.size()) + part + ext;
+}
+
+// Runs the clean-up of the Convert action on every way out.
+class CleanUp {
+public:
+    CleanUp(TConversionState& state, ConversionView& view) : state_(state), view_(view) {}
+    ~CleanUp() { Now(); }
+    void Now() {
+        if (done_)
+            return;
+        done_ = true;
+        state_.Converting = false;
+        view_.EnableAll();
+    }
+    CleanUp(const CleanUp&) = delete;
+    CleanUp& operator=(const CleanUp&) = delete;
+
+private:
+    TConversionState& state_;
+    ConversionView& view_;
+    bool done_ = false;
+};
+
+// Removes the encoder's temporary file unless it was renamed over the output.
+class TempFile {
+public:
+    explicit TempFile(std::string path) : path_(std::move(path)) {}
+    ~TempFile() {
+        if (!path_.empty())
+            ForceDeleteFile(path_);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& Path() const { return path_; }
+    void Release() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+std::string FileStatusText(const TFileResult& result, TLang lang) {
+    switch (result.Outcome) {
+    case TFileOutcome::Converted:
+        return txt::Done(lang);
+    case TFileOutcome::Renamed:
+        return txt::Renamed(lang);
+    case TFileOutcome::Overwritten:
+        return txt::Overwritten(lang);
+    case TFileOutcome::Skipped:
+        return txt::Skipped(lang);
+    case TFileOutcome::Failed:
+        return std::string(txt::FailureWord(lang)) + " (" + std::to_string(result.ExitCode) + ")";
+    case TFileOutcome::Aborted:
+        return txt::AbortWord(lang);
+    }
+    return {};
+}
+
+std::string RunInputPath(const TLiRec& rec) {
+    std::string path = rec.Directory.empty() ? rec.VideoFile : RowFullPath(rec);
+    while (path.find("//") != std::string::npos)
+        path = ReplaceAll(path, "//", "/");
+    return path;
+}
+
+std::string TemporaryOutputPath(const std::string& outputPath) {
+    const std::string dir = ExtractFileDir(outputPath);
+    const std::string name = "." + ExtractFileName(outputPath) + ".part-" + std::to_string(::getpid()) +
+                             ExtractFileExt(outputPath);
+    if (outputPath.find('/') == std::string::npos)
+        return name;
+    return (dir.empty() ? std::string("/") : dir + "/") + name;
+}
+
+BatchConverter::BatchConverter(TConversionState& state, int& errorCount, ConversionView& view, MessageSink& sink)
+    : state_(state), errorCount_(errorCount), view_(view), sink_(sink) {}
+
+TRunResult BatchConverter::Run(const TRunRequest& rq) {
+    TRunResult result;
+    result.Rows.resize(rq.Rows.size());
+    const TLang lang = rq.Lang;
+    const EncoderSettings& set = rq.Settings;
+
+    // 1. The size limit must be a number before anything changes.
+    if (set.SizeLimit) {
+        const std::string limit = ReplaceDecimalSeparators(RemoveChar(Trim(set.SizeLimitValue), ' '), rq.DecimalSep);
+        if (limit.empty() || !IsFloat(limit, rq.DecimalSep)) {
+            sink_.ShowWarning(txt::SizeLimitNotNumber(lang));
+            return result;
+        }
+    }
+
+    // 2.-4. The run's record and a fresh error log.
+    state_.DurationLimitOn = set.TimeLimitDuration;
+    state_.StartOffsetOn = set.TimeLimitStart;
+    state_.DurationLimit = GetTimeLimitD(set);
+    state_.AbortRequested = false;
+    state_.ShortStatus = false;
+    state_.Converting = true;
+    errorCount_ = 0;
+    view_.ClearErrorLog();
+    view_.SetErrorsCaption(txt::ErrorsCaption(lang));
+
+    // 5. From here every way out unlocks the main window.
+    view_.DisableAll();
+    CleanUp cleanUp(state_, view_);
+    const bool scriptMode = state_.ScriptMode;
+    std::optional<ScriptBuilder> script;
+    if (scriptMode)
+        script.emplace(ScriptKindFor(state_.ScriptFileName));
+
+    // 6. The encoder must exist.
+    const std::string& encoder = rq.EncoderPath;
+    if (!FileExists(encoder)) {
+        sink_.ShowWarning(EncoderMissingText(lang));
+        return result;
+    }
+    if (scriptMode && !ScriptCanHoldPath(encoder)) {
+        sink_.ShowWarning(std::string(txt::ScriptPathLineBreak(lang)) + "\"" + encoder + "\"");
+        return result;
+    }
+
+    // 7. The groups, once; a refused setting has shown its warning already.
+    const BuilderInput input{&set, rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, lang, &sink_};
+    ParamGroups groups = BuildParamGroups(input);
+    for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec, &groups.AParams,
+                           &groups.AdvParams, &groups.AddParams})
+        *g = Trim(*g);
+    if (groups.VParams == "ERROR" || groups.AParams == "ERROR" || groups.AdvParams == "ERROR")
+        return result;
+    if (script)
+        script->SetHeader(encoder, groups);
+
+    // 8.-11.
+    view_.SetProgress(0);
+    view_.SetAbortCaption(txt::Abort(lang));
+    state_.FileCount = 0;
+    for (const TFileRow& row : rq.Rows)
+        state_.FileCount += row.Checked ? 1 : 0;
+    state_.FileNumber = 0;
+    if (state_.FileCount == 0)
+        return result;
+    if (!scriptMode)
+        view_.ShowProgressWindow();
+    state_.ShortStatus = set.OutputFormat >= 2;
+    const std::string ext = GetExt(set.OutputFormat, true);
+
+    // Waits with the window alive; a window going away counts as an abort.
+    const auto pump = [this] {
+        if (!view_.PumpMessages())
+            state_.AbortRequested = true;
+    };
+    const auto pause = [&](int ms) {
+        const auto until = Clock::now() + milliseconds(ms);
+        for (;;) {
+            pump();
+            const auto now = Clock::now();
+            if (now >= until)
+                break;
+            std::this_thread::sleep_for(std::min<Clock::duration>(until - now, kPumpInterval));
+        }
+    };
+
+    for (size_t i = 0; i < rq.Rows.size(); ++i) {
+        if (!rq.Rows[i].Checked)
+            continue;
+        const int rowIndex = static_cast<int>(i);
+        pause(pauseMs_);
+        ++state_.FileNumber;
+
+        const std::string in = RunInputPath(rq.Rows[i].Rec);
+        view_.SetInputFile(in);
+        view_.ResetStatusColor();
+
+        // Output path.
+        std::string out;
+        if (rq.OutDirIsInDir) {
+            out = in;
+        } else {
+            if (!DirExists(rq.OutDir)) {
+                std::error_code ec;
+                std::filesystem::create_directories(rq.OutDir, ec);
+            }
+            if (!DirExists(rq.OutDir)) {
+                sink_.ShowWarning(std::string(txt::CannotCreateDir(lang)) + "\"" + rq.OutDir + "\" !");
+                return result;
+            }
+            out = NormalizeDir(rq.OutDir) + "/" + ExtractFileName(in);
+        }
+        out = ChangeFileExt(out, ext);
+        // An output never replaces its input: neither by name nor through a link,
+        // "./", ".." or a file system that ignores letter case.
+        while (SameText(out, in) || IsSameFile(out, in))
+            out = InsertBeforeExt(out, "_NEW");
+
+        if (!scriptMode)
+            view_.SetRowStatus(rowIndex, txt::Converting(lang));
+        TFileResult file;
+        result.Rows[i].Touched = true;
+
+        if (SomethingAt(out)) {
+            switch (rq.OutputExistsIndex) {
+            case kExistsRename:
+                out = GetUniqueFileName(out, "_", 3);
+                file.Outcome = TFileOutcome::Renamed;
+                break;
+            case kExistsOverwrite:
+                file.Outcome = TFileOutcome::Overwritten;
+                break;
+            case kExistsSkip:
+                break;
+            default: // nothing selected: no policy applies
+                break;
+            }
+            // Every numbered name taken: nothing can be written, so the file is passed over.
+            if (rq.OutputExistsIndex == kExistsSkip || out.empty()) {
+                file.Outcome = TFileOutcome::Skipped;
+                result.Rows[i].Result = file;
+                result.Rows[i].OutputPath = out;
+                const std::string status = FileStatusText(file, lang);
+                if (!scriptMode)
+                    view_.SetRowStatus(rowIndex, status);
+                view_.SetStatus(status);
+                view_.SetOutputFile(out);
+                continue;
+            }
+        }
+        result.Rows[i].OutputPath = out;
+
+        view_.SetProgress(0);
+        view_.SetOutputFile(out);
+        view_.SetBarColor(rq.ProgressColor);
+
+        if (scriptMode && (!ScriptCanHoldPath(in) || !ScriptCanHoldPath(out))) {
+            sink_.ShowWarning(std::string(txt::ScriptPathLineBreak(lang)) + "\"" +
+                              (ScriptCanHoldPath(in) ? out : in) + "\"");
+            return result;
+        }
+
+        view_.SetEcho({});
+        view_.SetStatus(txt::PleaseWait(lang));
+        pump();
+
+        state_.Probe = TMediaInfo{};
+        uint32_t exitCode = 0;
+        std::string echo;
+        if (scriptMode) {
+            script->AddFile(in, out);
+        } else {
+            GetMediaInfo(in, encoder, state_.Probe, rq.DecimalSep);
+            pause(pauseMs_);
+
+            TempFile temp(TemporaryOutputPath(out));
+            OutputMonitor monitor(TMonitorSetup{state_.Probe.DurationSec, state_.Probe.FrameCount,
+                                                state_.DurationLimitOn, state_.DurationLimit, state_.StartOffsetOn,
+                                                state_.ShortStatus, state_.FileNumber, state_.FileCount, lang,
+                                                rq.DecimalSep});
+            TMonitorUpdate shown;
+            bool pending = false;
+            Clock::time_point lastScreen{};
+            Clock::time_point lastPump = Clock::now();
+            Clock::time_point abortSince{};
+            int encoderPid = 0;
+            const auto push = [&] {
+                view_.SetProgress(shown.Percent);
+                view_.SetStatus(shown.Status);
+                if (monitor.EchoPending(state_.Lines)) {
+                    const TEchoDelta delta = monitor.TakeEchoDelta(state_.Lines);
+                    view_.UpdateEcho(delta.KeepLines, delta.Text);
+                }
+                pending = false;
+                lastScreen = Clock::now();
+            };
+            const auto keepAlive = [&](Clock::time_point now) {
+                if (now - lastPump >= kPumpInterval) {
+                    lastPump = now;
+                    pump();
+                }
+                if (!state_.AbortRequested)
+                    return;
+                TerminateApp(encoder);
+                if (abortSince == Clock::time_point{})
+                    abortSince = now;
+                else if (now - abortSince >= kAbortGrace)
+                    KillProcessGroup(encoderPid);
+            };
+            const TConsoleLineEvent onLine = [&](int pid, const std::string&) {
+                encoderPid = pid;
+                const auto now = Clock::now();
+                keepAlive(now);
+                const TMonitorUpdate update = monitor.OnLine(state_.Lines);
+                if (!update.DisplayFrozen) {
+                    shown = update;
+                    pending = true;
+                }
+                if (pending && now - lastScreen >= kScreenInterval)
+                    push();
+            };
+            const TIdleEvent onIdle = [&] {
+                const auto now = Clock::now();
+                keepAlive(now);
+                if (pending && now - lastScreen >= kScreenInterval)
+                    push();
+            };
+
+            state_.Lines.Clear();
+            exitCode = RunConsoleApp(encoder, BuildConversionArgs(groups, in, temp.Path()), &state_.Lines, onLine,
+                                     onIdle);
+            if (pending || monitor.EchoPending(state_.Lines))
+                push();
+            echo = EchoText(state_.Lines);
+
+            // The finished file replaces the output; an empty one is dropped, and
+            // after a failure or an abort whatever was at the output stays.
+            if (exitCode == 0 && !state_.AbortRequested && FileSizeByName(temp.Path()) > 0) {
+                std::error_code ec;
+                std::filesystem::rename(temp.Path(), out, ec);
+                if (!ec)
+                    temp.Release();
+                else
+                    throw std::system_error(ec, out);
+            }
+        }
+
+        if (exitCode != 0) {
+            file.Outcome = TFileOutcome::Failed;
+            file.ExitCode = exitCode;
+            ++errorCount_;
+            view_.AddErrorLogEntry(ErrorLogExitCodeText(exitCode, echo), errorCount_);
+        }
+        if (!state_.AbortRequested)
+            view_.SetProgress(100);
+        else
+            file.Outcome = TFileOutcome::Aborted;
+        result.Rows[i].Result = file;
+
+        const std::string status = FileStatusText(file, lang);
+        const bool success = !state_.AbortRequested && exitCode == 0;
+        view_.SetStatusColor(success ? rq.SuccessColor : rq.FailureColor);
+        view_.SetStatus(status);
+        if (!scriptMode)
+            view_.SetRowStatus(rowIndex, status);
+
+        if (state_.AbortRequested)
+            break;
+    }
+
+    // Run end.
+    if (script)
+        SaveScript(state_.ScriptFileName, *script);
+    view_.SetAbortCaption(txt::Close(lang));
+    cleanUp.Now();
+    result.Completed = true;
+    result.Aborted = state_.AbortRequested;
+    if (errorCount_ > 0) {
+        if (!result.Aborted)
+            view_.ShowErrorsWindow();
+        view_.SetErrorsCaption(std::string(txt::ErrorsCaption(lang)) + " (" + std::to_string(errorCount_) + ")");
+    }
+    if (!result.Aborted && errorCount_ == 0) {
+        if (rq.AfterConversionIndex == kAfterCloseApp)
+            result.After = TAfterConversion::CloseApplication;
+        else if (rq.AfterConversionIndex == kAfterPowerOff)
+            result.After = TAfterConversion::PowerOffAndClose;
+    }
+    return result;
+}
+
+} // namespace cw

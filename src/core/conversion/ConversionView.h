@@ -1,0 +1,50 @@
+// How the batch driver reaches the screen: the file list's row statuses, the
+// progress window, the error log and the message pump. The GUI implements it;
+// tests fake it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "settings/AppParams.h"
+
+namespace cw {
+
+class ConversionView {
+public:
+    virtual ~ConversionView() = default;
+
+    // Lock and unlock the main window for the run (the enabling rules run again on unlock).
+    virtual void DisableAll() = 0;
+    virtual void EnableAll() = 0;
+
+    virtual void SetRowStatus(int row, const std::string& status) = 0;
+
+    // The progress window.
+    virtual void ShowProgressWindow() = 0;
+    virtual void SetAbortCaption(const std::string& caption) = 0;
+    virtual void SetInputFile(const std::string& path) = 0;
+    virtual void SetOutputFile(const std::string& path) = 0;
+    virtual void SetStatus(const std::string& status) = 0;
+    virtual void SetStatusColor(const TRgb& color) = 0;
+    // Back to the window-text colour, as every row starts.
+    virtual void ResetStatusColor() = 0;
+    virtual void SetProgress(int percent) = 0;
+    virtual void SetBarColor(const TRgb& color) = 0;
+    // The echo of the encoder's output: each line ended by CR LF.
+    virtual void SetEcho(const std::string& text) = 0;
+    // Keeps the first `keepLines` lines of the echo and replaces the rest by `text`.
+    virtual void UpdateEcho(size_t keepLines, const std::string& text) = 0;
+
+    // The error log.
+    virtual void ClearErrorLog() = 0;
+    virtual void AddErrorLogEntry(const std::string& text, int number) = 0;
+    virtual void SetErrorsCaption(const std::string& caption) = 0;
+    virtual void ShowErrorsWindow() = 0;
+
+    // Lets the application handle pending window messages. False when the run
+    // may not go on (its window is going away): the driver then stops as on an abort.
+    virtual bool PumpMessages() = 0;
+};
+
+} // namespace cw

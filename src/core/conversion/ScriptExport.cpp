@@ -1,0 +1,110 @@
+#include "conversion/ScriptExport.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+
+#include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
+
+namespace cw {
+
+namespace {
+
+// cmd reads "%%" in a script as one "%", so a doubled "%" names the file given.
+std::string BatPath(const std::string& path) { return "\"" + ReplaceAll(path, "%", "%%") + "\""; }
+
+// One single-quoted sh word; an embedded quote closes, escapes and reopens.
+std::string ShQuote(const std::string& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
+
+bool HasBlank(const std::string& token) { return token.find_first_of(" \t") != std::string::npos; }
+
+} // namespace
+
+ScriptKind ScriptKindFor(const std::string& fileName) {
+    const std::string ext = ExtractFileExt(ExtractFileName(fileName));
+    return SameText(ext, ".sh") ? ScriptKind::Sh : ScriptKind::Bat;
+}
+
+bool ScriptCanHoldPath(const std::string& path) { return path.find_first_of("\r\n") == std::string::npos; }
+
+ScriptBuilder::ScriptBuilder(ScriptKind kind) : kind_(kind) {}
+
+void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups& groups) {
+    inputParams_ = Trim(groups.InputParams);
+    const std::pair<const char*, std::string> vars[] = {
+        {"VCodec", Trim(groups.VCodec)},   {"VParams", Trim(groups.VParams)},
+        {"ACodec", Trim(groups.ACodec)},   {"AParams", Trim(groups.AParams)},
+        {"AdvParams", Trim(groups.AdvParams)}, {"AddParams", Trim(groups.AddParams)},
+    };
+    head_.clear();
+    if (kind_ == ScriptKind::Bat) {
+        head_.push_back("@echo off");
+        head_.push_back("set ffmpeg=" + BatPath(encoderPath));
+        for (const auto& [name, value] : vars)
+            head_.push_back(std::string("set ") + name + "=" + value);
+        return;
+    }
+    // The encoder receives the same words as in a run: each group is split as the
+    // run splits it, and the words are stored one after another in a variable that
+    // the call line expands unquoted. Globbing is off so that no word turns into
+    // file names; when a word holds a blank the words are kept on lines of their
+    // own and split at line ends instead.
+    std::vector<std::vector<std::string>> words;
+    bool blanks = false;
+    for (const auto& var : vars) {
+        words.push_back(SplitParams(var.second));
+        for (const std::string& w : words.back())
+            blanks = blanks || HasBlank(w);
+    }
+    const std::string separator = blanks ? "\n" : " ";
+    head_.push_back("#!/bin/sh");
+    head_.push_back("set -f");
+    if (blanks)
+        head_.push_back("IFS='\n'");
+    head_.push_back("ffmpeg=" + ShQuote(encoderPath));
+    for (size_t i = 0; i < std::size(vars); ++i) {
+        std::string joined;
+        for (const std::string& w : words[i])
+            joined += (joined.empty() ? "" : separator) + w;
+        head_.push_back(std::string(vars[i].first) + "=" + ShQuote(joined));
+    }
+}
+
+void ScriptBuilder::AddFile(const std::string& inputPath, const std::string& outputPath) {
+    const std::string pre = inputParams_.empty() ? std::string() : " " + inputParams_;
+    if (kind_ == ScriptKind::Bat) {
+        files_.push_back("%ffmpeg% -y" + pre + " -i " + BatPath(inputPath) +
+                         " %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% " + BatPath(outputPath));
+        return;
+    }
+    std::string preWords;
+    for (const std::string& w : SplitParams(inputParams_))
+        preWords += " " + ShQuote(w);
+    files_.push_back("\"$ffmpeg\" -y" + preWords + " -i " + ShQuote(inputPath) +
+                     " $VCodec $VParams $ACodec $AParams $AdvParams $AddParams " + ShQuote(outputPath));
+}
+
+std::string ScriptBuilder::Text() const {
+    const char* eol = kind_ == ScriptKind::Bat ? "\r\n" : "\n";
+    std::string text;
+    for (const std::string& line : head_)
+        text += line + eol;
+    for (const std::string& line : files_)
+        text += line + eol;
+    if (kind_ == ScriptKind::Bat) {
+        text += std::string("pause") + eol;
+    } else {
+        text += std::string("printf '%s' 'Press Enter to continue . . . '") + eol;
+        text += std::string("read -r reply") + eol;
+    }
+    return text;
+}
+
+void SaveScript(const std::string& fileName, const ScriptBuilder& script) {
+    WriteFileAtomically(fileName, script.Text());
+    if (script.Kind() == ScriptKind::Sh && ::chmod(fileName.c_str(), 0755) != 0)
+        throw std::system_error(errno, std::generic_category(), fileName);
+}
+
+} // namespace cw

@@ -1,0 +1,76 @@
+#include "media/FileInfoText.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
+
+namespace cw {
+
+TStreamRow SplitStreamText(std::string_view text) {
+    const size_t colon = text.find(": ");
+    if (colon == std::string_view::npos)
+        return {std::string(), std::string(text)};
+    return {Trim(text.substr(0, colon)), Trim(text.substr(colon + 1))};
+}
+
+std::string FormatFps(double fps, char decimalSep) {
+    if (!std::isfinite(fps))
+        fps = 0;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, fps, std::chars_format::fixed, 2);
+    std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
+    if (text.empty())
+        text = "0.00";
+    for (char& c : text)
+        if (c == '.')
+            c = decimalSep;
+    return text;
+}
+
+TFileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize,
+                                   std::string_view durationText, double fps,
+                                   const std::vector<std::string>& streamTexts, char decimalSep) {
+    TFileInfoFields fields;
+    fields.FileName = ExtractFileName(filePath);
+    std::string dir = ExtractFileDir(filePath);
+    while (Contains(dir, "//"))
+        dir = ReplaceAll(dir, "//", "/");
+    if (dir.empty() && !filePath.empty() && filePath.front() == '/')
+        dir = "/";
+    fields.Directory = dir;
+    fields.FileSize = GetFileSizeStr(fileSize);
+    fields.Duration = std::string(durationText);
+    fields.FPS = FormatFps(fps, decimalSep);
+    for (const std::string& text : streamTexts)
+        fields.Streams.push_back(SplitStreamText(text));
+    return fields;
+}
+
+std::string InfoBasePath(std::string_view directory, std::string_view fileName) {
+    std::string path = NormalizeDir(directory);
+    path.push_back('/');
+    path.append(fileName);
+    return path;
+}
+
+std::string ProposedInfoFileName(std::string_view directory, std::string_view fileName) {
+    return InfoBasePath(directory, fileName) + "_info.txt";
+}
+
+std::string BuildFileInfoText(const TFileInfoFields& fields) {
+    std::string text;
+    text += "File: " + InfoBasePath(fields.Directory, fields.FileName) + "\r\n";
+    text += "File size: " + fields.FileSize + "\r\n";
+    text += "Duration: " + fields.Duration + "\r\n";
+    text += "FPS: " + fields.FPS + "\r\n";
+    text += "Audio & Video streams:\r\n";
+    // The window's stream list always shows at least one (empty) row.
+    const std::vector<TStreamRow> empty{TStreamRow{}};
+    for (const TStreamRow& row : fields.Streams.empty() ? empty : fields.Streams)
+        text += "  " + row.Key + " - " + row.Value + "\r\n";
+    return text;
+}
+
+} // namespace cw

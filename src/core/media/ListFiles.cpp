@@ -1,0 +1,60 @@
+#include "media/ListFiles.h"
+
+#include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
+
+namespace cw {
+
+std::vector<std::string> SplitListFileLines(std::string_view data) {
+    const size_t zero = data.find('\0');
+    if (zero != std::string_view::npos)
+        data = data.substr(0, zero);
+    return SplitLines(data);
+}
+
+std::string RebuildListPath(std::string_view line) {
+    const size_t slash = line.rfind('/');
+    if (slash == std::string_view::npos)
+        return std::string(line);
+    // The root directory normalises to the empty text; the "/" still goes in
+    // front of the name, so "/clip.avi" stays absolute.
+    std::string path = NormalizeDir(line.substr(0, slash));
+    path.push_back('/');
+    path.append(line.substr(slash + 1));
+    return path;
+}
+
+std::vector<std::string> ListFilePaths(std::string_view data) {
+    std::vector<std::string> paths;
+    for (const std::string& line : SplitListFileLines(data)) {
+        if (line.size() > kMaxListLineLength)
+            continue;
+        paths.push_back(RebuildListPath(line));
+    }
+    return paths;
+}
+
+std::vector<std::string> ReadListFile(const std::string& fileName) {
+    return ListFilePaths(ReadWholeFile(fileName));
+}
+
+std::string BuildListFileText(const std::vector<TFileRow>& rows) {
+    std::string text;
+    for (const TFileRow& row : rows) {
+        text += NormalizeDir(row.Rec.Directory);
+        text += '/';
+        text += row.Rec.VideoFile;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void WriteListFile(const std::string& fileName, const std::vector<TFileRow>& rows) {
+    WriteFileAtomically(fileName, BuildListFileText(rows));
+}
+
+bool IsListFileName(std::string_view fileName) {
+    return UpperCase(ExtractFileExt(fileName)) == ".LST";
+}
+
+} // namespace cw

@@ -1,0 +1,54 @@
+// The texts of a conversion run, the progress window and the error log.
+#pragma once
+
+#include "shell/Lang.h"
+
+namespace cw::txt {
+
+// Row and progress-window statuses.
+inline constexpr LangText Converting{"Converting", "Konwertowanie"};
+inline constexpr LangText PleaseWait{"Please wait...", "Proszę czekać..."};
+inline constexpr LangText Done{"Done", "Zrobiono"};
+inline constexpr LangText Renamed{"OK - Renamed", "OK - Zmieniono nazwę"};
+inline constexpr LangText Overwritten{"OK - Overwritten", "OK - Nadpisano"};
+inline constexpr LangText Skipped{"Skipped", "Pominięto"};
+inline constexpr LangText FailureWord{"Error", "Błąd"};
+inline constexpr LangText AbortWord{"Aborted", "Przerwano"};
+
+// Progress window.
+inline constexpr LangText ProgressCaption{"Conversion", "Konwersja"};
+inline constexpr LangText EncoderOutput{"Encoder output :", "Wyjście kodera :"};
+inline constexpr LangText StatusDesc{"Status :", "Status :"};
+inline constexpr LangText InputFileDesc{"Input file :", "Plik źródłowy :"};
+inline constexpr LangText OutputFileDesc{"Output file :", "Plik docelowy :"};
+inline constexpr LangText ProgressDesc{"Progress :", "Postęp :"};
+inline constexpr LangText Abort{"Abort", "Przerwij"};
+inline constexpr LangText Close{"Close", "Zamknij"};
+
+// Messages of the Convert action.
+inline constexpr LangText SizeLimitNotNumber{"File size limit must be a number!",
+                                             "Limit wielkości pliku wynikowego musi być liczbą!"};
+// Followed by Q DIR Q " !".
+inline constexpr LangText CannotCreateDir{"Couldn't create directory ", "Nie można utworzyć katalogu "};
+inline constexpr LangText CloseApplication{"Close application?", "Czy chcesz zakończyć program?"};
+// A path that a script cannot hold; followed by the path in quotes.
+inline constexpr LangText ScriptPathLineBreak{
+    "This file name contains a line break and cannot be written into a script: ",
+    "Ta nazwa pliku zawiera znak nowego wiersza i nie może zostać zapisana w skrypcie: "};
+
+// Error log window.
+inline constexpr LangText ErrorsCaption{"Errors", "Błędy"};
+inline constexpr LangText SaveLog{"Save log...", "Zapisz log..."};
+inline constexpr LangText ClearLog{"Clear log", "Wyczyść log"};
+inline constexpr LangText LogFilter{"Log file (*.LOG)|*.log", "Pliki LOG|*.log"};
+
+// Script export.
+inline constexpr LangText BatFilter{"Batch files (*.BAT)|*.bat", "Pliki wsadowe (*.BAT)|*.bat"};
+inline constexpr LangText ShFilter{"Shell scripts (*.sh)|*.sh", "Skrypty powłoki (*.sh)|*.sh"};
+inline constexpr LangText SaveBAT{"Save BAT file...", "Zapisz plik BAT..."};
+
+// Command-line preview.
+inline constexpr LangText CmdLineCaption{"FFmpeg command-line parameters",
+                                         "Parametry, które zostaną przekazane do kodera FFmpeg"};
+
+} // namespace cw::txt

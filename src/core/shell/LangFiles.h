@@ -1,0 +1,21 @@
+// Texts of the file info window in both languages.
+#pragma once
+
+#include "shell/Lang.h"
+
+namespace cw::lang_files {
+
+inline constexpr LangText caption{"Video file properties", "Właściwości pliku video"};
+inline constexpr LangText lblFileNameDesc{"File name :", "Nazwa pliku :"};
+inline constexpr LangText lblDirectoryDesc{"Directory :", "Katalog :"};
+inline constexpr LangText lblFileSizeDesc{"File size :", "Rozmiar :"};
+inline constexpr LangText lblDurationDesc{"Duration :", "Czas :"};
+inline constexpr const char* lblFPSDesc = "FPS :";
+// "&&" shows as one ampersand.
+inline constexpr LangText lblStreams{"Audio && Video Streams :", "Strumienie Audio && Video :"};
+inline constexpr LangText valColumns[2] = {{"Stream", "Strumień"}, {"Details", "Szczegóły"}};
+inline constexpr LangText actSave{"Save...", "Zapisz..."};
+inline constexpr LangText actClose{"Close", "Zamknij"};
+inline constexpr LangText dlgSaveFilter{"Text files (*.TXT)|*.txt", "Pliki tekstowe (*.TXT)|*.txt"};
+
+} // namespace cw::lang_files

@@ -1,0 +1,19 @@
+// Texts of the options window in both languages.
+#pragma once
+
+#include "shell/Lang.h"
+
+namespace cw::lang_options {
+
+inline constexpr LangText caption{"Options", "Opcje"};
+inline constexpr LangText gbShortcuts{"Shortcuts", "Skróty"};
+inline constexpr LangText chShortcutDesktop{"On the Desktop", "Skrót na Pulpicie"};
+inline constexpr LangText chShortcutStartMenu{"In the Start Menu", "Skrót w Menu Start"};
+inline constexpr LangText gbLanguage{"Language", "Język"};
+inline constexpr const char* rbLangEnglish = "English";
+inline constexpr const char* rbLangPolish = "Polski";
+inline constexpr const char* btnOK = "OK";
+// The description a shortcut carries.
+inline constexpr const char* shortcutDescription = "Tolvane Clipwright";
+
+} // namespace cw::lang_options

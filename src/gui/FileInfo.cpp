@@ -1,0 +1,295 @@
+#include "FileInfo.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "Main.h"
+#include "ShortcutRouter.h"
+#include "UiServices.h"
+#include "media/MediaProbe.h"
+#include "shell/LangFiles.h"
+#include "support/TL_FileSystem.h"
+
+namespace cw {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+// A label without a buddy shows "&" as it stands; the texts write it "&&".
+QString Caption(const char* s) {
+    return Q(s).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+void SetActionCaption(QAction* action, const char* text) {
+    action->setText(Q(text));
+    action->setToolTip(Caption(text));
+}
+// "desc|pattern" as the file dialog takes it.
+QString DialogFilter(const char* barFilter) {
+    const QStringList parts = Q(barFilter).split('|');
+    return parts.size() == 2 ? parts[0] + " (" + parts[1] + ")" : parts.value(0);
+}
+
+QLabel* NewValueLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+
+void SetUnderline(QLabel* label, bool on) {
+    QFont font = label->font();
+    font.setUnderline(on);
+    label->setFont(font);
+}
+
+} // namespace
+
+TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Tool), ctx_(ctx) {
+    setObjectName("FormFileInfo");
+    resize(479, 255);
+
+    auto* pnTop = new QWidget(this);
+    pnTop->setObjectName("pnTop");
+    pnTop->setFixedHeight(106);
+    pnTop->setAutoFillBackground(true);
+    QPalette white = pnTop->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    pnTop->setPalette(white);
+    auto* grid = new QGridLayout(pnTop);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setVerticalSpacing(2);
+    QLabel** descs[] = {&lblFileNameDesc, &lblDirectoryDesc, &lblFileSizeDesc, &lblDurationDesc, &lblFPSDesc};
+    QLabel** values[] = {&lblFileName, &lblDirectory, &lblFileSize, &lblDuration, &lblFPS};
+    for (int i = 0; i < 5; ++i) {
+        *descs[i] = new QLabel(pnTop);
+        (*descs[i])->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        *values[i] = NewValueLabel(pnTop);
+        grid->addWidget(*descs[i], i, 0);
+        grid->addWidget(*values[i], i, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    for (QLabel* link : {lblFileName, lblDirectory}) {
+        QPalette p = link->palette();
+        p.setColor(QPalette::WindowText, Qt::blue);
+        link->setPalette(p);
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+    lblFileName->setObjectName("lblFileName");
+    lblDirectory->setObjectName("lblDirectory");
+    lblFPSDesc->setText(QString::fromUtf8(lang_files::lblFPSDesc));
+
+    lblStreams = new QLabel(this);
+    val = new QTableWidget(0, 2, this);
+    val->setObjectName("val");
+    val->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    val->setShowGrid(true);
+    val->setWordWrap(false);
+    val->verticalHeader()->hide();
+    val->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    val->horizontalHeader()->setStretchLastSection(true);
+    val->setColumnWidth(0, 104);
+    val->setColumnWidth(1, 315);
+
+    actSave = new QAction(this);
+    actClose = new QAction(this);
+    actEsc = new QAction(this);
+    actSave->setObjectName("actSave");
+    actClose->setObjectName("actClose");
+    actEsc->setObjectName("actEsc");
+    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
+    addActions({actSave, actClose, actEsc});
+    connect(actSave, &QAction::triggered, this, [this] { actSaveExecute(); });
+    connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
+    connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
+    // This window's own keys win over the main window's.
+    if (ctx_.Main && ctx_.Main->Shortcuts())
+        ctx_.Main->Shortcuts()->RegisterWindow(this, {actSave, actClose, actEsc});
+
+    auto* pnBottom = new QWidget(this);
+    pnBottom->setFixedHeight(36);
+    auto* buttons = new QHBoxLayout(pnBottom);
+    buttons->setContentsMargins(8, 4, 8, 4);
+    buttons->addStretch(1);
+    btnSave = new QPushButton(pnBottom);
+    btnClose = new QPushButton(pnBottom);
+    btnSave->setObjectName("btnSave");
+    btnClose->setObjectName("btnClose");
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnClose);
+    connect(btnSave, &QPushButton::clicked, actSave, &QAction::trigger);
+    connect(btnClose, &QPushButton::clicked, actClose, &QAction::trigger);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(pnTop);
+    auto* streamsBox = new QVBoxLayout;
+    streamsBox->setContentsMargins(8, 0, 8, 0);
+    streamsBox->addWidget(lblStreams);
+    streamsBox->addWidget(val, 1);
+    layout->addLayout(streamsBox, 1);
+    layout->addWidget(pnBottom);
+
+    ClearAll();
+    SetLang();
+}
+
+TFormFileInfo::~TFormFileInfo() {
+    if (ctx_.FileInfo == this)
+        ctx_.FileInfo = nullptr;
+}
+
+void TFormFileInfo::SetLang() {
+    const TLang lang = ctx_.AppLang;
+    setWindowTitle(Q(lang_files::caption(lang)));
+    val->setHorizontalHeaderLabels({Q(lang_files::valColumns[0](lang)), Q(lang_files::valColumns[1](lang))});
+    lblStreams->setText(Caption(lang_files::lblStreams(lang)));
+    lblFileNameDesc->setText(Caption(lang_files::lblFileNameDesc(lang)));
+    lblDirectoryDesc->setText(Caption(lang_files::lblDirectoryDesc(lang)));
+    lblFileSizeDesc->setText(Caption(lang_files::lblFileSizeDesc(lang)));
+    lblDurationDesc->setText(Caption(lang_files::lblDurationDesc(lang)));
+    SetActionCaption(actClose, lang_files::actClose(lang));
+    SetActionCaption(actSave, lang_files::actSave(lang));
+    btnSave->setText(actSave->text());
+    btnClose->setText(actClose->text());
+}
+
+void TFormFileInfo::ClearAll() {
+    for (QLabel* label : {lblFileName, lblDirectory, lblFileSize, lblDuration, lblFPS})
+        label->clear();
+    SetStreamRows({});
+}
+
+void TFormFileInfo::SetStreamRows(const std::vector<TStreamRow>& rows) {
+    // An empty list still shows one empty row, as the saved text does.
+    val->setRowCount(rows.empty() ? 1 : static_cast<int>(rows.size()));
+    for (int r = 0; r < val->rowCount(); ++r) {
+        const TStreamRow row = rows.empty() ? TStreamRow{} : rows[static_cast<size_t>(r)];
+        val->setItem(r, 0, new QTableWidgetItem(Q(row.Key)));
+        val->setItem(r, 1, new QTableWidgetItem(Q(row.Value)));
+    }
+}
+
+void TFormFileInfo::UpdateList(const TMediaInfo& info) {
+    std::vector<std::string> streams;
+    for (const TMediaStream& stream : info.Streams)
+        if (stream.Present)
+            streams.push_back(stream.Text);
+    ShowFields(MakeFileInfoFields(info.FilePath, info.FileSize, info.DurationText, info.FPS, streams,
+                                  ctx_.DecimalSep));
+}
+
+void TFormFileInfo::ShowFields(const TFileInfoFields& fields) {
+    ClearAll();
+    lblFileName->setText(Q(fields.FileName));
+    lblDirectory->setText(Q(fields.Directory));
+    lblFileSize->setText(Q(fields.FileSize));
+    lblDuration->setText(Q(fields.Duration));
+    lblFPS->setText(Q(fields.FPS));
+    SetStreamRows(fields.Streams);
+}
+
+TFileInfoFields TFormFileInfo::Fields() const {
+    TFileInfoFields fields;
+    fields.FileName = S(lblFileName->text());
+    fields.Directory = S(lblDirectory->text());
+    fields.FileSize = S(lblFileSize->text());
+    fields.Duration = S(lblDuration->text());
+    fields.FPS = S(lblFPS->text());
+    for (int r = 0; r < val->rowCount(); ++r) {
+        const QTableWidgetItem* key = val->item(r, 0);
+        const QTableWidgetItem* value = val->item(r, 1);
+        fields.Streams.push_back(
+            {key ? S(key->text()) : std::string(), value ? S(value->text()) : std::string()});
+    }
+    return fields;
+}
+
+void TFormFileInfo::lblFileNameClick() {
+    const std::string path = InfoBasePath(S(lblDirectory->text()), S(lblFileName->text()));
+    if (!lblFileName->text().isEmpty() && FileExists(path) && ctx_.Ui)
+        ctx_.Ui->OpenUrl(QUrl::fromLocalFile(Q(path)));
+}
+
+void TFormFileInfo::lblDirectoryClick() {
+    const std::string dir = S(lblDirectory->text());
+    if (DirExists(dir) && ctx_.Ui)
+        ctx_.Ui->OpenUrl(QUrl::fromLocalFile(Q(dir)));
+}
+
+void TFormFileInfo::actSaveExecute() {
+    if (!ctx_.Ui)
+        return;
+    const TFileInfoFields fields = Fields();
+    const QString proposed = Q(ProposedInfoFileName(fields.Directory, fields.FileName));
+    QString fileName = ctx_.Ui->GetSaveFileName(
+        this, QString(), proposed, DialogFilter(lang_files::dlgSaveFilter(ctx_.AppLang)), nullptr);
+    if (fileName.isEmpty())
+        return;
+    if (ExtractFileExt(ExtractFileName(S(fileName))).empty())
+        fileName += ".txt";
+    // A write error reaches the application's error box.
+    WriteFileAtomically(S(fileName), BuildFileInfoText(fields));
+}
+
+void TFormFileInfo::actCloseExecute() {
+    close();
+}
+
+void TFormFileInfo::actEscExecute() {
+    close();
+}
+
+bool TFormFileInfo::eventFilter(QObject* watched, QEvent* event) {
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label && (label == lblFileName || label == lblDirectory)) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            SetUnderline(label, true);
+            break;
+        case QEvent::Leave:
+            SetUnderline(label, false);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                if (label == lblFileName)
+                    lblFileNameClick();
+                else
+                    lblDirectoryClick();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormFileInfo::showEvent(QShowEvent* event) {
+    if (parentWidget() && !event->spontaneous()) {
+        const QRect owner = parentWidget()->frameGeometry();
+        move(owner.center() - rect().center());
+    }
+    QWidget::showEvent(event);
+}
+
+} // namespace cw

@@ -1,0 +1,76 @@
+// The file information window: what the media probe found out about the file
+// of the selected row, with its name and directory clickable, saved as text.
+#pragma once
+
+#include <QWidget>
+
+#include "AppContext.h"
+#include "media/FileInfoText.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace cw {
+
+struct TMediaInfo;
+
+class TFormFileInfo : public QWidget {
+    Q_OBJECT
+public:
+    TFormFileInfo(AppContext& ctx, QWidget* parent);
+    ~TFormFileInfo() override;
+
+    // Shows a probe result; every call replaces the whole content.
+    void UpdateList(const TMediaInfo& info);
+    void ShowFields(const TFileInfoFields& fields);
+    void ClearAll();
+    void SetLang();
+    // What the controls show, as the saved text is built from it.
+    TFileInfoFields Fields() const;
+
+    void lblFileNameClick();
+    void lblDirectoryClick();
+    void actSaveExecute();
+    void actCloseExecute();
+    void actEscExecute();
+
+    QAction* actSave = nullptr;
+    QAction* actClose = nullptr;
+    QAction* actEsc = nullptr;
+
+    // Controls tests look at.
+    QLabel* FileNameLabel() const { return lblFileName; }
+    QLabel* DirectoryLabel() const { return lblDirectory; }
+    QLabel* FileSizeLabel() const { return lblFileSize; }
+    QLabel* DurationLabel() const { return lblDuration; }
+    QLabel* FpsLabel() const { return lblFPS; }
+    QLabel* StreamsLabel() const { return lblStreams; }
+    QTableWidget* StreamList() const { return val; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SetStreamRows(const std::vector<TStreamRow>& rows);
+
+    AppContext& ctx_;
+    QLabel* lblFileNameDesc = nullptr;
+    QLabel* lblDirectoryDesc = nullptr;
+    QLabel* lblFileSizeDesc = nullptr;
+    QLabel* lblDurationDesc = nullptr;
+    QLabel* lblFPSDesc = nullptr;
+    QLabel* lblFileName = nullptr;
+    QLabel* lblDirectory = nullptr;
+    QLabel* lblFileSize = nullptr;
+    QLabel* lblDuration = nullptr;
+    QLabel* lblFPS = nullptr;
+    QLabel* lblStreams = nullptr;
+    QTableWidget* val = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnClose = nullptr;
+};
+
+} // namespace cw

@@ -1,0 +1,178 @@
+#include "Options.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+#include "About.h"
+#include "FileInfo.h"
+#include "Main.h"
+#include "ShortcutRouter.h"
+#include "shell/LangOptions.h"
+#include "support/TL_Shortcuts.h"
+
+namespace cw {
+
+namespace {
+
+QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+TShortcutFolders CurrentFolders() {
+    return ResolveShortcutFolders(ProcessEnvironment());
+}
+
+} // namespace
+
+TFormOptions::TFormOptions(AppContext& ctx, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      ctx_(ctx), programPath_(QCoreApplication::applicationFilePath()) {
+    setObjectName("FormOptions");
+    setFixedSize(314, 112);
+
+    gbShortcuts = new QGroupBox(this);
+    gbShortcuts->setGeometry(8, 8, 177, 65);
+    chShortcutDesktop = new QCheckBox(gbShortcuts);
+    chShortcutDesktop->setObjectName("chShortcutDesktop");
+    chShortcutDesktop->setGeometry(16, 17, 129 + 30, 17);
+    chShortcutStartMenu = new QCheckBox(gbShortcuts);
+    chShortcutStartMenu->setObjectName("chShortcutStartMenu");
+    chShortcutStartMenu->setGeometry(16, 40, 129 + 30, 17);
+
+    gbLanguage = new QGroupBox(this);
+    gbLanguage->setGeometry(191, 8, 114, 65);
+    rbLangEnglish = new QRadioButton(Q(lang_options::rbLangEnglish), gbLanguage);
+    rbLangEnglish->setObjectName("rbLangEnglish");
+    rbLangEnglish->setGeometry(16, 17, 81, 17);
+    rbLangPolish = new QRadioButton(Q(lang_options::rbLangPolish), gbLanguage);
+    rbLangPolish->setObjectName("rbLangPolish");
+    rbLangPolish->setGeometry(16, 40, 81, 17);
+
+    btnOK = new QPushButton(Q(lang_options::btnOK), this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setGeometry(231, 80, 75, 25);
+
+    actClose = new QAction(this);
+    actEsc = new QAction(this);
+    actClose->setObjectName("actClose");
+    actEsc->setObjectName("actEsc");
+    // The key that opens the window closes it again.
+    actClose->setShortcut(QKeySequence(Qt::Key_F12));
+    actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
+    addActions({actClose, actEsc});
+
+    connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
+    connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
+    if (ctx_.Main) {
+        if (ctx_.Main->actShowOptions)
+            actClose->setShortcut(ctx_.Main->actShowOptions->shortcut());
+        // This window's own keys win over the main window's.
+        if (ctx_.Main->Shortcuts())
+            ctx_.Main->Shortcuts()->RegisterWindow(this, {actClose, actEsc});
+    }
+
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(chShortcutDesktop, &QCheckBox::toggled, this, [this] { chShortcutDesktopClick(); });
+    connect(chShortcutStartMenu, &QCheckBox::toggled, this, [this] { chShortcutStartMenuClick(); });
+    // Checking a radio button, by the user or by the program, switches the language.
+    connect(rbLangEnglish, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbLangEnglishClick();
+    });
+    connect(rbLangPolish, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbLangEnglishClick();
+    });
+
+    SetLang();
+    (ctx_.AppParams.LangPolish ? rbLangPolish : rbLangEnglish)->setChecked(true);
+}
+
+TFormOptions::~TFormOptions() {
+    if (ctx_.Options == this)
+        ctx_.Options = nullptr;
+}
+
+void TFormOptions::SetLang() {
+    const TLang lang = ctx_.AppLang;
+    setWindowTitle(Q(lang_options::caption(lang)));
+    gbShortcuts->setTitle(Q(lang_options::gbShortcuts(lang)));
+    chShortcutDesktop->setText(Q(lang_options::chShortcutDesktop(lang)));
+    chShortcutStartMenu->setText(Q(lang_options::chShortcutStartMenu(lang)));
+    gbLanguage->setTitle(Q(lang_options::gbLanguage(lang)));
+}
+
+void TFormOptions::InitControls() {
+    const TShortcutFolders folders = CurrentFolders();
+    chShortcutDesktop->setChecked(ShortcutExists(folders, TShortcutFolder::Desktop, kShortcutFileName));
+    chShortcutStartMenu->setChecked(ShortcutExists(folders, TShortcutFolder::StartMenu, kShortcutFileName));
+}
+
+void TFormOptions::ShortcutBoxClick(QCheckBox* box, int folderIndex) {
+    if (ctx_.UpdatingControls)
+        return;
+    const auto folder = static_cast<TShortcutFolder>(folderIndex);
+    const TShortcutFolders folders = CurrentFolders();
+    const bool exists = ShortcutExists(folders, folder, kShortcutFileName);
+    // An existing file of that name counts as the shortcut and is never overwritten.
+    if (box->isChecked() && !exists)
+        CreateShortcut(lang_options::shortcutDescription, programPath_.toStdString(), folders, folder,
+                       kShortcutFileName);
+    else if (!box->isChecked() && exists)
+        DeleteShortcut(folders, folder, kShortcutFileName);
+}
+
+void TFormOptions::chShortcutDesktopClick() {
+    ShortcutBoxClick(chShortcutDesktop, static_cast<int>(TShortcutFolder::Desktop));
+}
+
+void TFormOptions::chShortcutStartMenuClick() {
+    ShortcutBoxClick(chShortcutStartMenu, static_cast<int>(TShortcutFolder::StartMenu));
+}
+
+void TFormOptions::rbLangEnglishClick() {
+    ctx_.AppParams.LangPolish = rbLangPolish->isChecked();
+    ctx_.AppLang = ctx_.AppParams.LangPolish ? TLang::Polish : TLang::English;
+    // This window first, as its own creation may run before the context knows it.
+    SetLang();
+    if (ctx_.Main) {
+        ctx_.Main->SetLangAll();
+        return;
+    }
+    if (ctx_.About)
+        ctx_.About->SetLang();
+    if (ctx_.FileInfo)
+        ctx_.FileInfo->SetLang();
+}
+
+void TFormOptions::btnOKClick() {
+    close();
+}
+void TFormOptions::actCloseExecute() {
+    close();
+}
+void TFormOptions::actEscExecute() {
+    close();
+}
+
+bool TFormOptions::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        InitControls();
+    return QWidget::event(event);
+}
+
+void TFormOptions::showEvent(QShowEvent* event) {
+    if (parentWidget() && !event->spontaneous())
+        move(parentWidget()->frameGeometry().center() - rect().center());
+    QWidget::showEvent(event);
+}
+
+} // namespace cw

@@ -1,0 +1,205 @@
+#include "Progress.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "AppContext.h"
+#include "Main.h"
+#include "ShortcutRouter.h"
+#include "shell/LangConversion.h"
+
+namespace cw {
+
+namespace {
+
+QLabel* PathLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // "&" and "<" in a path stay as they are
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    label->setFixedHeight(label->fontMetrics().height() + 2);
+    return label;
+}
+
+QColor ToQColor(const TRgb& c) { return QColor(c.R, c.G, c.B); }
+
+} // namespace
+
+TFormProgress::TFormProgress(AppContext& ctx, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      ctx_(ctx) {
+    setObjectName(QStringLiteral("FormProgress"));
+    resize(763, 329);
+    setMinimumSize(600, 200);
+
+    lblEncoderOutput = new QLabel(this);
+    me = new QPlainTextEdit(this);
+    me->setReadOnly(true);
+    me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    me->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(12);
+    me->setFont(mono);
+    QPalette pal = me->palette();
+    pal.setColor(QPalette::Base, Qt::black);
+    pal.setColor(QPalette::Text, QColor(218, 215, 205));
+    me->setPalette(pal);
+
+    auto* bottom = new QWidget(this);
+    bottom->setFixedHeight(92);
+    lblStatusDesc = new QLabel(bottom);
+    lblStatus = new QLabel(bottom);
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblInputFileDesc = new QLabel(bottom);
+    lblInputFile = PathLabel(bottom);
+    lblOutputFileDesc = new QLabel(bottom);
+    lblOutputFile = PathLabel(bottom);
+    lblProgress = new QLabel(bottom);
+    pbFile = new QProgressBar(bottom);
+    pbFile->setRange(0, 100);
+    pbFile->setValue(0);
+    pbFile->setTextVisible(false);
+
+    actAbort = new QAction(this);
+    actAbort->setObjectName(QStringLiteral("actAbort"));
+    connect(actAbort, &QAction::triggered, this, [this] { actAbortExecute(); });
+    btnAbort = new QPushButton(bottom);
+    btnAbort->setObjectName(QStringLiteral("btnAbort"));
+    connect(btnAbort, &QPushButton::clicked, actAbort, &QAction::trigger);
+    connect(actAbort, &QAction::changed, btnAbort, [this] { btnAbort->setText(actAbort->text()); });
+
+    auto* grid = new QGridLayout(bottom);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(lblStatusDesc, 0, 0);
+    grid->addWidget(lblStatus, 0, 1, 1, 2);
+    grid->addWidget(lblInputFileDesc, 1, 0);
+    grid->addWidget(lblInputFile, 1, 1, 1, 2);
+    grid->addWidget(lblOutputFileDesc, 2, 0);
+    grid->addWidget(lblOutputFile, 2, 1, 1, 2);
+    grid->addWidget(lblProgress, 3, 0);
+    grid->addWidget(pbFile, 3, 1);
+    grid->addWidget(btnAbort, 3, 2);
+    grid->setColumnStretch(1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addWidget(lblEncoderOutput);
+    layout->addWidget(me, 1);
+    layout->addWidget(bottom);
+
+    SetPbColor(ctx_.AppParams.ProgressColor);
+    SetLang();
+    if (auto* main = qobject_cast<TFormMain*>(parent))
+        main->Shortcuts()->RegisterWindow(this, {actAbort});
+}
+
+void TFormProgress::SetLang() {
+    const TLang lang = ctx_.AppLang;
+    setWindowTitle(QString::fromUtf8(txt::ProgressCaption(lang)));
+    lblEncoderOutput->setText(QString::fromUtf8(txt::EncoderOutput(lang)));
+    lblStatusDesc->setText(QString::fromUtf8(txt::StatusDesc(lang)));
+    lblInputFileDesc->setText(QString::fromUtf8(txt::InputFileDesc(lang)));
+    lblOutputFileDesc->setText(QString::fromUtf8(txt::OutputFileDesc(lang)));
+    lblProgress->setText(QString::fromUtf8(txt::ProgressDesc(lang)));
+    if (actAbort->text().isEmpty())
+        SetAbortCaption(QString::fromUtf8(txt::Abort(lang)));
+}
+
+void TFormProgress::SetPbColor(const TRgb& color) {
+    QPalette pal = pbFile->palette();
+    pal.setColor(QPalette::Highlight, ToQColor(color));
+    pbFile->setPalette(pal);
+}
+
+void TFormProgress::SetAbortCaption(const QString& caption) {
+    actAbort->setText(caption);
+    btnAbort->setText(caption);
+}
+
+void TFormProgress::SetInputFile(const QString& path) { lblInputFile->setText(path); }
+void TFormProgress::SetOutputFile(const QString& path) { lblOutputFile->setText(path); }
+
+void TFormProgress::SetStatus(const QString& status) {
+    lblStatus->setText(status);
+    lblStatus->repaint();
+}
+
+void TFormProgress::SetStatusColor(const TRgb& color) {
+    QPalette pal = lblStatus->palette();
+    pal.setColor(QPalette::WindowText, ToQColor(color));
+    lblStatus->setPalette(pal);
+}
+
+void TFormProgress::ResetStatusColor() { lblStatus->setPalette(palette()); }
+
+void TFormProgress::SetProgress(int percent) { pbFile->setValue(percent); }
+
+void TFormProgress::SetEcho(const std::string& text) {
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (shown.endsWith(QLatin1Char('\n')))
+        shown.chop(1);
+    me->setPlainText(shown);
+    me->verticalScrollBar()->setValue(me->verticalScrollBar()->maximum());
+}
+
+void TFormProgress::UpdateEcho(size_t keepLines, const std::string& text) {
+    QTextDocument* doc = me->document();
+    const int blocks = doc->blockCount();
+    // An empty memo holds one empty block: keeping "one line" of it keeps nothing.
+    const bool empty = doc->isEmpty();
+    QTextCursor cursor(doc);
+    if (empty || keepLines == 0) {
+        cursor.select(QTextCursor::Document);
+    } else if (static_cast<int>(keepLines) < blocks) {
+        cursor.setPosition(doc->findBlockByNumber(static_cast<int>(keepLines) - 1).position() +
+                           doc->findBlockByNumber(static_cast<int>(keepLines) - 1).length() - 1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    } else {
+        cursor.movePosition(QTextCursor::End);
+    }
+    QString added = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    added.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (added.endsWith(QLatin1Char('\n')))
+        added.chop(1);
+    // Lines kept before the new text need a line break between them.
+    if (!added.isEmpty() && !empty && keepLines > 0)
+        added.prepend(QLatin1Char('\n'));
+    cursor.insertText(added);
+    me->verticalScrollBar()->setValue(me->verticalScrollBar()->maximum());
+}
+
+void TFormProgress::actAbortExecute() {
+    if (ctx_.Conversion.Converting)
+        ctx_.Conversion.AbortRequested = true;
+    else
+        hide();
+}
+
+void TFormProgress::closeEvent(QCloseEvent* event) {
+    if (ctx_.Conversion.Converting)
+        actAbortExecute();
+    event->accept(); // the window only hides; it lives until the program ends
+}
+
+void TFormProgress::showEvent(QShowEvent* event) {
+    if (!placed_ && parentWidget()) {
+        placed_ = true;
+        move(parentWidget()->geometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
+}
+
+} // namespace cw

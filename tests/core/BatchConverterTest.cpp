@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "conversion/BatchConverter.h"
+#include "core/FakeConversionView.h"
+#include "shell/LangConversion.h"
+#include "shell/LangSettings.h"
+#include "support/TL_FileSystem.h"
+
+using namespace cw;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the driver against the scripted fake encoder. Each input gets its own
+// script; the probe before it gets a script that only exits, so a slow or
+// failing script acts on the conversion alone.
+struct BatchRun : ::testing::Test {
+    fs::path dir;
+    TConversionState state;
+    int errorCount = 0;
+    // A view whose pumps switch the encoder's script: the first pump after
+    // "Please wait..." comes before the probe, the second after it.
+    struct View : test::FakeConversionView {
+        BatchRun* run = nullptr;
+        std::string currentInput;
+        int pumpsAfterWait = -1;
+        void SetInputFile(const std::string& p) override {
+            FakeConversionView::SetInputFile(p);
+            currentInput = p;
+        }
+        void SetStatus(const std::string& s) override {
+            FakeConversionView::SetStatus(s);
+            if (s == txt::PleaseWait(TLang::English)) {
+                ::setenv("FAKE_ENCODER_SCRIPT", "--exit\n0", 1);
+                pumpsAfterWait = 0;
+            }
+        }
+        bool PumpMessages() override {
+            if (pumpsAfterWait >= 0 && ++pumpsAfterWait == 2) {
+                pumpsAfterWait = -1;
+                ::setenv("FAKE_ENCODER_SCRIPT", run->scripts[currentInput].c_str(), 1);
+                ++run->encoderRuns;
+            }
+            return FakeConversionView::PumpMessages();
+        }
+    } view;
+    std::map<std::string, std::string> scripts; // by input path; items one per line
+    int encoderRuns = 0;
+    TRunRequest rq;
+
+    void SetUp() override {
+        char name[] = "/tmp/cw-batch-XXXXXX";
+        dir = ::mkdtemp(name);
+        view.run = this;
+        rq.EncoderPath = FAKE_ENCODER_PATH;
+        rq.Dialect = EncoderDialect::Modern;
+        rq.AfterConversionIndex = kAfterCloseApp;
+    }
+    void TearDown() override {
+        ::unsetenv("FAKE_ENCODER_SCRIPT");
+        fs::remove_all(dir);
+    }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+    // A ticked row for dir/name whose conversion runs `script` (the
+    // placeholder OUT stands for the file the encoder writes).
+    void AddRow(const std::string& name, std::string script, bool checked = true) {
+        std::ofstream(dir / name) << "video";
+        rq.Rows.push_back(TFileRow{TLiRec{name, dir.string(), "5 bytes", "Ready"}, checked});
+        scripts[P(name)] = std::move(script);
+    }
+    static std::string Writes(const std::string& path, int size, int exitCode = 0) {
+        return "--out\nframe=1 fps=1 q=1 size=1kB time=00:00:01.00 bitrate=1\\r\n--file\n" + path + "\n" +
+               std::to_string(size) + "\n--exit\n" + std::to_string(exitCode);
+    }
+    std::string TempOf(const std::string& name) const { return TemporaryOutputPath(P(name)); }
+    TRunResult Run() {
+        BatchConverter driver(state, errorCount, view, view);
+        driver.SetPauseMs(0);
+        return driver.Run(rq);
+    }
+    bool NoTemporaryFiles() const {
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().find(".part-") != std::string::npos)
+                return false;
+        return true;
+    }
+};
+
+std::string Content(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST_F(BatchRun, SecondOfThreeFailsTheBatchGoesOnAndTheLogHoldsOneEntry) {
+    AddRow("a.avi", Writes(TempOf("a.mp4"), 100));
+    AddRow("b.avi", "--out\nb.avi: Invalid data found when processing input\\n\n--exit\n1");
+    AddRow("c.avi", Writes(TempOf("c.mp4"), 100));
+    const TRunResult result = Run();
+
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    EXPECT_EQ(view.rowStatus[1], "Error (1)");
+    EXPECT_EQ(view.rowStatus[2], "Done");
+    ASSERT_EQ(view.logEntries.size(), 1u);
+    EXPECT_EQ(view.logEntries[0].second, 1);
+    EXPECT_EQ(view.logEntries[0].first.rfind("ExitCode: 1\r\n", 0), 0u);
+    EXPECT_NE(view.logEntries[0].first.find("Invalid data found when processing input\r\n"), std::string::npos);
+    EXPECT_EQ(view.errorsWindowShown, 1);
+    EXPECT_EQ(view.errorsCaption, "Errors (1)");
+    EXPECT_EQ(errorCount, 1);
+    EXPECT_EQ(result.After, TAfterConversion::Nothing);
+    EXPECT_EQ(view.abortCaption, "Close");
+    EXPECT_EQ(Content(dir / "a.mp4").size(), 100u);
+    EXPECT_FALSE(fs::exists(dir / "b.mp4"));
+    EXPECT_EQ(Content(dir / "c.mp4").size(), 100u);
+    EXPECT_TRUE(NoTemporaryFiles());
+    EXPECT_FALSE(state.Converting);
+    EXPECT_EQ(view.enabled, 1);
+}
+
+TEST_F(BatchRun, AbortInTheSecondFileStopsTheRunAndKeepsTheOlderOutput) {
+    rq.OutputExistsIndex = kExistsOverwrite;
+    AddRow("a.avi", Writes(TempOf("a.mp4"), 100));
+    // Writes part of a file, then runs until terminated.
+    AddRow("b.avi", "--file\n" + TempOf("b.mp4") + "\n50\n--out\nframe=1 time=00:00:01.00 size=1kB\\r\n"
+                    "--sleep\n20000");
+    AddRow("c.avi", Writes(TempOf("c.mp4"), 100));
+    std::ofstream(dir / "b.mp4") << "older output";
+    view.onPump = [this](test::FakeConversionView& v) {
+        if (v.inputFile == P("b.avi") && encoderRuns == 2)
+            state.AbortRequested = true;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const TRunResult result = Run();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    EXPECT_EQ(view.rowStatus[1], "Aborted");
+    EXPECT_EQ(view.rowStatus.count(2), 0u);
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_EQ(view.errorsCaption, "Errors (1)");
+    EXPECT_EQ(view.errorsWindowShown, 0);
+    EXPECT_EQ(result.After, TAfterConversion::Nothing);
+    EXPECT_EQ(Content(dir / "b.mp4"), "older output");
+    EXPECT_FALSE(fs::exists(dir / "c.mp4"));
+    EXPECT_TRUE(NoTemporaryFiles());
+}
+
+TEST_F(BatchRun, FailedOverwriteKeepsTheOldFileAndASuccessfulOneReplacesIt) {
+    rq.OutputExistsIndex = kExistsOverwrite;
+    AddRow("a.avi", Writes(TempOf("a.mp4"), 10, 1));
+    AddRow("b.avi", Writes(TempOf("b.mp4"), 10));
+    std::ofstream(dir / "a.mp4") << "old a";
+    std::ofstream(dir / "b.mp4") << "old b";
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Error (1)");
+    EXPECT_EQ(Content(dir / "a.mp4"), "old a");
+    EXPECT_EQ(view.rowStatus[1], "OK - Overwritten");
+    EXPECT_EQ(Content(dir / "b.mp4").size(), 10u);
+    EXPECT_TRUE(NoTemporaryFiles());
+}
+
+TEST_F(BatchRun, ExistingOutputPolicies) {
+    AddRow("a.avi", Writes(TempOf("a_001.mp4"), 10));
+    AddRow("b.avi", Writes(TempOf("b.mp4"), 10));
+    std::ofstream(dir / "a.mp4") << "old";
+    std::ofstream(dir / "b.mp4") << "old";
+    rq.OutputExistsIndex = kExistsRename;
+    rq.Rows[1].Checked = false;
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "OK - Renamed");
+    EXPECT_EQ(view.outputFile, P("a_001.mp4"));
+    EXPECT_EQ(Content(dir / "a_001.mp4").size(), 10u);
+    EXPECT_EQ(view.rowStatus.count(1), 0u);
+
+    // Skip with every output present: nothing runs, and the after-conversion choice applies.
+    rq.OutputExistsIndex = kExistsSkip;
+    rq.Rows[1].Checked = true;
+    std::ofstream(dir / "a.mp4") << "old";
+    encoderRuns = 0;
+    const TRunResult result = Run();
+    EXPECT_EQ(view.rowStatus[0], "Skipped");
+    EXPECT_EQ(view.rowStatus[1], "Skipped");
+    EXPECT_EQ(encoderRuns, 0);
+    EXPECT_EQ(result.After, TAfterConversion::CloseApplication);
+}
+
+TEST_F(BatchRun, NoTickedRowDoesNothing) {
+    AddRow("a.avi", Writes(TempOf("a.mp4"), 10), false);
+    const TRunResult result = Run();
+    EXPECT_FALSE(result.Completed);
+    EXPECT_EQ(view.progressWindowShown, 0);
+    EXPECT_TRUE(view.rowStatus.empty());
+    EXPECT_TRUE(view.warnings.empty());
+    EXPECT_EQ(result.After, TAfterConversion::Nothing);
+    EXPECT_FALSE(state.Converting);
+    EXPECT_EQ(view.enabled, 1);
+}
+
+TEST_F(BatchRun, EmptyResultIsDeleted) {
+    AddRow("a.avi", Writes(TempOf("a.mp4"), 0));
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    EXPECT_FALSE(fs::exists(dir / "a.mp4"));
+    EXPECT_TRUE(NoTemporaryFiles());
+}
+
+TEST_F(BatchRun, OutputDirectoryIsCreatedOrRefused) {
+    const std::string out = P("new/deeper/");
+    AddRow("clip.avi", "");
+    scripts[P("clip.avi")] = Writes(TemporaryOutputPath(P("new/deeper/clip.mov")), 10);
+    rq.OutDirIsInDir = false;
+    rq.OutDir = out;
+    rq.Settings.OutputFormat = kFormatMovMpeg4;
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    EXPECT_EQ(Content(dir / "new/deeper/clip.mov").size(), 10u);
+
+    std::ofstream(dir / "plain") << "a file";
+    rq.OutDir = P("plain/sub");
+    view.rowStatus.clear();
+    const TRunResult result = Run();
+    EXPECT_FALSE(result.Completed);
+    ASSERT_EQ(view.warnings.size(), 1u);
+    EXPECT_EQ(view.warnings[0], "Couldn't create directory \"" + P("plain/sub") + "\" !");
+    EXPECT_TRUE(view.rowStatus.empty());
+    EXPECT_NE(view.abortCaption, "Close");
+    EXPECT_FALSE(state.Converting);
+}
+
+TEST_F(BatchRun, AnOutputNeverReplacesItsInput) {
+    // Same name, and the same file reached through a linked directory.
+    AddRow("clip.mp4", Writes(TempOf("clip_NEW.mp4"), 10));
+    rq.OutputExistsIndex = kExistsOverwrite;
+    Run();
+    EXPECT_EQ(view.outputFile, P("clip_NEW.mp4"));
+    EXPECT_EQ(Content(dir / "clip.mp4"), "video");
+
+    fs::create_directory_symlink(dir, dir / "link");
+    scripts[P("clip.mp4")] = Writes(TemporaryOutputPath(P("link/clip_NEW.mp4")), 10);
+    rq.OutDirIsInDir = false;
+    rq.OutDir = P("link");
+    fs::remove(dir / "clip_NEW.mp4");
+    Run();
+    EXPECT_EQ(view.outputFile, P("link/clip_NEW.mp4"));
+    EXPECT_EQ(Content(dir / "clip.mp4"), "video");
+}
+
+TEST_F(BatchRun, RefusalsBeforeTheRun) {
+    AddRow("a.avi", Writes(TempOf("a.mp4"), 10));
+    rq.Settings.SizeLimit = true;
+    rq.Settings.SizeLimitValue = "12 ,5 x";
+    Run();
+    EXPECT_EQ(view.warnings, std::vector<std::string>{"File size limit must be a number!"});
+    EXPECT_EQ(view.disabled, 0); // nothing changed
+
+    rq.Settings.SizeLimitValue = " 1 2,5 "; // blanks removed, either separator
+    rq.EncoderPath = P("no-encoder");
+    view.warnings.clear();
+    Run();
+    EXPECT_EQ(view.warnings, std::vector<std::string>{EncoderMissingText(TLang::English)});
+    EXPECT_EQ(view.enabled, 1);
+    EXPECT_EQ(view.progressWindowShown, 0);
+}
+
+TEST_F(BatchRun, PolishStatuses) {
+    rq.Lang = TLang::Polish;
+    AddRow("a.avi", Writes(TempOf("a.mp4"), 10));
+    AddRow("b.avi", Writes(TempOf("b.mp4"), 10, 3));
+    // The probe switch listens for the English wait text; Polish runs use the probe's script.
+    scripts.clear();
+    ::setenv("FAKE_ENCODER_SCRIPT", "--exit\n3", 1);
+    view.pumpsAfterWait = -1;
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Błąd (3)");
+    EXPECT_EQ(view.errorsCaption, "Błędy (2)");
+    EXPECT_EQ(view.status, "Błąd (3)");
+}

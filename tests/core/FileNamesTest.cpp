@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "conversion/BatchConverter.h"
+#include "support/TL_FileSystem.h"
+
+using namespace cw;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char name[] = "/tmp/cw-names-XXXXXX";
+        path = ::mkdtemp(name);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+} // namespace
+
+TEST(GetUniqueFileName, NumbersFromOneAndNeverCutsLongNumbers) {
+    TempDir dir;
+    const std::string clip = dir / "clip.mp4";
+    EXPECT_EQ(GetUniqueFileName(clip, "_", 3), clip);
+    Touch(clip);
+    EXPECT_EQ(GetUniqueFileName(clip, "_", 3), dir / "clip_001.mp4");
+    Touch(dir / "clip_001.mp4");
+    EXPECT_EQ(GetUniqueFileName(clip, "_", 3), dir / "clip_002.mp4");
+    for (int n = 2; n <= 999; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "clip_%03d.mp4", n);
+        Touch(dir / name);
+    }
+    EXPECT_EQ(GetUniqueFileName(clip, "_", 3), dir / "clip_1000.mp4");
+    // A dangling link or a directory takes a name as well.
+    fs::create_symlink(dir / "nowhere", dir / "clip_1000.mp4");
+    fs::create_directory(dir / "clip_1001.mp4");
+    EXPECT_EQ(GetUniqueFileName(clip, "_", 3), dir / "clip_1002.mp4");
+    // No extension.
+    Touch(dir / "noext");
+    EXPECT_EQ(GetUniqueFileName(dir / "noext", "_", 3), dir / "noext_001");
+}
+
+TEST(BatchPaths, InputPathAndTemporaryName) {
+    EXPECT_EQ(RunInputPath(TLiRec{"clip.avi", "/video", "", ""}), "/video/clip.avi");
+    EXPECT_EQ(RunInputPath(TLiRec{"clip.avi", "", "", ""}), "clip.avi");
+    EXPECT_EQ(RunInputPath(TLiRec{"clip.avi", "/", "", ""}), "/clip.avi");
+    const std::string pid = std::to_string(::getpid());
+    EXPECT_EQ(TemporaryOutputPath("/out/clip.mp4"), "/out/.clip.mp4.part-" + pid + ".mp4");
+    EXPECT_EQ(TemporaryOutputPath("/clip.m4v"), "/.clip.m4v.part-" + pid + ".m4v");
+    EXPECT_EQ(TemporaryOutputPath("clip.wav"), ".clip.wav.part-" + pid + ".wav");
+}
+
+TEST(IsSameFile, LinksAndDotsNameTheSameFile) {
+    TempDir dir;
+    Touch(dir / "a.mp4");
+    fs::create_symlink(dir / "a.mp4", dir / "link.mp4");
+    fs::create_hard_link(dir / "a.mp4", dir / "hard.mp4");
+    Touch(dir / "b.mp4");
+    EXPECT_TRUE(IsSameFile(dir / "a.mp4", dir / "link.mp4"));
+    EXPECT_TRUE(IsSameFile(dir / "a.mp4", dir / "hard.mp4"));
+    fs::create_directory(dir / "x");
+    EXPECT_TRUE(IsSameFile(dir / "a.mp4", dir.path.string() + "/./x/../a.mp4"));
+    EXPECT_TRUE(IsSameFile(dir / "a.mp4", dir.path.string() + "/./a.mp4"));
+    EXPECT_FALSE(IsSameFile(dir / "a.mp4", dir / "b.mp4"));
+    EXPECT_FALSE(IsSameFile(dir / "a.mp4", dir / "missing.mp4"));
+}

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "conversion/BatchConverter.h"
+#include "conversion/ScriptExport.h"
+#include "core/FakeConversionView.h"
+#include "media/FileList.h"
+#include "support/TL_FileSystem.h"
+
+using namespace cw;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ScriptRun : ::testing::Test {
+    fs::path dir;
+    TConversionState state;
+    int errorCount = 0;
+    test::FakeConversionView view;
+    TRunRequest rq;
+
+    void SetUp() override {
+        char name[] = "/tmp/cw-script-XXXXXX";
+        dir = ::mkdtemp(name);
+        std::ofstream(dir / "ffmpeg") << "#!/bin/sh\n";
+        rq.EncoderPath = (dir / "ffmpeg").string();
+        rq.Dialect = EncoderDialect::Legacy;
+        rq.OutDirIsInDir = true;
+        state.ScriptMode = true;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void AddRow(const std::string& name, bool checked = true, bool create = true) {
+        if (create)
+            std::ofstream(dir / name) << "video";
+        rq.Rows.push_back(TFileRow{TLiRec{name, dir.string(), "5 bytes", "Ready"}, checked});
+    }
+    TRunResult Export(const std::string& scriptName) {
+        state.ScriptFileName = (dir / scriptName).string();
+        BatchConverter driver(state, errorCount, view, view);
+        driver.SetPauseMs(0);
+        return driver.Run(rq);
+    }
+    std::string In(const std::string& name) const { return (dir / name).string(); }
+};
+
+} // namespace
+
+TEST_F(ScriptRun, BatLinesForTheDefaultsByteForByte) {
+    AddRow("clip.avi");
+    AddRow("skip.avi", false);
+    AddRow("100% clip.mov");
+    rq.AfterConversionIndex = kAfterCloseApp;
+    const TRunResult result = Export("run.bat");
+
+    const std::string d = dir.string();
+    const std::string expected = "@echo off\r\n"
+                                 "set ffmpeg=\"" + d + "/ffmpeg\"\r\n"
+                                 "set VCodec=\r\n"
+                                 "set VParams=-f ipod -b 500k -r 30\r\n"
+                                 "set ACodec=-acodec libfaac\r\n"
+                                 "set AParams=-ab 96k -ar 48000 -ac 2\r\n"
+                                 "set AdvParams=\r\n"
+                                 "set AddParams=\r\n"
+                                 "%ffmpeg% -y -i \"" + d + "/clip.avi\" %VCodec% %VParams% %ACodec% %AParams% "
+                                 "%AdvParams% %AddParams% \"" + d + "/clip.mp4\"\r\n"
+                                 "%ffmpeg% -y -i \"" + d + "/100%% clip.mov\" %VCodec% %VParams% %ACodec% "
+                                 "%AParams% %AdvParams% %AddParams% \"" + d + "/100%% clip.mp4\"\r\n"
+                                 "pause\r\n";
+    EXPECT_EQ(ReadWholeFile(In("run.bat")), expected);
+    // Nothing ran: no statuses, no progress window, and the after-conversion choice still applies.
+    EXPECT_TRUE(view.rowStatus.empty());
+    EXPECT_EQ(view.progressWindowShown, 0);
+    EXPECT_EQ(result.After, TAfterConversion::CloseApplication);
+    EXPECT_FALSE(state.Converting);
+    EXPECT_EQ(view.enabled, 1);
+}
+
+TEST_F(ScriptRun, NamingAndPolicyAreThoseOfARunAndNothingIsDeleted) {
+    AddRow("a.avi");
+    AddRow("b.avi");
+    AddRow("c.mp4"); // would be its own output
+    std::ofstream(dir / "a.mp4");                 // exists, empty: a script run must leave it
+    std::ofstream(dir / "b.mp4") << "old";
+    rq.OutputExistsIndex = kExistsRename;
+    Export("run.bat");
+    const std::string text = ReadWholeFile(In("run.bat"));
+    EXPECT_NE(text.find("\"" + In("a_001.mp4") + "\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\"" + In("b_001.mp4") + "\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\"" + In("c_NEW.mp4") + "\"\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "a.mp4"));
+
+    rq.OutputExistsIndex = kExistsSkip;
+    Export("skip.bat");
+    const std::string skipped = ReadWholeFile(In("skip.bat"));
+    EXPECT_EQ(skipped.find("%ffmpeg% -y -i \"" + In("a.avi")), std::string::npos);
+    EXPECT_EQ(skipped.find("%ffmpeg% -y -i \"" + In("b.avi")), std::string::npos);
+    EXPECT_NE(skipped.find("%ffmpeg% -y -i \"" + In("c.mp4")), std::string::npos);
+}
+
+TEST_F(ScriptRun, EarlyEndsWriteNoFile) {
+    struct Case {
+        const char* what;
+        std::function<void(ScriptRun&)> setUp;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"no ticked row", [](ScriptRun& t) { t.AddRow("a.avi", false); }, 0},
+        {"refused bitrate", [](ScriptRun& t) { t.AddRow("a.avi"); t.rq.Settings.VideoBitrate = "5.5"; }, 1},
+        {"encoder missing", [](ScriptRun& t) { t.AddRow("a.avi"); t.rq.EncoderPath = t.In("none"); }, 1},
+        {"line break in a name", [](ScriptRun& t) { t.AddRow("a\nb.avi"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rq = TRunRequest{};
+        rq.EncoderPath = In("ffmpeg");
+        rq.Dialect = EncoderDialect::Legacy;
+        view.warnings.clear();
+        c.setUp(*this);
+        const TRunResult result = Export("early.bat");
+        EXPECT_FALSE(result.Completed);
+        EXPECT_FALSE(fs::exists(dir / "early.bat"));
+        EXPECT_EQ(view.warnings.size(), c.warnings);
+        EXPECT_FALSE(state.Converting);
+        rq.Rows.clear();
+    }
+}
+
+TEST_F(ScriptRun, ShellScriptQuotesEveryPathAndIsExecutable) {
+    AddRow("it's $HOME `x` 50% zażółć.avi");
+    Export("run.sh");
+    const std::string text = ReadWholeFile(In("run.sh"));
+    const std::string d = dir.string();
+    const std::string expected = "#!/bin/sh\n"
+                                 "set -f\n"
+                                 "ffmpeg='" + d + "/ffmpeg'\n"
+                                 "VCodec=''\n"
+                                 "VParams='-f ipod -b 500k -r 30'\n"
+                                 "ACodec='-acodec libfaac'\n"
+                                 "AParams='-ab 96k -ar 48000 -ac 2'\n"
+                                 "AdvParams=''\n"
+                                 "AddParams=''\n"
+                                 "\"$ffmpeg\" -y -i '" + d + "/it'\\''s $HOME `x` 50% zażółć.avi' $VCodec $VParams "
+                                 "$ACodec $AParams $AdvParams $AddParams '" + d + "/it'\\''s $HOME `x` 50% zażółć.mp4'\n"
+                                 "printf '%s' 'Press Enter to continue . . . '\n"
+                                 "read -r reply\n";
+    EXPECT_EQ(text, expected);
+    struct stat st {};
+    ASSERT_EQ(::stat(In("run.sh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+TEST(ScriptBuilder, ShellWordsWithBlanksAreSplitAtLineEnds) {
+    ScriptBuilder sh(ScriptKind::Sh);
+    ParamGroups groups;
+    groups.InputParams = " -ss 90";
+    groups.AddParams = "-metadata \"title=My clip\" -vf \"scale=320:-2\"";
+    sh.SetHeader("/usr/bin/ffmpeg", groups);
+    sh.AddFile("/in.avi", "/out.mp4");
+    const std::string text = sh.Text();
+    EXPECT_NE(text.find("IFS='\n'\n"), std::string::npos);
+    EXPECT_NE(text.find("AddParams='-metadata\ntitle=My clip\n-vf\nscale=320:-2'\n"), std::string::npos);
+    EXPECT_NE(text.find("\"$ffmpeg\" -y '-ss' '90' -i '/in.avi' $VCodec"), std::string::npos);
+    EXPECT_EQ(ScriptKindFor("/a/RUN.SH"), ScriptKind::Sh);
+    EXPECT_EQ(ScriptKindFor("/a.sh/run.bat"), ScriptKind::Bat);
+    EXPECT_EQ(ScriptKindFor("/a/run"), ScriptKind::Bat);
+}

@@ -1,0 +1,111 @@
+// Files and list files dropped on the main window, and the two list-file actions.
+#include <QTableView>
+
+#include <system_error>
+
+#include "support/FilesMainFixture.h"
+#include "support/TL_FileSystem.h"
+
+using namespace cw;
+using test::FilesMainFixture;
+
+class DropTest : public QObject {
+    Q_OBJECT
+private slots:
+    void namesAreSortedAndListFilesLoaded() {
+        FilesMainFixture f;
+        QVERIFY(f.ShowMain());
+        const QString list = f.Touch("list.LST", (f.Path("c.avi") + "\r\n").toStdString());
+        f.Drop({f.Touch("b.avi"), f.Touch("A.mkv"), list});
+        // A.mkv and b.avi in case-insensitive order, then the list file's own file.
+        QCOMPARE(f.FileNames(), QStringList({"A.mkv", "b.avi", "c.avi"}));
+        QCOMPARE(f.Numbers(), QStringList({"1", "2", "3"}));
+        for (const TFileRow& row : f.main->Files().Rows())
+            QVERIFY(row.Checked);
+    }
+
+    void dropOnTheListItself() {
+        FilesMainFixture f;
+        QVERIFY(f.ShowMain());
+        f.Drop({f.Touch("on list.mp4")}, f.main->ListView()->viewport());
+        QCOMPARE(f.FileNames(), QStringList({"on list.mp4"}));
+    }
+
+    void directoriesCountByTheirOwnName() {
+        FilesMainFixture f;
+        QVERIFY(f.ShowMain());
+        QDir().mkpath(f.Path("Videos"));
+        QDir().mkpath(f.Path("Holiday.avi"));
+        f.Touch("Videos/inside.avi");
+        f.Drop({f.Path("Videos")});
+        QCOMPARE(f.main->Files().Count(), 0);
+        f.Drop({f.Path("Holiday.avi") + "/"});
+        QCOMPARE(f.FileNames(), QStringList({"Holiday.avi"}));
+        QCOMPARE(f.main->Files().Row(0).Rec.Size, std::string(" 0 bytes"));
+        // The same name again, and unsupported names, as file managers send them.
+        f.Drop({f.Path("Holiday.avi"), f.Touch("notes.txt")});
+        QCOMPARE(f.FileNames(), QStringList({"Holiday.avi", "Holiday.avi"}));
+    }
+
+    void rowsAreRenumberedAfterRemovalsAndDrops() {
+        FilesMainFixture f;
+        QVERIFY(f.ShowMain());
+        f.Drop({f.Touch("1.avi"), f.Touch("2.avi"), f.Touch("3.avi")});
+        f.main->FilesModel()->SetChecked(0, false);
+        f.main->FilesModel()->SetChecked(2, false);
+        f.main->actRemoveChecked->trigger(); // leaves 1.avi and 3.avi
+        f.Drop({f.Touch("4.avi"), f.Touch("5.avi")});
+        QCOMPARE(f.FileNames(), QStringList({"1.avi", "3.avi", "4.avi", "5.avi"}));
+        QCOMPARE(f.Numbers(), QStringList({"1", "2", "3", "4"}));
+    }
+
+    void unreadableListFileStopsTheDrop() {
+        FilesMainFixture f;
+        QDir().mkpath(f.Path("b.lst")); // a directory: cannot be read as a list file
+        const QStringList names{f.Touch("c.avi"), f.Touch("a.avi"), f.Path("b.lst")};
+        QVERIFY_THROWS_EXCEPTION(std::system_error, f.main->HandleDroppedFiles(names));
+        QCOMPARE(f.FileNames(), QStringList({"a.avi"}));
+        QCOMPARE(f.Numbers(), QStringList({"1"}));
+    }
+
+    void saveAndLoadThroughTheActions() {
+        FilesMainFixture f;
+        f.main->AddToList(f.Touch("x.avi"));
+        f.main->AddToList("/root-clip.mkv");
+        f.main->AddToList(f.Touch("y.mp3"));
+        f.ui.saveFileNameAnswers << f.Path("saved"); // ".lst" is added
+        f.main->actSaveFileList->trigger();
+        QCOMPARE(f.ui.dialogFilters.value(0), QString("File list (*.LST) (*.lst)"));
+        QCOMPARE(ReadWholeFile(f.Path("saved.lst").toStdString()),
+                 (f.Path("x.avi") + "\r\n/root-clip.mkv\r\n" + f.Path("y.mp3") + "\r\n").toStdString());
+
+        FilesMainFixture g;
+        g.main->AddToList(g.Touch("first.avi"));
+        g.ui.openFileNameAnswers << f.Path("saved.lst");
+        g.main->actLoadFileList->trigger();
+        QCOMPARE(g.FileNames(), QStringList({"first.avi", "x.avi", "root-clip.mkv", "y.mp3"}));
+        QCOMPARE(g.main->Files().Row(2).Rec.Directory, std::string("/"));
+        QCOMPARE(g.Numbers(), QStringList({"1", "2", "3", "4"}));
+
+        // Cancelled dialogs change nothing.
+        g.main->actLoadFileList->trigger();
+        QCOMPARE(g.main->Files().Count(), 4);
+    }
+
+    void garbageListFileAddsOnlySupportedNames() {
+        FilesMainFixture f;
+        std::string data;
+        for (int i = 0; i < 4096; ++i)
+            data += static_cast<char>((i * 131 + 7) % 255 + 1);
+        data +=
+            "\n" + f.Path("real.avi").toStdString() + "\n" + std::string(10 * 1024 * 1024, 'z') + ".avi\n";
+        f.ui.openFileNameAnswers << f.Touch("garbage.lst", data);
+        f.main->actLoadFileList->trigger();
+        QVERIFY(f.FileNames().contains("real.avi"));
+        for (const TFileRow& row : f.main->Files().Rows())
+            QVERIFY(IsSupportedFile(row.Rec.VideoFile));
+    }
+};
+
+QTEST_MAIN(DropTest)
+#include "DropTest.moc"

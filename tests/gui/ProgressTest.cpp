@@ -1,0 +1,97 @@
+// The progress window on its own: texts, colours, the Abort/Close action and the echo.
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include "AppContext.h"
+#include "Progress.h"
+
+using namespace cw;
+
+class ProgressTest : public QObject {
+    Q_OBJECT
+private slots:
+    void textsInBothLanguages() {
+        AppContext ctx;
+        TFormProgress form(ctx, nullptr);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Conversion"));
+        QCOMPARE(form.lblOutputFileDesc->text(), QStringLiteral("Output file :"));
+        QCOMPARE(form.btnAbort->text(), QStringLiteral("Abort"));
+        ctx.AppLang = TLang::Polish;
+        form.SetLang();
+        QCOMPARE(form.windowTitle(), QStringLiteral("Konwersja"));
+        QCOMPARE(form.lblInputFileDesc->text(), QStringLiteral("Plik źródłowy :"));
+        QCOMPARE(form.lblStatusDesc->text(), QStringLiteral("Status :"));
+        QCOMPARE(form.lblProgress->text(), QStringLiteral("Postęp :"));
+        // The caption the run set stays until the run sets another.
+        form.SetAbortCaption(QStringLiteral("Zamknij"));
+        form.SetLang();
+        QCOMPARE(form.btnAbort->text(), QStringLiteral("Zamknij"));
+        QVERIFY(form.minimumWidth() >= 600 && form.minimumHeight() >= 200);
+    }
+
+    void pathsShowAmpersandsAndColoursApply() {
+        AppContext ctx;
+        ctx.AppParams.ProgressColor = TRgb{10, 20, 30};
+        TFormProgress form(ctx, nullptr);
+        QCOMPARE(form.pbFile->palette().color(QPalette::Highlight), QColor(10, 20, 30));
+        form.SetInputFile(QStringLiteral("/v/Tom & Jerry <1>.avi"));
+        QCOMPARE(form.lblInputFile->textFormat(), Qt::PlainText);
+        QCOMPARE(form.lblInputFile->text(), QStringLiteral("/v/Tom & Jerry <1>.avi"));
+        form.SetStatusColor(TRgb{255, 0, 0});
+        QCOMPARE(form.lblStatus->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        form.ResetStatusColor();
+        QCOMPARE(form.lblStatus->palette().color(QPalette::WindowText),
+                 form.palette().color(QPalette::WindowText));
+        QCOMPARE(form.me->palette().color(QPalette::Base), QColor(Qt::black));
+        QCOMPARE(form.me->palette().color(QPalette::Text), QColor(218, 215, 205));
+        QVERIFY(form.me->isReadOnly());
+    }
+
+    void abortDuringARunAndCloseAfterIt() {
+        AppContext ctx;
+        TFormProgress form(ctx, nullptr);
+        form.show();
+        ctx.Conversion.Converting = true;
+        form.btnAbort->click();
+        QVERIFY(ctx.Conversion.AbortRequested);
+        QVERIFY(form.isVisible());
+        // The close box during a run aborts too; the window hides either way.
+        ctx.Conversion.AbortRequested = false;
+        form.close();
+        QVERIFY(ctx.Conversion.AbortRequested);
+        QVERIFY(!form.isVisible());
+        // After the run the button closes the window.
+        ctx.Conversion.Converting = false;
+        ctx.Conversion.AbortRequested = false;
+        form.show();
+        form.btnAbort->click();
+        QVERIFY(!form.isVisible());
+        QVERIFY(!ctx.Conversion.AbortRequested);
+    }
+
+    void echoDeltasKeepTheLinesBefore() {
+        AppContext ctx;
+        TFormProgress form(ctx, nullptr);
+        form.SetEcho("one\r\ntwo\r\nthree\r\n");
+        QCOMPARE(form.me->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+        form.UpdateEcho(2, "frame=2\r\n"); // the last entry replaced
+        QCOMPARE(form.me->toPlainText(), QStringLiteral("one\ntwo\nframe=2"));
+        form.UpdateEcho(3, "four\r\nfive\r\n"); // appended
+        QCOMPARE(form.me->toPlainText(), QStringLiteral("one\ntwo\nframe=2\nfour\nfive"));
+        form.UpdateEcho(1, ""); // everything after the first deleted
+        QCOMPARE(form.me->toPlainText(), QStringLiteral("one"));
+        form.UpdateEcho(0, "new\r\n");
+        QCOMPARE(form.me->toPlainText(), QStringLiteral("new"));
+        form.SetEcho({});
+        form.UpdateEcho(0, "a\r\n");
+        form.UpdateEcho(1, "b\r\n");
+        QCOMPARE(form.me->toPlainText(), QStringLiteral("a\nb"));
+    }
+};
+
+QTEST_MAIN(ProgressTest)
+#include "ProgressTest.moc"

@@ -1,0 +1,119 @@
+// The batch driver with the real encoder: several clips into two formats,
+// and an abort in the middle of a long encode.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "conversion/BatchConverter.h"
+#include "core/FakeConversionView.h"
+#include "integration/support/MediaTools.h"
+#include "integration/support/ScratchDir.h"
+#include "settings/EncoderSettings.h"
+
+namespace cw {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+TRunRequest RealRequest(const test::ScratchDir& dir, const std::vector<std::string>& names, int format) {
+    TRunRequest rq;
+    for (const std::string& name : names)
+        rq.Rows.push_back(TFileRow{TLiRec{name, dir.Path(), "", "Ready"}, true});
+    rq.Settings.OutputFormat = format;
+    rq.ResolutionItems = {"Auto", "Custom"};
+    rq.EncoderPath = FFMPEG_PATH;
+    rq.Dialect = ResolveDialect(FFMPEG_PATH, DialectSetting::Auto, ReadEncoderVersion);
+    rq.OutDirIsInDir = false;
+    return rq;
+}
+
+bool HasTemporaryFiles(const std::string& dir) {
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().find(".part-") != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(BatchReal, ThreeClipsIntoTwoFormats) {
+    test::ScratchDir dir;
+    const std::vector<std::string> names = {"one.avi", "two clip.avi", "zażółć.avi"};
+    for (const std::string& name : names)
+        test::MakeClip(dir.File(name), test::ClipOptions{.Seconds = 1});
+
+    struct Case {
+        int format;
+        const char* ext;
+        const char* audioCodec;
+        bool video;
+    };
+    for (const Case& c : {Case{kFormatMp4H264, ".mp4", "aac", true}, Case{kFormatMp3, ".mp3", "mp3", false}}) {
+        SCOPED_TRACE(c.ext);
+        TConversionState state;
+        int errors = 0;
+        test::FakeConversionView view;
+        TRunRequest rq = RealRequest(dir, names, c.format);
+        rq.OutDir = dir.File(std::string("out") + c.ext);
+        BatchConverter driver(state, errors, view, view);
+        const TRunResult result = driver.Run(rq);
+        EXPECT_TRUE(result.Completed);
+        EXPECT_EQ(errors, 0) << (view.logEntries.empty() ? "" : view.logEntries[0].first);
+        for (size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(view.rowStatus[static_cast<int>(i)], "Done");
+            const std::string out = rq.OutDir + "/" + fs::path(names[i]).stem().string() + c.ext;
+            const test::ProbeResult probe = test::Probe(out);
+            ASSERT_NE(probe.FirstOfType("audio"), nullptr) << out;
+            EXPECT_EQ(probe.FirstOfType("audio")->Get("codec_name"), c.audioCodec);
+            EXPECT_EQ(probe.CountOfType("video"), c.video ? 1 : 0);
+            if (c.video) {
+                EXPECT_EQ(probe.FirstOfType("video")->Get("codec_name"), "h264");
+            }
+            EXPECT_NEAR(probe.Duration(), 1.0, 0.2);
+        }
+        EXPECT_EQ(view.progress, 100);
+        EXPECT_FALSE(HasTemporaryFiles(rq.OutDir));
+    }
+}
+
+TEST(BatchReal, AbortOfALongEncodeIsQuickAndKeepsTheOlderOutput) {
+    test::ScratchDir dir;
+    test::MakeClip(dir.File("long.avi"), test::ClipOptions{.Seconds = 60, .Width = 160, .Height = 120});
+    TConversionState state;
+    int errors = 0;
+    test::FakeConversionView view;
+    TRunRequest rq = RealRequest(dir, {"long.avi"}, kFormatMp4H264);
+    rq.OutDirIsInDir = true;
+    rq.OutputExistsIndex = kExistsOverwrite;
+    // Upscaling makes the encode take far longer than the test waits.
+    rq.Settings.AdditionalParams = {"-vf \"scale=1920:1080\" -preset veryslow"};
+    std::ofstream(dir.File("long.mp4")) << "older output";
+
+    Clock::time_point abortAt{};
+    view.onPump = [&](test::FakeConversionView& v) {
+        // Abort once the encoder reports progress.
+        if (abortAt == Clock::time_point{} && v.status.find("Complete") != std::string::npos &&
+            v.progress > 0) {
+            abortAt = Clock::now();
+            state.AbortRequested = true;
+        }
+    };
+    BatchConverter driver(state, errors, view, view);
+    const auto started = Clock::now();
+    const TRunResult result = driver.Run(rq);
+    const auto ended = Clock::now();
+    ASSERT_NE(abortAt, Clock::time_point{}) << "the encoder never reported progress";
+    std::printf("abort to end of run: %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - abortAt).count()));
+    EXPECT_LT(ended - abortAt, std::chrono::seconds(1));
+    EXPECT_LT(ended - started, std::chrono::seconds(30));
+    EXPECT_TRUE(result.Aborted);
+    EXPECT_EQ(view.rowStatus[0], "Aborted");
+    std::ifstream older(dir.File("long.mp4"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older output");
+    EXPECT_FALSE(HasTemporaryFiles(dir.Path()));
+}
+
+} // namespace
+} // namespace cw
