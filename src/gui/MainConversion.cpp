@@ -88,8 +88,8 @@ private:
     QWidget* owner_;
 };
 
-EncoderDialect DialectFor(const std::string& encoderPath) {
-    return ResolveDialect(encoderPath, DialectSetting::Auto, ReadEncoderVersion);
+EncoderDialect DialectFor(const std::string& encoderPath, DialectSetting setting) {
+    return ResolveDialect(encoderPath, setting, ReadEncoderVersion);
 }
 
 } // namespace
@@ -107,7 +107,7 @@ void TFormMain::actConvertExecute() {
     rq.OutDirIsInDir = OutDirIsInDir();
     rq.OutDir = OutDir().toStdString();
     rq.EncoderPath = GetEncoderPath(ctx_.AppParams);
-    rq.Dialect = DialectFor(rq.EncoderPath);
+    rq.Dialect = DialectFor(rq.EncoderPath, ctx_.AppParams.EncoderDialect);
     rq.Lang = ctx_.AppLang;
     rq.DecimalSep = ctx_.DecimalSep;
     rq.ProgressColor = ctx_.AppParams.ProgressColor;
@@ -173,7 +173,7 @@ void TFormMain::actShowCmdLineExecute() {
     const EncoderSettings settings = ReadSettings();
     WarningSink sink(ctx_, this);
     const BuilderInput input{&settings,       ResolutionItems(), VolumeEnabled(), ctx_.DecimalSep,
-                             DialectFor(GetEncoderPath(ctx_.AppParams)), ctx_.AppLang, &sink};
+                             DialectFor(GetEncoderPath(ctx_.AppParams), ctx_.AppParams.EncoderDialect), ctx_.AppLang, &sink};
     ctx_.CmdLine->ShowText(Q(BuildCmdLinePreview(BuildParamGroups(input))));
 }
 

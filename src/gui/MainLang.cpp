@@ -108,7 +108,8 @@ void TFormMain::SetLang() {
 }
 
 void TFormMain::SetLangAll() {
-    // The options window sets the flag; every window that exists follows, in this order.
+    // The options window sets the flag; every window that exists follows, in this order:
+    // Options, Main, Progress, About, Errors, FileInfo, CmdLine.
     if (ctx_.Options)
         ctx_.Options->SetLang();
     SetLang();

@@ -59,6 +59,23 @@ private slots:
         QCOMPARE(f.Numbers(), QStringList({"1", "2", "3", "4"}));
     }
 
+    void dropDuringARunWaitsForItsEnd() {
+        FilesMainFixture f;
+        QVERIFY(f.ShowMain());
+        f.main->AddToList(f.Touch("first.avi"));
+        f.ctx.Conversion.Converting = true;
+        f.main->DisableAll();
+        f.Drop({f.Touch("late.avi")});
+        QTest::qWait(600); // the run pumps events meanwhile
+        QCOMPARE(f.FileNames(), QStringList({"first.avi"}));
+        QVERIFY(!f.main->actConvert->isEnabled()); // the rules the run switched off stay off
+
+        f.ctx.Conversion.Converting = false;
+        f.main->EnableAll();
+        QTRY_COMPARE(f.FileNames(), QStringList({"first.avi", "late.avi"}));
+        QCOMPARE(f.Numbers(), QStringList({"1", "2"}));
+    }
+
     void unreadableListFileStopsTheDrop() {
         FilesMainFixture f;
         QDir().mkpath(f.Path("b.lst")); // a directory: cannot be read as a list file
