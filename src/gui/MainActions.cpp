@@ -28,7 +28,7 @@ namespace cw {
 
 namespace {
 
-// The device specification pages, one per Specifications entry.
+// The device pages, one per entry of the Specifications menu.
 struct SpecPage {
     const char* name;
     const char* address;
