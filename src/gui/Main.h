@@ -225,7 +225,6 @@ private:
     FileList files_;
     bool acceptDrops_ = false;
     bool closed_ = false;
-    // A close asked for during a run waits until the run has ended.
     QList<QAction*> actions_;
     ShortcutRouter* router_ = nullptr;
 

@@ -11,11 +11,13 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 
+#include "About.h"
 #include "FileListModel.h"
 #include "Main.h"
+#include "Options.h"
+#include "Progress.h"
 #include "SettingsPanel.h"
 #include "UiServices.h"
 #include "shell/LangMain.h"
@@ -26,7 +28,7 @@ namespace cw {
 
 namespace {
 
-// The device specification pages, one per Specifications entry.
+// The device pages, one per entry of the Specifications menu.
 struct SpecPage {
     const char* name;
     const char* address;
@@ -238,10 +240,8 @@ void TFormMain::actShowHideMainWindowExecute() {
     if (isVisible()) {
         // The options, progress and About windows go with the main window;
         // the error log, file info and command-line windows stay as they are.
-        // (Found by class name, so this needs none of their headers.)
-        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isWindow() && (w->inherits("cw::TFormOptions") || w->inherits("cw::TFormProgress") ||
-                                  w->inherits("cw::TFormAbout")))
+        for (QWidget* w : std::initializer_list<QWidget*>{ctx_.Options, ctx_.Progress, ctx_.About})
+            if (w)
                 w->hide();
         if (ti)
             hide();

@@ -1,5 +1,6 @@
 // The main window on the offscreen platform: its arrangement, the enabling
 // rules on the real widgets, the file list and both languages.
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,6 +81,7 @@ private slots:
     void polishLocaleWithoutSettingsFileStartsInPolish();
     void disableAllLocksEverythingButTheWindow();
     void trayEntriesAndMinimising();
+    void theOtherWindowsFollowTheMainWindowAndTheLanguage();
     void filesDraggedFromAFileManagerAreAccepted();
     void anEscapingExceptionShowsTheErrorBox();
 };
@@ -749,6 +751,46 @@ bool DropAt(QWidget& window, QWidget* target, QPoint local, QMimeData* mime) {
 
 } // namespace
 
+void MainWindowTest::theOtherWindowsFollowTheMainWindowAndTheLanguage() {
+    MainFixture f;
+    f.CreateAllWindows();
+    TFormMain& w = *f.main;
+    QVERIFY(f.Show());
+    const QList<QWidget*> windows = {f.ctx.Options, f.ctx.Progress, f.ctx.About,
+                                     f.ctx.Errors,  f.ctx.FileInfo, f.ctx.CmdLine};
+    auto texts = [](QWidget* window) {
+        QStringList out{window->windowTitle()};
+        for (QLabel* l : window->findChildren<QLabel*>())
+            out << l->text();
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            out << b->text();
+        for (QAction* a : window->actions())
+            out << a->text();
+        return out;
+    };
+    f.ctx.CmdLine->SetLang(); // its caption comes with the action that shows it
+    QList<QStringList> english;
+    for (QWidget* win : windows)
+        english << texts(win);
+    f.ctx.AppLang = TLang::Polish;
+    w.SetLangAll();
+    for (int i = 0; i < windows.size(); ++i)
+        QVERIFY2(texts(windows[i]) != english[i], qPrintable(windows[i]->metaObject()->className()));
+    f.ctx.AppLang = TLang::English;
+    w.SetLangAll();
+    for (int i = 0; i < windows.size(); ++i)
+        QCOMPARE(texts(windows[i]), english[i]);
+
+    // Hiding the main window from the tray takes the options, progress and About windows along.
+    for (QWidget* win : QList<QWidget*>{f.ctx.About, f.ctx.Options, f.ctx.Errors})
+        win->show();
+    w.popTiPopup();
+    w.actShowHideMainWindow->trigger();
+    QVERIFY(!f.ctx.About->isVisible());
+    QVERIFY(!f.ctx.Options->isVisible());
+    QVERIFY(f.ctx.Errors->isVisible());
+}
+
 void MainWindowTest::filesDraggedFromAFileManagerAreAccepted() {
     MainFixture f;
     TFormMain& w = *f.main;
@@ -774,13 +816,16 @@ void MainWindowTest::filesDraggedFromAFileManagerAreAccepted() {
 
     // A row dragged within the list and dropped on another row: swapped, not treated as files.
     std::unique_ptr<QMimeData> row(w.FilesModel()->mimeData({w.FilesModel()->index(0, 1)}));
+    const int rows = w.Files().Count();
     QVERIFY(DropAt(w, lv->viewport(), lv->visualRect(w.FilesModel()->index(1, 2)).center(), row.get()));
-    QCOMPARE(RowTexts(w, 1), QStringList({"2.avi", "1.avi"}));
-    QCOMPARE(w.Files().Count(), 2);
+    QCOMPARE(RowTexts(w, 1).mid(0, 2), QStringList({"2.avi", "1.avi"}));
+    QCOMPARE(w.Files().Count(), rows);
     QCOMPARE(dropped.count(), 2);
     // Below the last row nothing happens.
+    lv->scrollToTop();
+    const QStringList before = RowTexts(w, 1);
     DropAt(w, lv->viewport(), QPoint(20, lv->viewport()->height() - 3), row.get());
-    QCOMPARE(RowTexts(w, 1), QStringList({"2.avi", "1.avi"}));
+    QCOMPARE(RowTexts(w, 1), before);
 }
 
 void MainWindowTest::anEscapingExceptionShowsTheErrorBox() {

@@ -84,9 +84,10 @@ void EnableEverything(MainFixture& f) {
     f.main->InitControls();
 }
 
-// Handlers that would hide a window or open one are kept quiet; the keys are what is tested.
-void QuietenSideEffects(TFormMain& w) {
-    for (QAction* a : {w.actMinimizeToTray, w.actShowHideBottomPanel})
+// The handlers are kept quiet (they would convert, open windows or hide this one); which action a key
+// fires is what is tested here, the handlers have tests of their own.
+void QuietenHandlers(TFormMain& w) {
+    for (QAction* a : w.AllActions())
         a->disconnect(&w);
 }
 
@@ -150,7 +151,7 @@ void ShortcutTest::keysFireFromTheMainWindow() {
     MainFixture f;
     TFormMain& w = *f.main;
     EnableEverything(f);
-    QuietenSideEffects(w);
+    QuietenHandlers(w);
     QVERIFY(f.Show());
     w.ListView()->setFocus();
     Triggers t(w.AllActions());
@@ -165,7 +166,7 @@ void ShortcutTest::keysFireFromASecondaryWindow() {
     MainFixture f;
     TFormMain& w = *f.main;
     EnableEverything(f);
-    QuietenSideEffects(w);
+    QuietenHandlers(w);
     QVERIFY(f.Show());
     Secondary s(w);
     QVERIFY(s.Show());
@@ -188,6 +189,7 @@ void ShortcutTest::keysFireFromASecondaryWindow() {
 void ShortcutTest::keysFireWhileTheMainWindowIsHidden() {
     MainFixture f;
     TFormMain& w = *f.main;
+    QuietenHandlers(w);
     EnableEverything(f);
     QVERIFY(f.Show());
     w.hide();
@@ -199,12 +201,13 @@ void ShortcutTest::keysFireWhileTheMainWindowIsHidden() {
     Press(s.edit, QKeySequence(Qt::CTRL | Qt::Key_E));
     QCOMPARE(t.count[w.actGoToHomePage], 1);
     QCOMPARE(t.count[w.actConvert], 1);
-    QCOMPARE(f.ui.openedUrls.size(), 1);
+    QCOMPARE(t.Total(), 2);
 }
 
 void ShortcutTest::ctrlEWorksInALineEdit() {
     MainFixture f;
     TFormMain& w = *f.main;
+    QuietenHandlers(w);
     EnableEverything(f);
     QVERIFY(f.Show());
     QLineEdit* edit = w.OutDirEdit();
@@ -235,6 +238,7 @@ void ShortcutTest::ctrlEWorksInALineEdit() {
 void ShortcutTest::disabledActionsIgnoreTheirKeys() {
     MainFixture f;
     TFormMain& w = *f.main;
+    QuietenHandlers(w);
     QVERIFY(f.Show());
     QVERIFY(!w.actConvert->isEnabled()); // empty list
     Triggers t(w.AllActions());
@@ -261,6 +265,7 @@ void ShortcutTest::disabledActionsIgnoreTheirKeys() {
 void ShortcutTest::aModalDialogBlocksTheMainWindowsKeys() {
     MainFixture f;
     TFormMain& w = *f.main;
+    QuietenHandlers(w);
     EnableEverything(f);
     QVERIFY(f.Show());
     Secondary s(w);

@@ -59,7 +59,7 @@ inline constexpr LangText actExploreDirectoryPrefix{"Open directory ", "Otwórz 
 inline constexpr LangText trayMinimize{"Minimize to tray", "Minimalizuj do zasobnika"};
 inline constexpr LangText trayShow{"Show main window", "Pokaż okno główne"};
 
-// The nine specification pages: the same captions in both languages.
+// The nine device pages: the same captions in both languages.
 inline constexpr const char* actSpec_Classic = "iPod Classic";
 inline constexpr const char* actSpec_Touch = "iPod Touch";
 inline constexpr const char* actSpec_Nano_3 = "iPod Nano (3-rd generation)";

@@ -11,9 +11,15 @@
 
 #include <memory>
 
+#include "About.h"
 #include "AppContext.h"
+#include "CmdLine.h"
+#include "Errors.h"
+#include "FileInfo.h"
 #include "FileListModel.h"
 #include "Main.h"
+#include "Options.h"
+#include "Progress.h"
 #include "settings/AppParams.h"
 #include "support/FakeUiServices.h"
 
@@ -31,6 +37,16 @@ struct MainFixture {
         ctx.Ui = &ui;
         ctx.LocalePolish = localePolish;
         main = std::make_unique<TFormMain>(ctx, arguments);
+    }
+
+    // The six other windows, in the program's order, as the program makes them.
+    void CreateAllWindows() {
+        ctx.About = new TFormAbout(ctx, main.get());
+        ctx.Progress = new TFormProgress(ctx, main.get());
+        ctx.Options = new TFormOptions(ctx, main.get());
+        ctx.FileInfo = new TFormFileInfo(ctx, main.get());
+        ctx.Errors = new TFormErrors(ctx, main.get());
+        ctx.CmdLine = new TFormCmdLine(ctx, main.get());
     }
 
     // Shows the window and waits until it has the focus.
