@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -105,6 +106,45 @@ private slots:
         QVERIFY(!program.errors->isVisible());
         QTest::keyClick(program.main.get(), Qt::Key_F8);
         QVERIFY(program.progress->isVisible());
+    }
+
+    void scriptExportOffersBothFormatsAndRunsNothing() {
+        Program program;
+        const QString clip = program.dir.filePath(QStringLiteral("clip.avi"));
+        QFile(clip).open(QIODevice::WriteOnly);
+        program.Start({clip});
+        // A name without an extension takes the one of the chosen filter.
+        program.ui.saveFileNameAnswers << program.dir.filePath(QStringLiteral("convert"));
+        program.ui.saveSelectedFilter = QStringLiteral("Shell scripts (*.sh)");
+        program.main->actSaveBAT->trigger();
+        QCOMPARE(program.ui.dialogFilters.last(),
+                 QStringLiteral("Batch files (*.bat);;Shell scripts (*.sh)"));
+        const QString script = program.dir.filePath(QStringLiteral("convert.sh"));
+        QVERIFY(QFile::exists(script));
+        QVERIFY(QFileInfo(script).isExecutable());
+        QFile text(script);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        QVERIFY(text.readAll().startsWith("#!/bin/sh\n"));
+        QVERIFY(!program.ctx.Conversion.ScriptMode);
+        QVERIFY(!program.progress->isVisible());
+        QCOMPARE(QString::fromStdString(program.main->Files().Row(0).Rec.Status), QStringLiteral("Ready"));
+        QVERIFY(!QFile::exists(program.dir.filePath(QStringLiteral("clip.mp4"))));
+        // Cancelling the dialog writes nothing.
+        program.main->actSaveBAT->trigger();
+        QCOMPARE(QDir(program.dir.path()).entryList({"*.sh", "*.bat"}, QDir::Files).size(), 1);
+    }
+
+    void previewShowsTheParametersOfTheDialectInUse() {
+        Program program;
+        program.Start({});
+        QTest::keyClick(program.main.get(), Qt::Key_F2);
+        QVERIFY(program.cmdLine->isVisible());
+        QCOMPARE(program.cmdLine->windowTitle(), QStringLiteral("FFmpeg command-line parameters"));
+        const QString text = program.cmdLine->me->toPlainText();
+        // Today's encoder: the modern words.
+        QVERIFY2(text.startsWith(QStringLiteral("-y -i <input_file> -c:v libx264")), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral(" <output_file>")));
+        QVERIFY(!text.contains(QStringLiteral("   ")));
     }
 
     void closingTheMainWindowDuringARunStopsItThenCloses() {
