@@ -7,20 +7,20 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "../tests/gui/support/FakeUiServices.h"
 #include "AppContext.h"
 #include "CmdLine.h"
 #include "Errors.h"
 #include "Main.h"
 #include "Progress.h"
-#include "../tests/gui/support/FakeUiServices.h"
 
 namespace cw::bench {
 
@@ -60,14 +60,16 @@ struct Program {
 
 using Clock = std::chrono::steady_clock;
 
-inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+inline double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // CPU seconds (user + system) of this process and of its waited-for children.
 struct CpuTimes {
     double Self = 0, Children = 0;
     static CpuTimes Now() {
         auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-        rusage self {}, children {};
+        rusage self{}, children{};
         ::getrusage(RUSAGE_SELF, &self);
         ::getrusage(RUSAGE_CHILDREN, &children);
         return {sec(self.ru_utime) + sec(self.ru_stime), sec(children.ru_utime) + sec(children.ru_stime)};

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <map>
 
-#include "BenchProgram.h"
 #include "../tests/core/FakeConversionView.h"
+#include "BenchProgram.h"
+#include "FileListModel.h"
 #include "conversion/BatchConverter.h"
 #include "conversion/EncoderInterface.h"
-#include "FileListModel.h"
 #include "media/MediaProbe.h"
 #include "settings/AppParams.h"
 
@@ -35,9 +35,11 @@ void BM_BatchAgainstShell(benchmark::State& state) {
     for (int i = 0; i < kFiles; ++i) {
         const QString clip = dir + QStringLiteral("/in/clip %1.avi").arg(i, 2, 10, QLatin1Char('0'));
         const std::string seconds = std::to_string(state.range(0));
-        const std::string size = std::to_string(state.range(1)) + "x" + std::to_string(state.range(1) * 3 / 4);
-        RunQuietly({ffmpeg, "-y", "-f", "lavfi", "-i", "testsrc=duration=" + seconds + ":size=" + size + ":rate=25",
-                    "-f", "lavfi", "-i", "sine=duration=" + seconds, "-shortest", clip.toStdString()});
+        const std::string size =
+            std::to_string(state.range(1)) + "x" + std::to_string(state.range(1) * 3 / 4);
+        RunQuietly({ffmpeg, "-y", "-f", "lavfi", "-i",
+                    "testsrc=duration=" + seconds + ":size=" + size + ":rate=25", "-f", "lavfi", "-i",
+                    "sine=duration=" + seconds, "-shortest", clip.toStdString()});
         clips << clip;
     }
     program.main->AddFilesToList(clips);
@@ -139,7 +141,12 @@ void BM_BatchAgainstShell(benchmark::State& state) {
     }
 }
 // Clips of 1 s at 160 x 120 and of 4 s at 320 x 240.
-BENCHMARK(BM_BatchAgainstShell)->Args({1, 160})->Args({4, 320})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchAgainstShell)
+    ->Args({1, 160})
+    ->Args({4, 320})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int Body(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -150,4 +157,6 @@ int Body(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) { return RunWithApplication(argc, argv, Body); }
+int main(int argc, char** argv) {
+    return RunWithApplication(argc, argv, Body);
+}

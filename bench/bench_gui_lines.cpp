@@ -66,7 +66,12 @@ void BM_HundredThousandLines(benchmark::State& state) {
     }
     ::unsetenv("FAKE_ENCODER_SCRIPT");
 }
-BENCHMARK(BM_HundredThousandLines)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HundredThousandLines)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int Body(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -77,4 +82,6 @@ int Body(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) { return RunWithApplication(argc, argv, Body); }
+int main(int argc, char** argv) {
+    return RunWithApplication(argc, argv, Body);
+}

@@ -35,7 +35,9 @@ TFormCmdLine::TFormCmdLine(AppContext& ctx, QWidget* parent)
         main->Shortcuts()->RegisterWindow(this, {actEsc});
 }
 
-void TFormCmdLine::SetLang() { setWindowTitle(QString::fromUtf8(txt::CmdLineCaption(ctx_.AppLang))); }
+void TFormCmdLine::SetLang() {
+    setWindowTitle(QString::fromUtf8(txt::CmdLineCaption(ctx_.AppLang)));
+}
 
 void TFormCmdLine::ShowText(const QString& text) {
     SetLang();

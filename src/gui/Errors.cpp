@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "AppContext.h"
+#include "FileFilter.h"
 #include "Main.h"
 #include "ShortcutRouter.h"
 #include "UiServices.h"
-#include "FileFilter.h"
 #include "shell/ErrorLog.h"
 #include "shell/LangConversion.h"
 #include "support/TL_FileSystem.h"
@@ -126,7 +126,9 @@ QString TFormErrors::LogText() const {
     return text;
 }
 
-void TFormErrors::actClearLogExecute() { me->clear(); }
+void TFormErrors::actClearLogExecute() {
+    me->clear();
+}
 
 void TFormErrors::actSaveLogExecute() {
     const QString proposed = saveDir_.isEmpty() ? QStringLiteral("Clipwright_Errors.log")
@@ -139,7 +141,8 @@ void TFormErrors::actSaveLogExecute() {
         name += QStringLiteral(".log");
     const QByteArray bytes = LogText().toUtf8();
     // Throws std::system_error; the application's error box shows it and the log stays.
-    WriteFileAtomically(name.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    WriteFileAtomically(name.toStdString(),
+                        std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 void TFormErrors::showEvent(QShowEvent* event) {

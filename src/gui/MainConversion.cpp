@@ -23,7 +23,9 @@ namespace cw {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Q(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The driver's way to the screen: rows in the main window, the progress
 // window, the error log, and the main window's message boxes.
@@ -197,9 +199,9 @@ void TFormMain::actSaveBATExecute() {
     const QString batFilter = QtFileFilter(txt::BatFilter(lang));
     const QString shFilter = QtFileFilter(txt::ShFilter(lang));
     QString chosenFilter;
-    QString name = ctx_.Ui->GetSaveFileName(this, QString::fromUtf8(txt::SaveBAT(lang)).remove(QStringLiteral("...")),
-                                            dlgSaveBATDir, batFilter + QStringLiteral(";;") + shFilter,
-                                            &chosenFilter);
+    QString name =
+        ctx_.Ui->GetSaveFileName(this, QString::fromUtf8(txt::SaveBAT(lang)).remove(QStringLiteral("...")),
+                                 dlgSaveBATDir, batFilter + QStringLiteral(";;") + shFilter, &chosenFilter);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
@@ -212,8 +214,13 @@ void TFormMain::actSaveBATExecute() {
 void TFormMain::actShowCmdLineExecute() {
     const EncoderSettings settings = ReadSettings();
     WarningSink sink(ctx_, this);
-    const BuilderInput input{&settings,       ResolutionItems(), VolumeEnabled(), ctx_.DecimalSep,
-                             DialectFor(GetEncoderPath(ctx_.AppParams), ctx_.AppParams.EncoderDialect), ctx_.AppLang, &sink};
+    const BuilderInput input{&settings,
+                             ResolutionItems(),
+                             VolumeEnabled(),
+                             ctx_.DecimalSep,
+                             DialectFor(GetEncoderPath(ctx_.AppParams), ctx_.AppParams.EncoderDialect),
+                             ctx_.AppLang,
+                             &sink};
     const QString text = Q(BuildCmdLinePreview(BuildParamGroups(input)));
     if (ctx_.CmdLine)
         ctx_.CmdLine->ShowText(text);
@@ -232,6 +239,8 @@ void TFormMain::actShowHideFormErrorsExecute() {
         ctx_.Errors->setVisible(!ctx_.Errors->isVisible());
 }
 
-bool TFormMain::IsConverting() const { return ctx_.Conversion.Converting; }
+bool TFormMain::IsConverting() const {
+    return ctx_.Conversion.Converting;
+}
 
 } // namespace cw

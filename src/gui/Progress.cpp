@@ -30,7 +30,9 @@ QLabel* PathLabel(QWidget* parent) {
     return label;
 }
 
-QColor ToQColor(const TRgb& c) { return QColor(c.R, c.G, c.B); }
+QColor ToQColor(const TRgb& c) {
+    return QColor(c.R, c.G, c.B);
+}
 
 } // namespace
 
@@ -131,8 +133,12 @@ void TFormProgress::SetAbortCaption(const QString& caption) {
     btnAbort->setText(caption);
 }
 
-void TFormProgress::SetInputFile(const QString& path) { lblInputFile->setText(path); }
-void TFormProgress::SetOutputFile(const QString& path) { lblOutputFile->setText(path); }
+void TFormProgress::SetInputFile(const QString& path) {
+    lblInputFile->setText(path);
+}
+void TFormProgress::SetOutputFile(const QString& path) {
+    lblOutputFile->setText(path);
+}
 
 void TFormProgress::SetStatus(const QString& status) {
     // The run pumps messages between screen updates, so the label is painted
@@ -146,7 +152,9 @@ void TFormProgress::SetStatusColor(const TRgb& color) {
     lblStatus->setPalette(pal);
 }
 
-void TFormProgress::ResetStatusColor() { lblStatus->setPalette(palette()); }
+void TFormProgress::ResetStatusColor() {
+    lblStatus->setPalette(palette());
+}
 
 void TFormProgress::SetProgress(int percent) {
     if (pbFile->value() == percent)

@@ -111,7 +111,8 @@ TEST_F(BatchRun, SecondOfThreeFailsTheBatchGoesOnAndTheLogHoldsOneEntry) {
     ASSERT_EQ(view.logEntries.size(), 1u);
     EXPECT_EQ(view.logEntries[0].second, 1);
     EXPECT_EQ(view.logEntries[0].first.rfind("ExitCode: 1\r\n", 0), 0u);
-    EXPECT_NE(view.logEntries[0].first.find("Invalid data found when processing input\r\n"), std::string::npos);
+    EXPECT_NE(view.logEntries[0].first.find("Invalid data found when processing input\r\n"),
+              std::string::npos);
     EXPECT_EQ(view.errorsWindowShown, 1);
     EXPECT_EQ(view.errorsCaption, "Errors (1)");
     EXPECT_EQ(errorCount, 1);
@@ -129,8 +130,9 @@ TEST_F(BatchRun, AbortInTheSecondFileStopsTheRunAndKeepsTheOlderOutput) {
     rq.OutputExistsIndex = kExistsOverwrite;
     AddRow("a.avi", Writes(TempOf("a.mp4"), 100));
     // Writes part of a file, then runs until terminated.
-    AddRow("b.avi", "--file\n" + TempOf("b.mp4") + "\n50\n--out\nframe=1 time=00:00:01.00 size=1kB\\r\n"
-                    "--sleep\n20000");
+    AddRow("b.avi", "--file\n" + TempOf("b.mp4") +
+                        "\n50\n--out\nframe=1 time=00:00:01.00 size=1kB\\r\n"
+                        "--sleep\n20000");
     AddRow("c.avi", Writes(TempOf("c.mp4"), 100));
     std::ofstream(dir / "b.mp4") << "older output";
     view.onPump = [this](test::FakeConversionView& v) {

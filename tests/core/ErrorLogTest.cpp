@@ -7,8 +7,14 @@ using namespace cw;
 TEST(ErrorLog, DriverEntryHasHeaderOutputAndAnEmptyLineBeforeTheRule) {
     const std::string text = ErrorLogExitCodeText(1, "Input #0\r\nbroken.avi: Invalid data\r\n");
     const std::vector<std::string> expected = {
-        "Error # 3", "----------", "Date & Time: 2026-12-20 / 04:05:06", "ExitCode: 1", "Input #0",
-        "broken.avi: Invalid data", "", std::string(69, '-'),
+        "Error # 3",
+        "----------",
+        "Date & Time: 2026-12-20 / 04:05:06",
+        "ExitCode: 1",
+        "Input #0",
+        "broken.avi: Invalid data",
+        "",
+        std::string(69, '-'),
     };
     EXPECT_EQ(ErrorLogEntryLines(text, 3, "2026-12-20", "04:05:06"), expected);
 }

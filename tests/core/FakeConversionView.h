@@ -13,8 +13,8 @@ namespace cw::test {
 
 class FakeConversionView : public ConversionView, public MessageSink {
 public:
-    std::vector<std::string> events;       // everything, in order
-    std::map<int, std::string> rowStatus;  // the last status of each row
+    std::vector<std::string> events;      // everything, in order
+    std::map<int, std::string> rowStatus; // the last status of each row
     std::vector<std::string> warnings;
     std::vector<std::pair<std::string, int>> logEntries;
     std::string errorsCaption;
@@ -28,7 +28,7 @@ public:
 
     void DisableAll() override { ++disabled, events.push_back("disable"); }
     void EnableAll() override { ++enabled, events.push_back("enable"); }
-    
+
     void SetRowStatus(int row, const std::string& s) override {
         rowStatus[row] = s;
         events.push_back("row " + std::to_string(row) + ": " + s);
@@ -55,7 +55,9 @@ public:
         logEntries.clear();
         events.push_back("clear log");
     }
-    void AddErrorLogEntry(const std::string& text, int number) override { logEntries.emplace_back(text, number); }
+    void AddErrorLogEntry(const std::string& text, int number) override {
+        logEntries.emplace_back(text, number);
+    }
     void SetErrorsCaption(const std::string& c) override { errorsCaption = c; }
     void ShowErrorsWindow() override { ++errorsWindowShown, events.push_back("show errors"); }
     bool PumpMessages() override {

@@ -59,17 +59,27 @@ TEST_F(ScriptRun, BatLinesForTheDefaultsByteForByte) {
 
     const std::string d = dir.string();
     const std::string expected = "@echo off\r\n"
-                                 "set ffmpeg=\"" + d + "/ffmpeg\"\r\n"
+                                 "set ffmpeg=\"" +
+                                 d +
+                                 "/ffmpeg\"\r\n"
                                  "set VCodec=\r\n"
                                  "set VParams=-f ipod -b 500k -r 30\r\n"
                                  "set ACodec=-acodec libfaac\r\n"
                                  "set AParams=-ab 96k -ar 48000 -ac 2\r\n"
                                  "set AdvParams=\r\n"
                                  "set AddParams=\r\n"
-                                 "%ffmpeg% -y -i \"" + d + "/clip.avi\" %VCodec% %VParams% %ACodec% %AParams% "
-                                 "%AdvParams% %AddParams% \"" + d + "/clip.mp4\"\r\n"
-                                 "%ffmpeg% -y -i \"" + d + "/100%% clip.mov\" %VCodec% %VParams% %ACodec% "
-                                 "%AParams% %AdvParams% %AddParams% \"" + d + "/100%% clip.mp4\"\r\n"
+                                 "%ffmpeg% -y -i \"" +
+                                 d +
+                                 "/clip.avi\" %VCodec% %VParams% %ACodec% %AParams% "
+                                 "%AdvParams% %AddParams% \"" +
+                                 d +
+                                 "/clip.mp4\"\r\n"
+                                 "%ffmpeg% -y -i \"" +
+                                 d +
+                                 "/100%% clip.mov\" %VCodec% %VParams% %ACodec% "
+                                 "%AParams% %AdvParams% %AddParams% \"" +
+                                 d +
+                                 "/100%% clip.mp4\"\r\n"
                                  "pause\r\n";
     EXPECT_EQ(ReadWholeFile(In("run.bat")), expected);
     // Nothing ran: no statuses, no progress window, and the after-conversion choice still applies.
@@ -83,8 +93,8 @@ TEST_F(ScriptRun, BatLinesForTheDefaultsByteForByte) {
 TEST_F(ScriptRun, NamingAndPolicyAreThoseOfARunAndNothingIsDeleted) {
     AddRow("a.avi");
     AddRow("b.avi");
-    AddRow("c.mp4"); // would be its own output
-    std::ofstream(dir / "a.mp4");                 // exists, empty: a script run must leave it
+    AddRow("c.mp4");              // would be its own output
+    std::ofstream(dir / "a.mp4"); // exists, empty: a script run must leave it
     std::ofstream(dir / "b.mp4") << "old";
     rq.OutputExistsIndex = kExistsRename;
     Export("run.bat");
@@ -110,8 +120,18 @@ TEST_F(ScriptRun, EarlyEndsWriteNoFile) {
     };
     const Case cases[] = {
         {"no ticked row", [](ScriptRun& t) { t.AddRow("a.avi", false); }, 0},
-        {"refused bitrate", [](ScriptRun& t) { t.AddRow("a.avi"); t.rq.Settings.VideoBitrate = "5.5"; }, 1},
-        {"encoder missing", [](ScriptRun& t) { t.AddRow("a.avi"); t.rq.EncoderPath = t.In("none"); }, 1},
+        {"refused bitrate",
+         [](ScriptRun& t) {
+             t.AddRow("a.avi");
+             t.rq.Settings.VideoBitrate = "5.5";
+         },
+         1},
+        {"encoder missing",
+         [](ScriptRun& t) {
+             t.AddRow("a.avi");
+             t.rq.EncoderPath = t.In("none");
+         },
+         1},
         {"line break in a name", [](ScriptRun& t) { t.AddRow("a\nb.avi"); }, 1},
     };
     for (const Case& c : cases) {
@@ -137,15 +157,21 @@ TEST_F(ScriptRun, ShellScriptQuotesEveryPathAndIsExecutable) {
     const std::string d = dir.string();
     const std::string expected = "#!/bin/sh\n"
                                  "set -f\n"
-                                 "ffmpeg='" + d + "/ffmpeg'\n"
+                                 "ffmpeg='" +
+                                 d +
+                                 "/ffmpeg'\n"
                                  "VCodec=''\n"
                                  "VParams='-f ipod -b 500k -r 30'\n"
                                  "ACodec='-acodec libfaac'\n"
                                  "AParams='-ab 96k -ar 48000 -ac 2'\n"
                                  "AdvParams=''\n"
                                  "AddParams=''\n"
-                                 "\"$ffmpeg\" -y -i '" + d + "/it'\\''s $HOME `x` 50% zażółć.avi' $VCodec $VParams "
-                                 "$ACodec $AParams $AdvParams $AddParams '" + d + "/it'\\''s $HOME `x` 50% zażółć.mp4'\n"
+                                 "\"$ffmpeg\" -y -i '" +
+                                 d +
+                                 "/it'\\''s $HOME `x` 50% zażółć.avi' $VCodec $VParams "
+                                 "$ACodec $AParams $AdvParams $AddParams '" +
+                                 d +
+                                 "/it'\\''s $HOME `x` 50% zażółć.mp4'\n"
                                  "printf '%s' 'Press Enter to continue . . . '\n"
                                  "read -r reply\n";
     EXPECT_EQ(text, expected);

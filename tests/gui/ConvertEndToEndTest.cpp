@@ -65,8 +65,9 @@ struct Program {
 
 bool MakeClip(const QString& path) {
     return QProcess::execute(QStringLiteral(FFMPEG_PATH),
-                             {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=1:size=160x120:rate=25",
-                              "-f", "lavfi", "-i", "sine=duration=1", "-shortest", path}) == 0;
+                             {"-v", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=duration=1:size=160x120:rate=25", "-f", "lavfi", "-i",
+                              "sine=duration=1", "-shortest", path}) == 0;
 }
 
 } // namespace

@@ -15,7 +15,9 @@ using namespace cw;
 
 namespace {
 
-QStringList Lines(const TFormErrors& form) { return form.me->toPlainText().split(QLatin1Char('\n')); }
+QStringList Lines(const TFormErrors& form) {
+    return form.me->toPlainText().split(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -79,7 +81,8 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray bytes = saved.readAll();
         QCOMPARE(bytes, (form.me->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")) +
-                         QStringLiteral("\r\n")).toUtf8());
+                         QStringLiteral("\r\n"))
+                            .toUtf8());
         QVERIFY(bytes.startsWith("Date & Time: "));
         // Cancel writes nothing.
         form.actSaveLog->trigger();

@@ -50,7 +50,8 @@ TEST(BatchReal, ThreeClipsIntoTwoFormats) {
         const char* audioCodec;
         bool video;
     };
-    for (const Case& c : {Case{kFormatMp4H264, ".mp4", "aac", true}, Case{kFormatMp3, ".mp3", "mp3", false}}) {
+    for (const Case& c :
+         {Case{kFormatMp4H264, ".mp4", "aac", true}, Case{kFormatMp3, ".mp3", "mp3", false}}) {
         SCOPED_TRACE(c.ext);
         TConversionState state;
         int errors = 0;
@@ -105,7 +106,9 @@ TEST(BatchReal, AbortOfALongEncodeIsQuickAndKeepsTheOlderOutput) {
     const TRunResult result = driver.Run(rq);
     const auto ended = Clock::now();
     ASSERT_NE(abortAt, Clock::time_point{}) << "the encoder never reported progress";
-    std::printf("abort to end of run: %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - abortAt).count()));
+    std::printf("abort to end of run: %lld ms\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(ended - abortAt).count()));
     EXPECT_LT(ended - abortAt, std::chrono::seconds(1));
     EXPECT_LT(ended - started, std::chrono::seconds(30));
     EXPECT_TRUE(result.Aborted);

@@ -28,8 +28,8 @@ TRunResult RunDriver(TConversionState& state, test::FakeConversionView& view, co
 
 TEST(ScriptRunReal, ShellScriptMakesTheSameFilesAsTheRun) {
     test::ScratchDir dir;
-    const std::vector<std::string> names = {"plain.avi", "with blank's \"quotes\".avi", "$HOME and 100% `x`.avi",
-                                            "źdźbło ÆØÅ.avi"};
+    const std::vector<std::string> names = {"plain.avi", "with blank's \"quotes\".avi",
+                                            "$HOME and 100% `x`.avi", "źdźbło ÆØÅ.avi"};
     const std::string inDir = dir.File("in $dir 'q'");
     fs::create_directory(inDir);
     for (const std::string& name : names)

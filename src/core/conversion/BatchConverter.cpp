@@ -11,9 +11,9 @@
 #include "conversion/ConRun.h"
 #include "conversion/OutputMonitor.h"
 #include "conversion/ScriptExport.h"
-#include "shell/LangSettings.h"
 #include "shell/ErrorLog.h"
 #include "shell/LangConversion.h"
+#include "shell/LangSettings.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Processes.h"
 #include "support/TL_Strings.h"
@@ -124,7 +124,8 @@ std::string TemporaryOutputPath(const std::string& outputPath) {
     return (dir.empty() ? std::string("/") : dir + "/") + name;
 }
 
-BatchConverter::BatchConverter(TConversionState& state, int& errorCount, ConversionView& view, MessageSink& sink)
+BatchConverter::BatchConverter(TConversionState& state, int& errorCount, ConversionView& view,
+                               MessageSink& sink)
     : state_(state), errorCount_(errorCount), view_(view), sink_(sink) {}
 
 TRunResult BatchConverter::Run(const TRunRequest& rq) {
@@ -135,7 +136,8 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
 
     // 1. The size limit must be a number before anything changes.
     if (set.SizeLimit) {
-        const std::string limit = ReplaceDecimalSeparators(RemoveChar(Trim(set.SizeLimitValue), ' '), rq.DecimalSep);
+        const std::string limit =
+            ReplaceDecimalSeparators(RemoveChar(Trim(set.SizeLimitValue), ' '), rq.DecimalSep);
         if (limit.empty() || !IsFloat(limit, rq.DecimalSep)) {
             sink_.ShowWarning(txt::SizeLimitNotNumber(lang));
             return result;
@@ -173,10 +175,11 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
     }
 
     // 7. The groups, once; a refused setting has shown its warning already.
-    const BuilderInput input{&set, rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, lang, &sink_};
+    const BuilderInput input{&set,  rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, lang,
+                             &sink_};
     ParamGroups groups = BuildParamGroups(input);
-    for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec, &groups.AParams,
-                           &groups.AdvParams, &groups.AddParams})
+    for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec,
+                           &groups.AParams, &groups.AdvParams, &groups.AddParams})
         *g = Trim(*g);
     if (groups.VParams == "ERROR" || groups.AParams == "ERROR" || groups.AdvParams == "ERROR")
         return result;
@@ -304,9 +307,9 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
 
             TempFile temp(TemporaryOutputPath(out));
             OutputMonitor monitor(TMonitorSetup{state_.Probe.DurationSec, state_.Probe.FrameCount,
-                                                state_.DurationLimitOn, state_.DurationLimit, state_.StartOffsetOn,
-                                                state_.ShortStatus, state_.FileNumber, state_.FileCount, lang,
-                                                rq.DecimalSep});
+                                                state_.DurationLimitOn, state_.DurationLimit,
+                                                state_.StartOffsetOn, state_.ShortStatus, state_.FileNumber,
+                                                state_.FileCount, lang, rq.DecimalSep});
             TMonitorUpdate shown;
             bool pending = false;
             // The first screen update waits like the others, so that the
@@ -362,8 +365,8 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
             };
 
             state_.Lines.Clear();
-            exitCode = RunConsoleApp(encoder, BuildConversionArgs(groups, in, temp.Path()), &state_.Lines, onLine,
-                                     onIdle);
+            exitCode = RunConsoleApp(encoder, BuildConversionArgs(groups, in, temp.Path()), &state_.Lines,
+                                     onLine, onIdle);
             if (pending || monitor.EchoPending(state_.Lines))
                 push(true);
             echo = EchoText(state_.Lines);
@@ -413,7 +416,8 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
     if (errorCount_ > 0) {
         if (!result.Aborted)
             view_.ShowErrorsWindow();
-        view_.SetErrorsCaption(std::string(txt::ErrorsCaption(lang)) + " (" + std::to_string(errorCount_) + ")");
+        view_.SetErrorsCaption(std::string(txt::ErrorsCaption(lang)) + " (" + std::to_string(errorCount_) +
+                               ")");
     }
     if (!result.Aborted && errorCount_ == 0) {
         if (rq.AfterConversionIndex == kAfterCloseApp)

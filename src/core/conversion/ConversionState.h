@@ -16,14 +16,14 @@ struct TConversionState {
     bool ScriptMode = false;     // the run writes a script instead of converting
     std::string ScriptFileName;  // the script chosen for a script run
     bool DurationLimitOn = false;
-    int64_t DurationLimit = -1;  // seconds, taken when the run started
+    int64_t DurationLimit = -1; // seconds, taken when the run started
     bool StartOffsetOn = false;
-    bool ShortStatus = false;    // output format index 2 or more
-    int32_t FileNumber = 0;      // position among the ticked rows, from 1
-    int32_t FileCount = 0;       // ticked rows when the run started
-    TMediaInfo Probe;            // the probe of the file under conversion
-    TLineList Lines;             // shared by the runner and the monitor
-    bool CloseAfterRun = false;  // the main window was closed during the run
+    bool ShortStatus = false;   // output format index 2 or more
+    int32_t FileNumber = 0;     // position among the ticked rows, from 1
+    int32_t FileCount = 0;      // ticked rows when the run started
+    TMediaInfo Probe;           // the probe of the file under conversion
+    TLineList Lines;            // shared by the runner and the monitor
+    bool CloseAfterRun = false; // the main window was closed during the run
 };
 
 } // namespace cw

@@ -12,12 +12,18 @@ namespace cw {
 namespace {
 
 // cmd reads "%%" in a script as one "%", so a doubled "%" names the file given.
-std::string BatPath(const std::string& path) { return "\"" + ReplaceAll(path, "%", "%%") + "\""; }
+std::string BatPath(const std::string& path) {
+    return "\"" + ReplaceAll(path, "%", "%%") + "\"";
+}
 
 // One single-quoted sh word; an embedded quote closes, escapes and reopens.
-std::string ShQuote(const std::string& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
+std::string ShQuote(const std::string& text) {
+    return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+}
 
-bool HasBlank(const std::string& token) { return token.find_first_of(" \t") != std::string::npos; }
+bool HasBlank(const std::string& token) {
+    return token.find_first_of(" \t") != std::string::npos;
+}
 
 } // namespace
 
@@ -26,15 +32,17 @@ ScriptKind ScriptKindFor(const std::string& fileName) {
     return SameText(ext, ".sh") ? ScriptKind::Sh : ScriptKind::Bat;
 }
 
-bool ScriptCanHoldPath(const std::string& path) { return path.find_first_of("\r\n") == std::string::npos; }
+bool ScriptCanHoldPath(const std::string& path) {
+    return path.find_first_of("\r\n") == std::string::npos;
+}
 
 ScriptBuilder::ScriptBuilder(ScriptKind kind) : kind_(kind) {}
 
 void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups& groups) {
     inputParams_ = Trim(groups.InputParams);
     const std::pair<const char*, std::string> vars[] = {
-        {"VCodec", Trim(groups.VCodec)},   {"VParams", Trim(groups.VParams)},
-        {"ACodec", Trim(groups.ACodec)},   {"AParams", Trim(groups.AParams)},
+        {"VCodec", Trim(groups.VCodec)},       {"VParams", Trim(groups.VParams)},
+        {"ACodec", Trim(groups.ACodec)},       {"AParams", Trim(groups.AParams)},
         {"AdvParams", Trim(groups.AdvParams)}, {"AddParams", Trim(groups.AddParams)},
     };
     head_.clear();
@@ -75,7 +83,8 @@ void ScriptBuilder::AddFile(const std::string& inputPath, const std::string& out
     const std::string pre = inputParams_.empty() ? std::string() : " " + inputParams_;
     if (kind_ == ScriptKind::Bat) {
         files_.push_back("%ffmpeg% -y" + pre + " -i " + BatPath(inputPath) +
-                         " %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% " + BatPath(outputPath));
+                         " %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% " +
+                         BatPath(outputPath));
         return;
     }
     std::string preWords;
