@@ -148,6 +148,26 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("   ")));
     }
 
+    void afterConversionPowersOffThenCloses() {
+        QTemporaryDir tools;
+        const QString encoder = tools.filePath(QStringLiteral("quick-encoder"));
+        QFile script(encoder);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 0\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Program program(encoder);
+        const QString clip = program.dir.filePath(QStringLiteral("clip.avi"));
+        QFile(clip).open(QIODevice::WriteOnly);
+        program.Start({clip});
+        program.main->SetAfterConversionIndex(2);
+        program.ui.powerOffResult = false; // refused: the window closes all the same
+        QSignalSpy closed(program.main.get(), &TFormMain::formClosed);
+        program.main->actConvert->trigger();
+        QCOMPARE(program.ui.powerOffCalls, 1);
+        QCOMPARE(closed.count(), 1);
+    }
+
     void closingTheMainWindowDuringARunStopsItThenCloses() {
         // An encoder that answers the probe at once and takes 3 s to "convert".
         QTemporaryDir tools;

@@ -344,7 +344,9 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
                 else if (now - abortSince >= kAbortGrace)
                     KillProcessGroup(encoderPid);
             };
-            const TConsoleLineEvent onLine = [&](int pid, const std::string&) {
+            // The monitor's line callback: keeps the window alive, carries out an
+            // abort, reads the progress and updates the screen now and then.
+            const TConsoleLineEvent conev = [&](int pid, const std::string&) {
                 encoderPid = pid;
                 const auto now = Clock::now();
                 keepAlive(now);
@@ -366,7 +368,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
 
             state_.Lines.Clear();
             exitCode = RunConsoleApp(encoder, BuildConversionArgs(groups, in, temp.Path()), &state_.Lines,
-                                     onLine, onIdle);
+                                     conev, onIdle);
             if (pending || monitor.EchoPending(state_.Lines))
                 push(true);
             echo = EchoText(state_.Lines);
