@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -46,22 +48,30 @@ void RouteTerminationSignals(QWidget* mainWindow) {
     sigaction(SIGINT, &action, nullptr);
 }
 
-// Start-up check for the program's own tests: once the main window is shown,
-// the rows of the list go to the file named by CLIPWRIGHT_TEST_REPORT.
-void ReportShownState(const cw::TFormMain& main, cw::FileList& files) {
+// Test hook, inert unless CLIPWRIGHT_TEST_REPORT names a file: once the main
+// window is shown, and again when it has closed, the program writes its state
+// there for its own tests (the rows of the list; at the close also the
+// progress bar and the caption of the Abort/Close button).
+void WriteTestReport(const cw::TFormMain& main, cw::FileList& files, const cw::TFormProgress* progress,
+                     bool closed) {
     const QString path = qEnvironmentVariable("CLIPWRIGHT_TEST_REPORT");
     if (path.isEmpty())
         return;
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    out.write(main.isVisible() ? "shown\n" : "hidden\n");
+    out.write(closed ? "closed\n" : main.isVisible() ? "shown\n" : "hidden\n");
     for (int i = 0; i < files.Count(); ++i) {
         const cw::TFileRow& row = files.Row(i);
         const std::string line = std::to_string(i + 1) + "\t" + (row.Checked ? "+" : "-") + "\t" +
                                  row.Rec.VideoFile + "\t" + row.Rec.Directory + "\t" + row.Rec.Status + "\n";
         out.write(line.data(), static_cast<qint64>(line.size()));
     }
+    if (closed && progress)
+        out.write(QStringLiteral("progress\t%1\t%2\n")
+                      .arg(progress->pbFile->value())
+                      .arg(progress->btnAbort->text())
+                      .toUtf8());
 }
 
 } // namespace
@@ -94,7 +104,9 @@ int main(int argc, char* argv[]) {
 
     RouteTerminationSignals(&main);
     main.show();
-    QTimer::singleShot(0, &main, [&main] { ReportShownState(main, main.Files()); });
+    QTimer::singleShot(0, &main, [&main] { WriteTestReport(main, main.Files(), nullptr, false); });
+    QObject::connect(&main, &cw::TFormMain::formClosed, &main,
+                     [&main, &ctx] { WriteTestReport(main, main.Files(), ctx.Progress, true); });
     const int rc = app.exec();
     app.SetContext(nullptr);
     return rc;

@@ -1,0 +1,299 @@
+// The real program under a real X server, driven by real key presses through
+// the XTEST extension (xdotool): Qt ignores synthetic events sent to a window.
+// Results come from files only: the converted clip, both settings files and
+// the report the program writes when CLIPWRIGHT_TEST_REPORT is set. Without a
+// window manager (Xvfb) windows are focused directly, never activated.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <string>
+
+#include "support/IniFile.h"
+
+namespace {
+
+constexpr int kWait = 60000;
+
+QString ReadText(const QString& path) {
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+}
+
+// The keys of one section, in file order.
+QStringList KeysOf(const QString& text, const QString& section) {
+    QStringList keys;
+    bool inside = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inside = line == QLatin1Char('[') + section + QLatin1Char(']');
+        else if (inside && line.contains(QLatin1Char('=')))
+            keys.append(line.section(QLatin1Char('='), 0, 0));
+    }
+    return keys;
+}
+
+// One xdotool command; false when it failed or hung.
+bool Xdo(const QStringList& arguments, QString* output = nullptr) {
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), arguments);
+    if (!xdo.waitForFinished(kWait)) {
+        xdo.kill();
+        xdo.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
+    return xdo.exitStatus() == QProcess::NormalExit && xdo.exitCode() == 0;
+}
+
+bool Keys(const QStringList& keys) {
+    return Xdo(QStringList{"key", "--clearmodifiers", "--delay", "30"} + keys);
+}
+
+// The copy of the program in a temporary directory, where its settings and
+// profiles live, with HOME and the configuration directory beside it.
+class RealProgram {
+public:
+    RealProgram() {
+        exe_ = dir_.filePath(QStringLiteral("clipwright"));
+        if (QFile::copy(QStringLiteral(CLIPWRIGHT_EXE), exe_))
+            QFile::setPermissions(exe_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~RealProgram() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    QString Root() const { return dir_.path(); }
+    QString File(const QString& name) const { return dir_.filePath(name); }
+
+    bool Start(const QStringList& arguments = {}) {
+        QFile::remove(Report());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), Root());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), File(QStringLiteral("config")));
+        // English texts whatever the locale the tests run under.
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.insert(QStringLiteral("CLIPWRIGHT_TEST_REPORT"), Report());
+        process_.setProcessEnvironment(env);
+        process_.setWorkingDirectory(Root());
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(exe_, arguments);
+        return process_.waitForStarted(kWait);
+    }
+
+    // The id of the program's visible window whose title matches `title`; waits for it.
+    QString Window(const QString& title) const {
+        QString ids;
+        if (!Xdo({"search", "--sync", "--all", "--onlyvisible", "--pid",
+                  QString::number(process_.processId()), "--name", title},
+                 &ids))
+            return {};
+        return ids.section(QLatin1Char('\n'), 0, 0);
+    }
+    bool WindowGone(const QString& title) const {
+        // Without --sync, a search that finds nothing fails.
+        return !Xdo({"search", "--all", "--onlyvisible", "--pid", QString::number(process_.processId()),
+                     "--name", title});
+    }
+    static bool Focus(const QString& window) { return Xdo({"windowfocus", "--sync", window}); }
+
+    // The window's place and size as the X server has them.
+    static QRect Geometry(const QString& window) {
+        QString text;
+        Xdo({"getwindowgeometry", "--shell", window}, &text);
+        QMap<QString, int> values;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            values.insert(line.section(QLatin1Char('='), 0, 0).trimmed(),
+                          line.section(QLatin1Char('='), 1).trimmed().toInt());
+        return {values.value("X", -1), values.value("Y", -1), values.value("WIDTH", -1),
+                values.value("HEIGHT", -1)};
+    }
+
+    // SIGTERM closes the main window as the user would; the report follows.
+    bool Close() {
+        process_.terminate();
+        return process_.waitForFinished(kWait) && process_.exitStatus() == QProcess::NormalExit &&
+               process_.exitCode() == 0;
+    }
+
+    QStringList ReportLines() const {
+        return ReadText(Report()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QString Report() const { return File(QStringLiteral("report.txt")); }
+
+    QTemporaryDir dir_;
+    QString exe_;
+    QProcess process_;
+};
+
+const QString kMainTitle = QStringLiteral("Tolvane Clipwright 1.1");
+
+bool MakeClip(const QString& path) {
+    return QProcess::execute(QStringLiteral(FFMPEG_PATH),
+                             {"-v", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=duration=2:size=160x120:rate=25", "-f", "lavfi", "-i",
+                              "sine=duration=2", "-shortest", path}) == 0;
+}
+
+// "codec_name,codec_type" of each stream, then the duration in seconds.
+QStringList Probe(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral(FFPROBE_PATH),
+                {"-v", "error", "-show_entries", "stream=codec_type,codec_name:format=duration", "-of",
+                 "csv=p=0", path});
+    if (!probe.waitForFinished(kWait) || probe.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class RealProgramTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void ctrlEConvertsTheClipGivenAsArgument();
+    void changesMadeByKeysComeBackAtTheNextStart();
+};
+
+void RealProgramTest::initTestCase() {
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("xcb") ||
+        qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs a real X server (QT_QPA_PLATFORM=xcb and DISPLAY, as in the Xvfb run of the GUI tests)");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
+             "xdotool is missing (scripts/setup.sh installs it)");
+}
+
+void RealProgramTest::ctrlEConvertsTheClipGivenAsArgument() {
+    RealProgram program;
+    const QString clip = program.File(QStringLiteral("my clip.avi"));
+    QVERIFY(MakeClip(clip));
+    QVERIFY(program.Start({clip}));
+    const QString main = program.Window(kMainTitle);
+    QVERIFY2(!main.isEmpty(), "the main window appears");
+    QVERIFY(RealProgram::Focus(main));
+    QVERIFY(Keys({"ctrl+e"}));
+
+    // The finished file is renamed over the output at the end of the run.
+    const QString out = program.File(QStringLiteral("my clip.mp4"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), kWait);
+    QVERIFY2(!program.Window(QStringLiteral("^Conversion$")).isEmpty(), "the progress window is shown");
+    QVERIFY(program.Close());
+
+    const QStringList report = program.ReportLines();
+    QCOMPARE(report, QStringList({"closed", "1\t+\tmy clip.avi\t" + program.Root() + "\tDone",
+                                  "progress\t100\tClose"}));
+    const QStringList probe = Probe(out);
+    QVERIFY2(probe.contains("h264,video") && probe.contains("aac,audio"), qPrintable(probe.join('|')));
+    const double seconds = probe.value(probe.size() - 1).toDouble();
+    QVERIFY2(seconds > 1.5 && seconds < 2.5, qPrintable(probe.join('|')));
+    // Nothing else is left beside the input.
+    QCOMPARE(QDir(program.Root()).entryList(QDir::Files | QDir::Hidden).filter(".part-").size(), 0);
+}
+
+void RealProgramTest::changesMadeByKeysComeBackAtTheNextStart() {
+    RealProgram program;
+    QVERIFY(program.Start());
+    QString main = program.Window(kMainTitle);
+    QVERIFY2(!main.isEmpty(), "the main window appears");
+    QVERIFY(RealProgram::Focus(main));
+    // Focus starts in the file list. Its tab order: the existing-file policy,
+    // after conversion, the output directory choice, the profile row (combo
+    // and two buttons), then the settings panel: output format, video bitrate,
+    // frames per second, audio bitrate.
+    QVERIFY(Keys({"Tab", "End"})); // policy: the last item
+    QVERIFY(Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Down", "Down"})); // format 3
+    QVERIFY(Keys({"Tab", "ctrl+a"}));
+    QVERIFY(Xdo({"type", "--delay", "30", "777"})); // typed into the editable bitrate box
+    QVERIFY(Keys({"Tab", "Tab", "Down", "Down"}));  // audio bitrate: the third item
+    // No window manager: the X server moves and sizes the window as asked.
+    QVERIFY(Xdo({"windowmove", "--sync", main, "50", "40"}));
+    QVERIFY(Xdo({"windowsize", "--sync", main, "700", "450"}));
+
+    // F12 opens the options window; its language radio buttons follow the two check boxes.
+    QVERIFY(Keys({"F12"}));
+    const QString options = program.Window(QStringLiteral("^Options$"));
+    QVERIFY2(!options.isEmpty(), "the options window appears");
+    QVERIFY(RealProgram::Focus(options));
+    QVERIFY(Keys({"Tab", "Tab", "Down", "Escape"}));
+    // Gone, under either caption: every key before Escape has been handled.
+    QTRY_VERIFY_WITH_TIMEOUT(program.WindowGone(QStringLiteral("^(Options|Opcje)$")), kWait);
+    QVERIFY(program.Close());
+    QCOMPARE(program.ReportLines(), QStringList({"closed", "progress\t0\tAbort"}));
+
+    // Both files as their formats say, with the changes in them.
+    const QString iniPath = program.File(QStringLiteral("clipwright.ini"));
+    const QString lastPath = program.File(QStringLiteral("profiles/__Last.ini"));
+    const QString settings = ReadText(iniPath);
+    const QString profile = ReadText(lastPath);
+    QCOMPARE(KeysOf(settings, "MAIN"), QStringList({"Language",
+                                                    "ffmpeg",
+                                                    "Maximized",
+                                                    "Left",
+                                                    "Top",
+                                                    "Width",
+                                                    "Height",
+                                                    "OutputFormat",
+                                                    "BottomPanelVisible",
+                                                    "cbOutputExists",
+                                                    "cbAfterConversion",
+                                                    "OutIn",
+                                                    "OutDir",
+                                                    "lvColumn1",
+                                                    "lvColumn2",
+                                                    "lvColumn3",
+                                                    "lvColumn4",
+                                                    "lvColumn5",
+                                                    "GridLines",
+                                                    "LastDir",
+                                                    "EncoderDialect"}));
+    const cw::IniFile ini(iniPath.toStdString());
+    QCOMPARE(ini.ReadString("MAIN", "Language", ""), std::string("PL"));
+    QCOMPARE(ini.ReadInteger("MAIN", "OutputFormat", -1), 3);
+    QCOMPARE(ini.ReadInteger("MAIN", "cbOutputExists", -1), 2);
+    QCOMPARE(ini.ReadInteger("MAIN", "Left", -1), 50);
+    QCOMPARE(ini.ReadInteger("MAIN", "Top", -1), 40);
+    QCOMPARE(ini.ReadInteger("MAIN", "Width", -1), 700);
+    QCOMPARE(ini.ReadInteger("MAIN", "Height", -1), 450);
+    QCOMPARE(ini.ReadBool("MAIN", "Maximized", true), false);
+    QCOMPARE(KeysOf(profile, "MAIN"), QStringList({"AppName", "AppVer", "DisplayName"}));
+    QCOMPARE(KeysOf(profile, "VIDEO"), QStringList({"OutputFormat", "VideoBitrate", "VideoFPS"}));
+    QCOMPARE(KeysOf(profile, "AUDIO"),
+             QStringList({"AudioBitrate", "AudioSampling", "DoNotCopyAudio", "Volume"}));
+    QCOMPARE(KeysOf(profile, "ADVANCED"),
+             QStringList({"Resolution", "ResWidth", "ResHeight", "CropTop", "CropBottom", "CropLeft",
+                          "CropRight", "SizeLimit", "SizeLimitValue", "SizeLimitUnit", "TimeLimitDuration",
+                          "TimeLimitDH", "TimeLimitDM", "TimeLimitDS", "TimeLimitStart", "TimeLimitSH",
+                          "TimeLimitSM", "TimeLimitSS", "AdditionalParams"}));
+    const cw::IniFile last(lastPath.toStdString());
+    QCOMPARE(last.ReadInteger("VIDEO", "OutputFormat", -1), 3);
+    QCOMPARE(last.ReadString("VIDEO", "VideoBitrate", ""), std::string("777"));
+    QCOMPARE(last.ReadInteger("AUDIO", "AudioBitrate", -1), 2);
+
+    // The next start: the window where it was left, every window in Polish,
+    // and a close without a change writes both files again as they were.
+    QVERIFY(program.Start());
+    main = program.Window(kMainTitle);
+    QVERIFY2(!main.isEmpty(), "the main window appears again");
+    QCOMPARE(RealProgram::Geometry(main), QRect(50, 40, 700, 450));
+    QVERIFY(RealProgram::Focus(main));
+    QVERIFY(Keys({"F12"}));
+    QVERIFY2(!program.Window(QStringLiteral("^Opcje$")).isEmpty(), "the options window is in Polish");
+    QVERIFY(program.Close());
+    QCOMPARE(program.ReportLines(), QStringList({"closed", "progress\t0\tPrzerwij"}));
+    QCOMPARE(ReadText(iniPath), settings);
+    QCOMPARE(ReadText(lastPath), profile);
+}
+
+QTEST_MAIN(RealProgramTest)
+#include "RealProgramTest.moc"
