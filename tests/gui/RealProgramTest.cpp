@@ -197,7 +197,7 @@ void RealProgramTest::ctrlEConvertsTheClipGivenAsArgument() {
     QVERIFY2(probe.contains("h264,video") && probe.contains("aac,audio"), qPrintable(probe.join('|')));
     const double seconds = probe.value(probe.size() - 1).toDouble();
     QVERIFY2(seconds > 1.5 && seconds < 2.5, qPrintable(probe.join('|')));
-    // Nothing else is left beside the input.
+    // No temporary file is left beside the output.
     QCOMPARE(QDir(program.Root()).entryList(QDir::Files | QDir::Hidden).filter(".part-").size(), 0);
 }
 
@@ -208,9 +208,10 @@ void RealProgramTest::changesMadeByKeysComeBackAtTheNextStart() {
     QVERIFY2(!main.isEmpty(), "the main window appears");
     QVERIFY(RealProgram::Focus(main));
     // Focus starts in the file list. Its tab order: the existing-file policy,
-    // after conversion, the output directory choice, the profile row (combo
-    // and two buttons), then the settings panel: output format, video bitrate,
-    // frames per second, audio bitrate.
+    // after conversion, the output directory choice (only its checked radio
+    // button is a tab stop), the profile row (combo and two buttons), then the
+    // settings panel: output format, video bitrate, frames per second, audio
+    // bitrate.
     QVERIFY(Keys({"Tab", "End"})); // policy: the last item
     QVERIFY(Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Down", "Down"})); // format 3
     QVERIFY(Keys({"Tab", "ctrl+a"}));
