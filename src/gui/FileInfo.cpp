@@ -42,6 +42,8 @@ QLabel* NewValueLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // A long name or directory is cut at the window's edge instead of widening the window.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -178,6 +180,12 @@ void TFormFileInfo::SetStreamRows(const std::vector<TStreamRow>& rows) {
         val->setItem(r, 0, new QTableWidgetItem(Q(row.Key)));
         val->setItem(r, 1, new QTableWidgetItem(Q(row.Value)));
     }
+    // Today's stream keys ("Stream #0:0[0x1](und)") are longer than the old ones:
+    // the key column grows to show them whole, and never shrinks below the user's width.
+    const int keyWidth = val->columnWidth(0);
+    val->resizeColumnToContents(0);
+    if (val->columnWidth(0) < keyWidth)
+        val->setColumnWidth(0, keyWidth);
 }
 
 void TFormFileInfo::UpdateList(const TMediaInfo& info) {
