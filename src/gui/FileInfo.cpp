@@ -109,6 +109,7 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent,
     actClose->setObjectName("actClose");
     actEsc->setObjectName("actEsc");
     actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
+    actSave->setIcon(TFormMain::Images(12));
     addActions({actSave, actClose, actEsc});
     connect(actSave, &QAction::triggered, this, [this] { actSaveExecute(); });
     connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
@@ -126,6 +127,7 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent,
     btnClose = new QPushButton(pnBottom);
     btnSave->setObjectName("btnSave");
     btnClose->setObjectName("btnClose");
+    btnSave->setIcon(actSave->icon());
     buttons->addWidget(btnSave);
     buttons->addWidget(btnClose);
     connect(btnSave, &QPushButton::clicked, actSave, &QAction::trigger);
