@@ -42,6 +42,8 @@ QLabel* NewValueLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
+    // A long name or directory is cut at the window's edge instead of widening the window.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -107,6 +109,7 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent,
     actClose->setObjectName("actClose");
     actEsc->setObjectName("actEsc");
     actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
+    actSave->setIcon(TFormMain::Images(12));
     addActions({actSave, actClose, actEsc});
     connect(actSave, &QAction::triggered, this, [this] { actSaveExecute(); });
     connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
@@ -124,6 +127,7 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent,
     btnClose = new QPushButton(pnBottom);
     btnSave->setObjectName("btnSave");
     btnClose->setObjectName("btnClose");
+    btnSave->setIcon(actSave->icon());
     buttons->addWidget(btnSave);
     buttons->addWidget(btnClose);
     connect(btnSave, &QPushButton::clicked, actSave, &QAction::trigger);
@@ -178,6 +182,12 @@ void TFormFileInfo::SetStreamRows(const std::vector<TStreamRow>& rows) {
         val->setItem(r, 0, new QTableWidgetItem(Q(row.Key)));
         val->setItem(r, 1, new QTableWidgetItem(Q(row.Value)));
     }
+    // Today's stream keys ("Stream #0:0[0x1](und)") are longer than the old ones:
+    // the key column grows to show them whole, and never shrinks below the user's width.
+    const int keyWidth = val->columnWidth(0);
+    val->resizeColumnToContents(0);
+    if (val->columnWidth(0) < keyWidth)
+        val->setColumnWidth(0, keyWidth);
 }
 
 void TFormFileInfo::UpdateList(const TMediaInfo& info) {

@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 #include "About.h"
 #include "FileInfo.h"
@@ -35,27 +37,47 @@ TFormOptions::TFormOptions(AppContext& ctx, QWidget* parent)
     setObjectName("FormOptions");
     setFixedSize(314, 112);
 
+    // Laid out, not placed: the style draws a group's title above its frame, so
+    // contents at fixed offsets would sit on the frame line.
     gbShortcuts = new QGroupBox(this);
-    gbShortcuts->setGeometry(8, 8, 177, 65);
     chShortcutDesktop = new QCheckBox(gbShortcuts);
     chShortcutDesktop->setObjectName("chShortcutDesktop");
-    chShortcutDesktop->setGeometry(16, 17, 129 + 30, 17);
     chShortcutStartMenu = new QCheckBox(gbShortcuts);
     chShortcutStartMenu->setObjectName("chShortcutStartMenu");
-    chShortcutStartMenu->setGeometry(16, 40, 129 + 30, 17);
+    auto* shortcuts = new QVBoxLayout(gbShortcuts);
+    shortcuts->setContentsMargins(10, 2, 6, 2);
+    shortcuts->setSpacing(2);
+    shortcuts->addWidget(chShortcutDesktop);
+    shortcuts->addWidget(chShortcutStartMenu);
 
     gbLanguage = new QGroupBox(this);
-    gbLanguage->setGeometry(191, 8, 114, 65);
+    gbLanguage->setFixedWidth(114);
     rbLangEnglish = new QRadioButton(Q(lang_options::rbLangEnglish), gbLanguage);
     rbLangEnglish->setObjectName("rbLangEnglish");
-    rbLangEnglish->setGeometry(16, 17, 81, 17);
     rbLangPolish = new QRadioButton(Q(lang_options::rbLangPolish), gbLanguage);
     rbLangPolish->setObjectName("rbLangPolish");
-    rbLangPolish->setGeometry(16, 40, 81, 17);
+    auto* language = new QVBoxLayout(gbLanguage);
+    language->setContentsMargins(10, 2, 6, 2);
+    language->setSpacing(2);
+    language->addWidget(rbLangEnglish);
+    language->addWidget(rbLangPolish);
 
     btnOK = new QPushButton(Q(lang_options::btnOK), this);
     btnOK->setObjectName("btnOK");
-    btnOK->setGeometry(231, 80, 75, 25);
+    btnOK->setFixedSize(75, 25);
+
+    auto* groups = new QHBoxLayout;
+    groups->setSpacing(6);
+    groups->addWidget(gbShortcuts, 1);
+    groups->addWidget(gbLanguage);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 7);
+    layout->setSpacing(7);
+    layout->addLayout(groups, 1);
+    layout->addLayout(buttons);
 
     actClose = new QAction(this);
     actEsc = new QAction(this);
