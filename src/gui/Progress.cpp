@@ -118,8 +118,11 @@ void TFormProgress::SetLang() {
     lblInputFileDesc->setText(QString::fromUtf8(txt::InputFileDesc(lang)));
     lblOutputFileDesc->setText(QString::fromUtf8(txt::OutputFileDesc(lang)));
     lblProgress->setText(QString::fromUtf8(txt::ProgressDesc(lang)));
-    if (actAbort->text().isEmpty())
-        SetAbortCaption(QString::fromUtf8(txt::Abort(lang)));
+    // The button keeps its meaning across a language switch: "Close" after a run, "Abort" otherwise.
+    const QString caption = actAbort->text();
+    const bool closes = !ctx_.Conversion.Converting && (caption == QString::fromUtf8(txt::Close(TLang::English)) ||
+                                                         caption == QString::fromUtf8(txt::Close(TLang::Polish)));
+    SetAbortCaption(QString::fromUtf8(closes ? txt::Close(lang) : txt::Abort(lang)));
 }
 
 void TFormProgress::SetPbColor(const TRgb& color) {

@@ -26,10 +26,13 @@ private slots:
         QCOMPARE(form.lblInputFileDesc->text(), QStringLiteral("Plik źródłowy :"));
         QCOMPARE(form.lblStatusDesc->text(), QStringLiteral("Status :"));
         QCOMPARE(form.lblProgress->text(), QStringLiteral("Postęp :"));
-        // The caption the run set stays until the run sets another.
+        QCOMPARE(form.btnAbort->text(), QStringLiteral("Przerwij"));
+        // After a run the button closes the window, in the language now in use.
         form.SetAbortCaption(QStringLiteral("Zamknij"));
+        ctx.AppLang = TLang::English;
         form.SetLang();
-        QCOMPARE(form.btnAbort->text(), QStringLiteral("Zamknij"));
+        QCOMPARE(form.btnAbort->text(), QStringLiteral("Close"));
+        QCOMPARE(form.actAbort->text(), QStringLiteral("Close"));
         QVERIFY(form.minimumWidth() >= 600 && form.minimumHeight() >= 200);
     }
 

@@ -230,7 +230,7 @@ void RealProgramTest::changesMadeByKeysComeBackAtTheNextStart() {
     // Gone, under either caption: every key before Escape has been handled.
     QTRY_VERIFY_WITH_TIMEOUT(program.WindowGone(QStringLiteral("^(Options|Opcje)$")), kWait);
     QVERIFY(program.Close());
-    QCOMPARE(program.ReportLines(), QStringList({"closed", "progress\t0\tAbort"}));
+    QCOMPARE(program.ReportLines(), QStringList({"closed", "progress\t0\tPrzerwij"}));
 
     // Both files as their formats say, with the changes in them.
     const QString iniPath = program.File(QStringLiteral("clipwright.ini"));
