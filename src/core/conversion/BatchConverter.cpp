@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -44,6 +46,32 @@ bool SomethingAt(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
+
+// The input files of a run, every row of the list: an output may replace none
+// of them, not even under "Overwrite it" (a clip.avi beside a listed clip.mp4
+// would otherwise destroy the original clip.mp4 before its own turn).
+class ListedInputs {
+public:
+    explicit ListedInputs(const std::vector<TFileRow>& rows) {
+        for (const TFileRow& row : rows) {
+            const std::string path = RunInputPath(row.Rec);
+            names_.insert(LowerCase(path));
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0)
+                files_.insert({st.st_dev, st.st_ino});
+        }
+    }
+    bool Holds(const std::string& path) const {
+        if (names_.count(LowerCase(path)) != 0)
+            return true;
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && files_.count({st.st_dev, st.st_ino}) != 0;
+    }
+
+private:
+    std::set<std::string> names_;
+    std::set<std::pair<dev_t, ino_t>> files_;
+};
 
 std::string InsertBeforeExt(const std::string& path, const std::string& part) {
     const std::string ext = ExtractFileExt(path);
@@ -199,6 +227,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
         view_.ShowProgressWindow();
     state_.ShortStatus = set.OutputFormat >= 2;
     const std::string ext = GetExt(set.OutputFormat, true);
+    const ListedInputs inputs(rq.Rows);
 
     // Waits with the window alive; a window going away counts as an abort.
     const auto pump = [this] {
@@ -243,9 +272,9 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
             out = NormalizeDir(rq.OutDir) + "/" + ExtractFileName(in);
         }
         out = ChangeFileExt(out, ext);
-        // An output never replaces its input: neither by name nor through a link,
+        // An output never replaces an input: neither by name nor through a link,
         // "./", ".." or a file system that ignores letter case.
-        while (SameText(out, in) || IsSameFile(out, in))
+        while (SameText(out, in) || IsSameFile(out, in) || inputs.Holds(out))
             out = InsertBeforeExt(out, "_NEW");
 
         if (!scriptMode)
