@@ -133,6 +133,8 @@ TEST_F(ScriptRun, EarlyEndsWriteNoFile) {
          },
          1},
         {"line break in a name", [](ScriptRun& t) { t.AddRow("a\nb.avi"); }, 1},
+        // It would close the quoted path in a batch file and hand the rest to cmd.
+        {"double quote in a name", [](ScriptRun& t) { t.AddRow("a\" & del x & \".avi"); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,6 +180,11 @@ TEST_F(ScriptRun, ShellScriptQuotesEveryPathAndIsExecutable) {
     struct stat st {};
     ASSERT_EQ(::stat(In("run.sh").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+TEST(ScriptBuilder, BatPathsCannotHoldADoubleQuote) {
+    EXPECT_TRUE(ScriptCanHoldPath("/a/\"b\".avi", ScriptKind::Sh));
+    EXPECT_FALSE(ScriptCanHoldPath("/a/\"b\".avi", ScriptKind::Bat));
 }
 
 TEST(ScriptBuilder, ShellWordsWithBlanksAreSplitAtLineEnds) {

@@ -78,6 +78,12 @@ std::string InsertBeforeExt(const std::string& path, const std::string& part) {
     return path.substr(0, path.size() - ext.size()) + part + ext;
 }
 
+// Why a script cannot hold the path, with the path in quotes.
+std::string ScriptPathWarning(const std::string& path, TLang lang) {
+    const LangText& why = ScriptCanHoldPath(path) ? txt::ScriptPathQuote : txt::ScriptPathLineBreak;
+    return std::string(why(lang)) + "\"" + path + "\"";
+}
+
 // Runs the clean-up of the Convert action on every way out.
 class CleanUp {
 public:
@@ -197,8 +203,8 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
         sink_.ShowWarning(EncoderMissingText(lang));
         return result;
     }
-    if (scriptMode && !ScriptCanHoldPath(encoder)) {
-        sink_.ShowWarning(std::string(txt::ScriptPathLineBreak(lang)) + "\"" + encoder + "\"");
+    if (scriptMode && !ScriptCanHoldPath(encoder, script->Kind())) {
+        sink_.ShowWarning(ScriptPathWarning(encoder, lang));
         return result;
     }
 
@@ -315,9 +321,9 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
         view_.SetOutputFile(out);
         view_.SetBarColor(rq.ProgressColor);
 
-        if (scriptMode && (!ScriptCanHoldPath(in) || !ScriptCanHoldPath(out))) {
-            sink_.ShowWarning(std::string(txt::ScriptPathLineBreak(lang)) + "\"" +
-                              (ScriptCanHoldPath(in) ? out : in) + "\"");
+        if (scriptMode &&
+            (!ScriptCanHoldPath(in, script->Kind()) || !ScriptCanHoldPath(out, script->Kind()))) {
+            sink_.ShowWarning(ScriptPathWarning(ScriptCanHoldPath(in, script->Kind()) ? out : in, lang));
             return result;
         }
 

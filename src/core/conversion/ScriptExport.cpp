@@ -36,6 +36,10 @@ bool ScriptCanHoldPath(const std::string& path) {
     return path.find_first_of("\r\n") == std::string::npos;
 }
 
+bool ScriptCanHoldPath(const std::string& path, ScriptKind kind) {
+    return ScriptCanHoldPath(path) && (kind != ScriptKind::Bat || path.find('"') == std::string::npos);
+}
+
 ScriptBuilder::ScriptBuilder(ScriptKind kind) : kind_(kind) {}
 
 void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups& groups) {
