@@ -182,6 +182,14 @@ TEST_F(ScriptRun, ShellScriptQuotesEveryPathAndIsExecutable) {
     EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
+TEST(ScriptBuilder, BatGroupsKeepTheirPercentSigns) {
+    ScriptBuilder bat(ScriptKind::Bat);
+    ParamGroups groups;
+    groups.AddParams = "-vf \"drawtext=text=50%\"";
+    bat.SetHeader("C:/ffmpeg.exe", groups);
+    EXPECT_NE(bat.Text().find("set AddParams=-vf \"drawtext=text=50%%\"\r\n"), std::string::npos);
+}
+
 TEST(ScriptBuilder, BatPathsCannotHoldADoubleQuote) {
     EXPECT_TRUE(ScriptCanHoldPath("/a/\"b\".avi", ScriptKind::Sh));
     EXPECT_FALSE(ScriptCanHoldPath("/a/\"b\".avi", ScriptKind::Bat));

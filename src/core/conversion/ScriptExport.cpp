@@ -11,7 +11,8 @@ namespace cw {
 
 namespace {
 
-// cmd reads "%%" in a script as one "%", so a doubled "%" names the file given.
+// cmd reads "%%" in a script as one "%", so a doubled "%" names the file given
+// (and keeps a "%" of the groups, as in "drawtext=text=50%").
 std::string BatPath(const std::string& path) {
     return "\"" + ReplaceAll(path, "%", "%%") + "\"";
 }
@@ -54,7 +55,7 @@ void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups&
         head_.push_back("@echo off");
         head_.push_back("set ffmpeg=" + BatPath(encoderPath));
         for (const auto& [name, value] : vars)
-            head_.push_back(std::string("set ") + name + "=" + value);
+            head_.push_back(std::string("set ") + name + "=" + ReplaceAll(value, "%", "%%"));
         return;
     }
     // The encoder receives the same words as in a run: each group is split as the
