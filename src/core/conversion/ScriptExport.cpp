@@ -62,24 +62,40 @@ void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups&
     // run splits it, and the words are stored one after another in a variable that
     // the call line expands unquoted. Globbing is off so that no word turns into
     // file names; when a word holds a blank the words are kept on lines of their
-    // own and split at line ends instead.
+    // own and split at line ends instead. Blanks (line ends included) never make
+    // an empty word, so when there is one (a "" typed as an option's value) every
+    // word is ended by a control character that no word holds, and that alone
+    // splits them.
     std::vector<std::vector<std::string>> words;
     bool blanks = false;
+    bool empties = false;
+    std::string all;
     for (const auto& var : vars) {
         words.push_back(SplitParams(var.second));
-        for (const std::string& w : words.back())
+        for (const std::string& w : words.back()) {
             blanks = blanks || HasBlank(w);
+            empties = empties || w.empty() || w.find('\n') != std::string::npos;
+            all += w;
+        }
     }
-    const std::string separator = blanks ? "\n" : " ";
+    char ender = '\x1f';
+    while (empties && ender > '\x01' && all.find(ender) != std::string::npos)
+        --ender;
     head_.push_back("#!/bin/sh");
     head_.push_back("set -f");
-    if (blanks)
+    if (empties)
+        head_.push_back(std::string("IFS='") + ender + "'");
+    else if (blanks)
         head_.push_back("IFS='\n'");
     head_.push_back("ffmpeg=" + ShQuote(encoderPath));
     for (size_t i = 0; i < std::size(vars); ++i) {
         std::string joined;
-        for (const std::string& w : words[i])
-            joined += (joined.empty() ? "" : separator) + w;
+        for (const std::string& w : words[i]) {
+            if (empties)
+                joined += w + ender;
+            else
+                joined += (joined.empty() ? "" : blanks ? "\n" : " ") + w;
+        }
         head_.push_back(std::string(vars[i].first) + "=" + ShQuote(joined));
     }
 }
