@@ -187,6 +187,19 @@ TEST_F(BatchRun, NoOutputReplacesAnotherInputOfTheList) {
     }
 }
 
+TEST_F(BatchRun, ALongNameStillConverts) {
+    // 244 bytes: the output's name fits a directory entry, and so must the
+    // encoder's temporary file beside it.
+    std::string name;
+    for (int i = 0; i < 120; ++i)
+        name += "\u017c";
+    AddRow(name + ".avi", Writes("@last", 10));
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    EXPECT_EQ(Content(dir / (name + ".mp4")).size(), 10u);
+    EXPECT_TRUE(NoTemporaryFiles());
+}
+
 TEST_F(BatchRun, ExistingOutputPolicies) {
     AddRow("a.avi", Writes(TempOf("a_001.mp4"), 10));
     AddRow("b.avi", Writes(TempOf("b.mp4"), 10));

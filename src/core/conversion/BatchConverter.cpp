@@ -151,8 +151,12 @@ std::string RunInputPath(const TLiRec& rec) {
 
 std::string TemporaryOutputPath(const std::string& outputPath) {
     const std::string dir = ExtractFileDir(outputPath);
-    const std::string name = "." + ExtractFileName(outputPath) + ".part-" + std::to_string(::getpid()) +
-                             ExtractFileExt(outputPath);
+    const std::string tail = ".part-" + std::to_string(::getpid()) + ExtractFileExt(outputPath);
+    // A directory entry holds at most 255 bytes: a long output name gives up
+    // the end of its copy here, never the temporary file.
+    constexpr size_t kMaxName = 255;
+    const size_t room = kMaxName - std::min(kMaxName, tail.size() + 1);
+    const std::string name = "." + CutUtf8(ExtractFileName(outputPath), room) + tail;
     if (outputPath.find('/') == std::string::npos)
         return name;
     return (dir.empty() ? std::string("/") : dir + "/") + name;
