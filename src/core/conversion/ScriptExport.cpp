@@ -100,7 +100,9 @@ void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups&
     }
 }
 
-void ScriptBuilder::AddFile(const std::string& inputPath, const std::string& outputPath) {
+void ScriptBuilder::AddFile(const std::string& in, const std::string& out) {
+    const std::string inputPath = EncoderPathArg(in);
+    const std::string outputPath = EncoderPathArg(out);
     const std::string pre = inputParams_.empty() ? std::string() : " " + inputParams_;
     if (kind_ == ScriptKind::Bat) {
         files_.push_back("%ffmpeg% -y" + pre + " -i " + BatPath(inputPath) +
