@@ -1,4 +1,5 @@
 #include "About.h"
+#include "QtText.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -22,13 +23,6 @@
 namespace cw {
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 constexpr int kPanelWidth = 371;
 

@@ -1,4 +1,5 @@
 #include "Errors.h"
+#include "QtText.h"
 
 #include <QAction>
 #include <QDate>
@@ -13,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "AppContext.h"
-#include "FileFilter.h"
 #include "Main.h"
 #include "ShortcutRouter.h"
 #include "UiServices.h"
@@ -134,7 +134,7 @@ void TFormErrors::actSaveLogExecute() {
     const QString proposed = saveDir_.isEmpty() ? QStringLiteral("Clipwright_Errors.log")
                                                 : saveDir_ + QStringLiteral("/Clipwright_Errors.log");
     QString name = ctx_.Ui->GetSaveFileName(this, QString(), proposed,
-                                            QtFileFilter(txt::LogFilter(ctx_.AppLang)), nullptr);
+                                            DialogFilter(txt::LogFilter(ctx_.AppLang)), nullptr);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())

@@ -1,4 +1,5 @@
 #include "FileInfo.h"
+#include "QtText.h"
 
 #include <QAction>
 #include <QEvent>
@@ -23,15 +24,6 @@ namespace cw {
 
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
-std::string S(const QString& s) {
-    return s.toStdString();
-}
 // A label without a buddy shows "&" as it stands; the texts write it "&&".
 QString Caption(const char* s) {
     return Q(s).replace(QStringLiteral("&&"), QStringLiteral("&"));

@@ -1,4 +1,5 @@
 #include "FileListModel.h"
+#include "QtText.h"
 
 #include <QMimeData>
 
@@ -9,11 +10,7 @@
 
 namespace cw {
 
-namespace {
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-} // namespace
+namespace {} // namespace
 
 FileListModel::FileListModel(FileList& files, QObject* parent) : QAbstractTableModel(parent), files_(files) {}
 

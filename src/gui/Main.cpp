@@ -1,5 +1,6 @@
 // The main window's arrangement, start-up and closing.
 #include "Main.h"
+#include "QtText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,10 +49,6 @@
 namespace cw {
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QIcon ProgramIcon() {
     QPixmap pm(32, 32);

@@ -2,6 +2,7 @@
 // script export run the core's batch driver with this window, the progress
 // window and the error log as its view.
 #include "Main.h"
+#include "QtText.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 
 #include "CmdLine.h"
 #include "Errors.h"
-#include "FileFilter.h"
 #include "FileListModel.h"
 #include "Progress.h"
 #include "UiServices.h"
@@ -22,10 +22,6 @@
 namespace cw {
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The driver's way to the screen: rows in the main window, the progress
 // window, the error log, and the main window's message boxes.
@@ -196,8 +192,8 @@ void TFormMain::actEscExecute() {
 
 void TFormMain::actSaveBATExecute() {
     const TLang lang = ctx_.AppLang;
-    const QString batFilter = QtFileFilter(txt::BatFilter(lang));
-    const QString shFilter = QtFileFilter(txt::ShFilter(lang));
+    const QString batFilter = DialogFilter(txt::BatFilter(lang));
+    const QString shFilter = DialogFilter(txt::ShFilter(lang));
     QString chosenFilter;
     QString name =
         ctx_.Ui->GetSaveFileName(this, QString::fromUtf8(txt::SaveBAT(lang)).remove(QStringLiteral("...")),

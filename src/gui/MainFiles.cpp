@@ -11,6 +11,7 @@
 #include "FileInfo.h"
 #include "Main.h"
 #include "Options.h"
+#include "QtText.h"
 #include "UiServices.h"
 #include "media/ListFiles.h"
 #include "media/MediaProbe.h"
@@ -22,15 +23,8 @@ namespace cw {
 
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-std::string S(const QString& s) {
-    return s.toStdString();
-}
-
 QString FileListFilter(TLang lang) {
-    return Q(lang_main::ToDialogFilter(lang_main::dlgFileListFilter(lang)));
+    return DialogFilter(lang_main::dlgFileListFilter(lang));
 }
 
 // A name typed without an extension gets the dialog's default one.

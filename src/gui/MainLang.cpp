@@ -15,6 +15,7 @@
 #include "Main.h"
 #include "Options.h"
 #include "Progress.h"
+#include "QtText.h"
 #include "SettingsPanel.h"
 #include "settings/EncoderSettings.h"
 #include "shell/LangMain.h"
@@ -22,10 +23,6 @@
 namespace cw {
 
 namespace {
-
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 void SetCaption(QAction* action, const LangText& text, TLang lang) {
     action->setText(Q(text(lang)));

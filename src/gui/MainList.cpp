@@ -10,6 +10,7 @@
 
 #include "FileListModel.h"
 #include "Main.h"
+#include "QtText.h"
 #include "SettingsPanel.h"
 #include "UiServices.h"
 #include "shell/LangMain.h"
@@ -56,8 +57,7 @@ QList<int> TFormMain::SelectedRows() const {
 }
 
 void TFormMain::actAddFilesExecute() {
-    const QString filter =
-        QString::fromStdString(lang_main::ToDialogFilter(lang_main::VideoOpenFilter(ctx_.AppLang)));
+    const QString filter = DialogFilter(lang_main::VideoOpenFilter(ctx_.AppLang));
     const QStringList chosen = ctx_.Ui->GetOpenFileNames(this, QString(), dlgOpenVideoDir, filter);
     if (chosen.isEmpty())
         return;

@@ -2,6 +2,7 @@
 // start-up and closing that read and write the settings file and the
 // last-session profile. The files themselves are the core's business.
 #include "Main.h"
+#include "QtText.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -19,16 +20,8 @@ namespace cw {
 
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-std::string S(const QString& s) {
-    return s.toStdString();
-}
-
 QString ProfileFilter(TLang lang) {
-    return Q(lang_main::ToDialogFilter(lang_main::dlgProfileFilter(lang)));
+    return DialogFilter(lang_main::dlgProfileFilter(lang));
 }
 
 // The profiles listed in the combo box: its items from 2 on carry their file names.

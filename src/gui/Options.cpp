@@ -1,4 +1,5 @@
 #include "Options.h"
+#include "QtText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,10 +20,6 @@
 namespace cw {
 
 namespace {
-
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 TShortcutFolders CurrentFolders() {
     return ResolveShortcutFolders(ProcessEnvironment());

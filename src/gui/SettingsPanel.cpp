@@ -1,4 +1,5 @@
 #include "SettingsPanel.h"
+#include "QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,13 +25,6 @@
 namespace cw {
 
 namespace {
-
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 QLabel* ColumnTitle(QWidget* parent) {
     auto* title = new QLabel(parent);

@@ -11,7 +11,9 @@
 namespace cw {
 
 namespace {
-QString Title() { return QString::fromUtf8(kProductName); }
+QString Title() {
+    return QString::fromUtf8(kProductName);
+}
 } // namespace
 
 QStringList QtUiServices::GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
@@ -33,17 +35,21 @@ QString QtUiServices::GetExistingDirectory(QWidget* parent, const QString& capti
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
-void QtUiServices::Warning(QWidget* parent, const QString& text) { QMessageBox::warning(parent, Title(), text); }
+void QtUiServices::Warning(QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, Title(), text);
+}
 
-void QtUiServices::Critical(QWidget* parent, const QString& text) { QMessageBox::critical(parent, Title(), text); }
+void QtUiServices::Critical(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, Title(), text);
+}
 
 void QtUiServices::Information(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, Title(), text);
 }
 
 bool QtUiServices::Question(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool QtUiServices::GetText(QWidget* parent, const QString& caption, const QString& label, QString& text) {
@@ -54,7 +60,9 @@ bool QtUiServices::GetText(QWidget* parent, const QString& caption, const QStrin
     return ok;
 }
 
-bool QtUiServices::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtUiServices::OpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 bool QtUiServices::PowerOff() {
     // logind decides whether this user may power off; a refusal is a non-zero exit.

@@ -92,7 +92,7 @@ private slots:
         f.main->AddToList(f.Touch("y.mp3"));
         f.ui.saveFileNameAnswers << f.Path("saved"); // ".lst" is added
         f.main->actSaveFileList->trigger();
-        QCOMPARE(f.ui.dialogFilters.value(0), QString("File list (*.LST) (*.lst)"));
+        QCOMPARE(f.ui.dialogFilters.value(0), QString("File list (*.lst)"));
         QCOMPARE(ReadWholeFile(f.Path("saved.lst").toStdString()),
                  (f.Path("x.avi") + "\r\n/root-clip.mkv\r\n" + f.Path("y.mp3") + "\r\n").toStdString());
 

@@ -392,8 +392,8 @@ void MainWindowTest::addFilesDialogOffersElevenFilters() {
     const QStringList entries = f.ui.dialogFilters.first().split(QStringLiteral(";;"));
     QCOMPARE(entries.size(), 11);
     QVERIFY(entries[0].startsWith(QStringLiteral("All supported video files (*.avi *.divx *.xvid *.mpg")));
-    QVERIFY(entries[4].startsWith(QStringLiteral("iPod/iPhone/PSP video (*.mp4, *.m4v, *.mp4v) (")));
-    QCOMPARE(entries[10], QStringLiteral("VCD DAT video (*.dat) (*.dat)"));
+    QCOMPARE(entries[4], QStringLiteral("iPod/iPhone/PSP video (*.mp4 *.m4v *.mp4v)"));
+    QCOMPARE(entries[10], QStringLiteral("VCD DAT video (*.dat)"));
     // Cancelling changes nothing.
     w.actAddFiles->trigger();
     QCOMPARE(w.Files().Count(), 2);
@@ -402,7 +402,7 @@ void MainWindowTest::addFilesDialogOffersElevenFilters() {
     w.actAddFiles->trigger();
     const QStringList pl = f.ui.dialogFilters.last().split(QStringLiteral(";;"));
     QVERIFY(pl[0].startsWith(QStringLiteral("Wszystkie obsługiwane formaty video (")));
-    QVERIFY(pl[6].startsWith(QStringLiteral("Filmy z telefonów kom. (*.3gp, *.3gpp, *.3g2, *.3gp2) (")));
+    QCOMPARE(pl[6], QStringLiteral("Filmy z telefonów kom. (*.3gp *.3gpp *.3g2 *.3gp2)"));
 }
 
 void MainWindowTest::removeInvertAndCheckAll() {

@@ -38,6 +38,25 @@ std::string VideoOpenFilter(TLang lang) {
     return filter;
 }
 
+namespace {
+
+// "*.avi, *.divx" and "*.avi;*.divx" name the same patterns.
+std::string NormalizedPatterns(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ';' || c == ',')
+            c = ' ';
+        if (c == ' ' && (out.empty() || out.back() == ' '))
+            continue;
+        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
 std::string ToDialogFilter(std::string_view barFilter) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -51,14 +70,18 @@ std::string ToDialogFilter(std::string_view barFilter) {
     }
     std::string out;
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-        std::string patterns = parts[i + 1];
-        for (char& c : patterns)
-            if (c == ';')
-                c = ' ';
+        std::string description = parts[i];
+        const std::string patterns = NormalizedPatterns(parts[i + 1]);
+        // A description that already names its patterns ("File list (*.LST)") would show
+        // them twice: the dialog reads the patterns from the last parentheses of an entry.
+        const size_t open = description.rfind(" (");
+        if (open != std::string::npos && description.back() == ')' &&
+            NormalizedPatterns(
+                std::string_view(description).substr(open + 2, description.size() - open - 3)) == patterns)
+            description.resize(open);
         if (!out.empty())
             out += ";;";
-        // The dialog reads the patterns from the last parentheses of an entry.
-        out += parts[i] + " (" + patterns + ")";
+        out += description + " (" + patterns + ")";
     }
     return out;
 }
