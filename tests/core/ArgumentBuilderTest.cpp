@@ -448,6 +448,10 @@ TEST(ArgumentBuilder, ModernAssemblySeeksBeforeInputAndKeepsPathsWhole) {
         "500k",       "-r",       "30",       "-c:a",    "aac",       "-b:a",          "96k",
         "-ar",        "48000",    "-ac",      "2",       "-metadata", "title=My Film", output};
     EXPECT_EQ(BuildConversionArgs(g, input, output), expected);
+    // A relative path that begins with "-" would be taken for an option.
+    const std::vector<std::string> relative = BuildConversionArgs(g, "-in.avi", "-out/clip.mp4");
+    EXPECT_EQ(relative[4], "./-in.avi");
+    EXPECT_EQ(relative.back(), "./-out/clip.mp4");
     EXPECT_EQ(
         BuildConversionText(g, "in.avi", "out.mp4"),
         "-y -ss 90 -i \"in.avi\" -c:v libx264 -profile:v baseline -pix_fmt yuv420p -f ipod -b:v 500k -r 30 "

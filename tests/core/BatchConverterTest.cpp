@@ -169,6 +169,37 @@ TEST_F(BatchRun, FailedOverwriteKeepsTheOldFileAndASuccessfulOneReplacesIt) {
     EXPECT_TRUE(NoTemporaryFiles());
 }
 
+TEST_F(BatchRun, NoOutputReplacesAnotherInputOfTheList) {
+    // clip.avi would become clip.mp4, which is a listed input (ticked or not):
+    // neither "Overwrite it" nor a missing policy may destroy it.
+    for (const int policy : {int{kExistsOverwrite}, -1}) {
+        SCOPED_TRACE(policy);
+        rq = TRunRequest{};
+        rq.EncoderPath = FAKE_ENCODER_PATH;
+        rq.OutputExistsIndex = policy;
+        AddRow("clip.avi", Writes("@last", 10));
+        AddRow("clip.mp4", Writes("@last", 10), false);
+        Run();
+        EXPECT_EQ(Content(dir / "clip.mp4"), "video");
+        EXPECT_EQ(view.rowStatus[0], "Done");
+        EXPECT_EQ(Content(dir / "clip_NEW.mp4").size(), 10u);
+        fs::remove(dir / "clip_NEW.mp4");
+    }
+}
+
+TEST_F(BatchRun, ALongNameStillConverts) {
+    // 244 bytes: the output's name fits a directory entry, and so must the
+    // encoder's temporary file beside it.
+    std::string name;
+    for (int i = 0; i < 120; ++i)
+        name += "\u017c";
+    AddRow(name + ".avi", Writes("@last", 10));
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    EXPECT_EQ(Content(dir / (name + ".mp4")).size(), 10u);
+    EXPECT_TRUE(NoTemporaryFiles());
+}
+
 TEST_F(BatchRun, ExistingOutputPolicies) {
     AddRow("a.avi", Writes(TempOf("a_001.mp4"), 10));
     AddRow("b.avi", Writes(TempOf("b.mp4"), 10));

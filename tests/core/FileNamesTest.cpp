@@ -75,3 +75,22 @@ TEST(IsSameFile, LinksAndDotsNameTheSameFile) {
     EXPECT_FALSE(IsSameFile(dir / "a.mp4", dir / "b.mp4"));
     EXPECT_FALSE(IsSameFile(dir / "a.mp4", dir / "missing.mp4"));
 }
+
+TEST(WriteFileAtomically, LongNamesAndALinkWhereTheTemporaryFileGoes) {
+    TempDir dir;
+    // A 254-byte name (a profile name of 250 characters and ".ini") can be saved.
+    const std::string longName = dir / (std::string(250, 'p') + ".ini");
+    WriteFileAtomically(longName, "[MAIN]\n");
+    EXPECT_EQ(ReadWholeFile(longName), "[MAIN]\n");
+
+    // Something left at the temporary file's name, a link included, is replaced,
+    // never written through.
+    const std::string target = dir / "list.lst";
+    const std::string victim = dir / "victim.txt";
+    Touch(victim);
+    fs::create_symlink(victim, target + ".tmp-" + std::to_string(::getpid()));
+    WriteFileAtomically(target, "new");
+    EXPECT_EQ(ReadWholeFile(target), "new");
+    EXPECT_EQ(ReadWholeFile(victim), "x");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "conversion/BatchConverter.h"
+#include "conversion/ConRun.h"
 #include "conversion/ScriptExport.h"
 #include "core/FakeConversionView.h"
 #include "media/FileList.h"
@@ -133,6 +134,8 @@ TEST_F(ScriptRun, EarlyEndsWriteNoFile) {
          },
          1},
         {"line break in a name", [](ScriptRun& t) { t.AddRow("a\nb.avi"); }, 1},
+        // It would close the quoted path in a batch file and hand the rest to cmd.
+        {"double quote in a name", [](ScriptRun& t) { t.AddRow("a\" & del x & \".avi"); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,6 +183,19 @@ TEST_F(ScriptRun, ShellScriptQuotesEveryPathAndIsExecutable) {
     EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
+TEST(ScriptBuilder, BatGroupsKeepTheirPercentSigns) {
+    ScriptBuilder bat(ScriptKind::Bat);
+    ParamGroups groups;
+    groups.AddParams = "-vf \"drawtext=text=50%\"";
+    bat.SetHeader("C:/ffmpeg.exe", groups);
+    EXPECT_NE(bat.Text().find("set AddParams=-vf \"drawtext=text=50%%\"\r\n"), std::string::npos);
+}
+
+TEST(ScriptBuilder, BatPathsCannotHoldADoubleQuote) {
+    EXPECT_TRUE(ScriptCanHoldPath("/a/\"b\".avi", ScriptKind::Sh));
+    EXPECT_FALSE(ScriptCanHoldPath("/a/\"b\".avi", ScriptKind::Bat));
+}
+
 TEST(ScriptBuilder, ShellWordsWithBlanksAreSplitAtLineEnds) {
     ScriptBuilder sh(ScriptKind::Sh);
     ParamGroups groups;
@@ -194,4 +210,35 @@ TEST(ScriptBuilder, ShellWordsWithBlanksAreSplitAtLineEnds) {
     EXPECT_EQ(ScriptKindFor("/a/RUN.SH"), ScriptKind::Sh);
     EXPECT_EQ(ScriptKindFor("/a.sh/run.bat"), ScriptKind::Bat);
     EXPECT_EQ(ScriptKindFor("/a/run"), ScriptKind::Bat);
+}
+
+TEST_F(ScriptRun, ShellScriptHandsTheEncoderTheWordsOfARun) {
+    // Run by sh, the script must give the encoder exactly the arguments of a
+    // run: names full of shell syntax, a leading "-", an empty word, words with
+    // blanks, glob characters.
+    AddRow("-it's \"$HOME\" `x` 50% !^&;*.avi");
+    rq.EncoderPath = FAKE_ENCODER_PATH;
+    rq.Settings.AdditionalParams = {"-metadata \"\" -metadata \"title=a  b\" -vf scale=*:-2"};
+    rq.Settings.TimeLimitStart = true;
+    rq.Settings.TimeLimitSS = 5;
+    rq.Dialect = EncoderDialect::Modern;
+    Export("run.sh");
+
+    const BuilderInput input{
+        &rq.Settings, rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, rq.Lang, nullptr};
+    std::vector<std::string> expected;
+    for (std::string& arg : BuildConversionArgs(BuildParamGroups(input), In(rq.Rows[0].Rec.VideoFile),
+                                                In("-it's \"$HOME\" `x` 50% !^&;*.mp4")))
+        expected.push_back(std::move(arg));
+
+    ::setenv("FAKE_ENCODER_SCRIPT", "--args", 1);
+    TLineList lines;
+    // stdin is /dev/null: the closing "read" meets its end at once.
+    RunConsoleApp("/bin/sh", {In("run.sh")}, &lines, {});
+    ::unsetenv("FAKE_ENCODER_SCRIPT");
+    std::vector<std::string> got(lines.Lines().begin(), lines.Lines().end());
+    // The closing prompt and the final empty line follow the arguments.
+    ASSERT_GE(got.size(), expected.size());
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected);
 }

@@ -249,6 +249,10 @@ std::vector<std::string> SplitParams(std::string_view group) {
     return args;
 }
 
+std::string EncoderPathArg(const std::string& path) {
+    return !path.empty() && path.front() == '-' ? "./" + path : path;
+}
+
 std::vector<std::string> BuildConversionArgs(const ParamGroups& groups, const std::string& inputPath,
                                              const std::string& outputPath) {
     std::vector<std::string> args{"-y"};
@@ -258,11 +262,11 @@ std::vector<std::string> BuildConversionArgs(const ParamGroups& groups, const st
     };
     append(groups.InputParams);
     args.push_back("-i");
-    args.push_back(inputPath);
+    args.push_back(EncoderPathArg(inputPath));
     for (const std::string* group : {&groups.VCodec, &groups.VParams, &groups.ACodec, &groups.AParams,
                                      &groups.AdvParams, &groups.AddParams})
         append(*group);
-    args.push_back(outputPath);
+    args.push_back(EncoderPathArg(outputPath));
     return args;
 }
 

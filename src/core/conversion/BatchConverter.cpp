@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -45,9 +47,41 @@ bool SomethingAt(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
+// The input files of a run, every row of the list: an output may replace none
+// of them, not even under "Overwrite it" (a clip.avi beside a listed clip.mp4
+// would otherwise destroy the original clip.mp4 before its own turn).
+class ListedInputs {
+public:
+    explicit ListedInputs(const std::vector<TFileRow>& rows) {
+        for (const TFileRow& row : rows) {
+            const std::string path = RunInputPath(row.Rec);
+            names_.insert(LowerCase(path));
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0)
+                files_.insert({st.st_dev, st.st_ino});
+        }
+    }
+    bool Holds(const std::string& path) const {
+        if (names_.count(LowerCase(path)) != 0)
+            return true;
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && files_.count({st.st_dev, st.st_ino}) != 0;
+    }
+
+private:
+    std::set<std::string> names_;
+    std::set<std::pair<dev_t, ino_t>> files_;
+};
+
 std::string InsertBeforeExt(const std::string& path, const std::string& part) {
     const std::string ext = ExtractFileExt(path);
     return path.substr(0, path.size() - ext.size()) + part + ext;
+}
+
+// Why a script cannot hold the path, with the path in quotes.
+std::string ScriptPathWarning(const std::string& path, TLang lang) {
+    const LangText& why = ScriptCanHoldPath(path) ? txt::ScriptPathQuote : txt::ScriptPathLineBreak;
+    return std::string(why(lang)) + "\"" + path + "\"";
 }
 
 // Runs the clean-up of the Convert action on every way out.
@@ -117,8 +151,12 @@ std::string RunInputPath(const TLiRec& rec) {
 
 std::string TemporaryOutputPath(const std::string& outputPath) {
     const std::string dir = ExtractFileDir(outputPath);
-    const std::string name = "." + ExtractFileName(outputPath) + ".part-" + std::to_string(::getpid()) +
-                             ExtractFileExt(outputPath);
+    const std::string tail = ".part-" + std::to_string(::getpid()) + ExtractFileExt(outputPath);
+    // A directory entry holds at most 255 bytes: a long output name gives up
+    // the end of its copy here, never the temporary file.
+    constexpr size_t kMaxName = 255;
+    const size_t room = kMaxName - std::min(kMaxName, tail.size() + 1);
+    const std::string name = "." + CutUtf8(ExtractFileName(outputPath), room) + tail;
     if (outputPath.find('/') == std::string::npos)
         return name;
     return (dir.empty() ? std::string("/") : dir + "/") + name;
@@ -169,8 +207,8 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
         sink_.ShowWarning(EncoderMissingText(lang));
         return result;
     }
-    if (scriptMode && !ScriptCanHoldPath(encoder)) {
-        sink_.ShowWarning(std::string(txt::ScriptPathLineBreak(lang)) + "\"" + encoder + "\"");
+    if (scriptMode && !ScriptCanHoldPath(encoder, script->Kind())) {
+        sink_.ShowWarning(ScriptPathWarning(encoder, lang));
         return result;
     }
 
@@ -199,6 +237,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
         view_.ShowProgressWindow();
     state_.ShortStatus = set.OutputFormat >= 2;
     const std::string ext = GetExt(set.OutputFormat, true);
+    const ListedInputs inputs(rq.Rows);
 
     // Waits with the window alive; a window going away counts as an abort.
     const auto pump = [this] {
@@ -243,9 +282,9 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
             out = NormalizeDir(rq.OutDir) + "/" + ExtractFileName(in);
         }
         out = ChangeFileExt(out, ext);
-        // An output never replaces its input: neither by name nor through a link,
+        // An output never replaces an input: neither by name nor through a link,
         // "./", ".." or a file system that ignores letter case.
-        while (SameText(out, in) || IsSameFile(out, in))
+        while (SameText(out, in) || IsSameFile(out, in) || inputs.Holds(out))
             out = InsertBeforeExt(out, "_NEW");
 
         if (!scriptMode)
@@ -286,9 +325,9 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
         view_.SetOutputFile(out);
         view_.SetBarColor(rq.ProgressColor);
 
-        if (scriptMode && (!ScriptCanHoldPath(in) || !ScriptCanHoldPath(out))) {
-            sink_.ShowWarning(std::string(txt::ScriptPathLineBreak(lang)) + "\"" +
-                              (ScriptCanHoldPath(in) ? out : in) + "\"");
+        if (scriptMode &&
+            (!ScriptCanHoldPath(in, script->Kind()) || !ScriptCanHoldPath(out, script->Kind()))) {
+            sink_.ShowWarning(ScriptPathWarning(ScriptCanHoldPath(in, script->Kind()) ? out : in, lang));
             return result;
         }
 

@@ -11,7 +11,8 @@ namespace cw {
 
 namespace {
 
-// cmd reads "%%" in a script as one "%", so a doubled "%" names the file given.
+// cmd reads "%%" in a script as one "%", so a doubled "%" names the file given
+// (and keeps a "%" of the groups, as in "drawtext=text=50%").
 std::string BatPath(const std::string& path) {
     return "\"" + ReplaceAll(path, "%", "%%") + "\"";
 }
@@ -36,6 +37,10 @@ bool ScriptCanHoldPath(const std::string& path) {
     return path.find_first_of("\r\n") == std::string::npos;
 }
 
+bool ScriptCanHoldPath(const std::string& path, ScriptKind kind) {
+    return ScriptCanHoldPath(path) && (kind != ScriptKind::Bat || path.find('"') == std::string::npos);
+}
+
 ScriptBuilder::ScriptBuilder(ScriptKind kind) : kind_(kind) {}
 
 void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups& groups) {
@@ -50,36 +55,54 @@ void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups&
         head_.push_back("@echo off");
         head_.push_back("set ffmpeg=" + BatPath(encoderPath));
         for (const auto& [name, value] : vars)
-            head_.push_back(std::string("set ") + name + "=" + value);
+            head_.push_back(std::string("set ") + name + "=" + ReplaceAll(value, "%", "%%"));
         return;
     }
     // The encoder receives the same words as in a run: each group is split as the
     // run splits it, and the words are stored one after another in a variable that
     // the call line expands unquoted. Globbing is off so that no word turns into
     // file names; when a word holds a blank the words are kept on lines of their
-    // own and split at line ends instead.
+    // own and split at line ends instead. Blanks (line ends included) never make
+    // an empty word, so when there is one (a "" typed as an option's value) every
+    // word is ended by a control character that no word holds, and that alone
+    // splits them.
     std::vector<std::vector<std::string>> words;
     bool blanks = false;
+    bool empties = false;
+    std::string all;
     for (const auto& var : vars) {
         words.push_back(SplitParams(var.second));
-        for (const std::string& w : words.back())
+        for (const std::string& w : words.back()) {
             blanks = blanks || HasBlank(w);
+            empties = empties || w.empty() || w.find('\n') != std::string::npos;
+            all += w;
+        }
     }
-    const std::string separator = blanks ? "\n" : " ";
+    char ender = '\x1f';
+    while (empties && ender > '\x01' && all.find(ender) != std::string::npos)
+        --ender;
     head_.push_back("#!/bin/sh");
     head_.push_back("set -f");
-    if (blanks)
+    if (empties)
+        head_.push_back(std::string("IFS='") + ender + "'");
+    else if (blanks)
         head_.push_back("IFS='\n'");
     head_.push_back("ffmpeg=" + ShQuote(encoderPath));
     for (size_t i = 0; i < std::size(vars); ++i) {
         std::string joined;
-        for (const std::string& w : words[i])
-            joined += (joined.empty() ? "" : separator) + w;
+        for (const std::string& w : words[i]) {
+            if (empties)
+                joined += w + ender;
+            else
+                joined += (joined.empty() ? "" : blanks ? "\n" : " ") + w;
+        }
         head_.push_back(std::string(vars[i].first) + "=" + ShQuote(joined));
     }
 }
 
-void ScriptBuilder::AddFile(const std::string& inputPath, const std::string& outputPath) {
+void ScriptBuilder::AddFile(const std::string& in, const std::string& out) {
+    const std::string inputPath = EncoderPathArg(in);
+    const std::string outputPath = EncoderPathArg(out);
     const std::string pre = inputParams_.empty() ? std::string() : " " + inputParams_;
     if (kind_ == ScriptKind::Bat) {
         files_.push_back("%ffmpeg% -y" + pre + " -i " + BatPath(inputPath) +

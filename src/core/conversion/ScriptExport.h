@@ -17,6 +17,9 @@ ScriptKind ScriptKindFor(const std::string& fileName);
 
 // False for a path that no script line can hold (a line break in it).
 bool ScriptCanHoldPath(const std::string& path);
+// The same for one kind of script: a batch file also cannot hold a double
+// quote (it would end the quoted path and let the rest reach cmd unquoted).
+bool ScriptCanHoldPath(const std::string& path, ScriptKind kind);
 
 // Collects the lines of one script during a script run.
 class ScriptBuilder {

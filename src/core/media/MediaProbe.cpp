@@ -1,5 +1,6 @@
 #include "media/MediaProbe.h"
 
+#include "conversion/ArgumentBuilder.h"
 #include "conversion/ConRun.h"
 #include "conversion/LineList.h"
 #include "support/TL_FileSystem.h"
@@ -148,7 +149,7 @@ void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, T
     if (!FileExists(fileName) || encoderPath.empty() || !FileExists(encoderPath))
         return;
     TLineList lines;
-    RunConsoleApp(encoderPath, {"-i", fileName}, &lines, {});
+    RunConsoleApp(encoderPath, {"-i", EncoderPathArg(fileName)}, &lines, {});
     ParseMediaInfo(lines.Lines(), info, decimalSep);
 }
 

@@ -35,6 +35,9 @@ inline constexpr LangText CloseApplication{"Close application?", "Czy chcesz zak
 inline constexpr LangText ScriptPathLineBreak{
     "This file name contains a line break and cannot be written into a script: ",
     "Ta nazwa pliku zawiera znak nowego wiersza i nie może zostać zapisana w skrypcie: "};
+inline constexpr LangText ScriptPathQuote{
+    "This file name contains a double quote and cannot be written into a batch file: ",
+    "Ta nazwa pliku zawiera cudzysłów i nie może zostać zapisana w pliku wsadowym: "};
 
 // Error log window.
 inline constexpr LangText ErrorsCaption{"Errors", "Błędy"};

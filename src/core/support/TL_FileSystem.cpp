@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/TL_Strings.h"
+
 namespace cw {
 
 std::string NormalizeDir(std::string_view path) {
@@ -125,9 +127,34 @@ std::string ExpandFileName(std::string_view path) {
     return result.empty() ? "/" : result;
 }
 
+namespace {
+
+// The temporary file beside `path`; a long name gives up its end so that the
+// temporary name still fits a directory entry (255 bytes).
+std::string TemporaryPathFor(const std::string& path) {
+    constexpr size_t kMaxName = 255;
+    const std::string suffix = ".tmp-" + std::to_string(::getpid());
+    const std::string name = ExtractFileName(path);
+    if (name.size() + suffix.size() <= kMaxName)
+        return path + suffix;
+    return path.substr(0, path.size() - name.size()) + CutUtf8(name, kMaxName - suffix.size()) + suffix;
+}
+
+// A new file of our own: whatever is at the name (a file left by a crash, a
+// link) is removed first, so that no write goes through it.
+int CreateTemporaryFile(const std::string& temp) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temp.c_str(), kFlags, 0666);
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+        fd = ::open(temp.c_str(), kFlags, 0666);
+    return fd;
+}
+
+} // namespace
+
 void WriteFileAtomically(const std::string& path, std::string_view data) {
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string temp = TemporaryPathFor(path);
+    const int fd = CreateTemporaryFile(temp);
     if (fd < 0)
         throw std::system_error(errno, std::generic_category(), "Cannot write " + path);
     size_t written = 0;
@@ -217,7 +244,8 @@ void ForceDeleteFile(const std::string& path) {
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
