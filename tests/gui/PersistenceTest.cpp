@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/StoredFiles.h"
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -38,19 +40,6 @@ void WriteFile(const QString& path, const std::string& text) {
 std::string ReadFile(const QString& path) {
     std::ifstream in(path.toStdString(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The keys of one section, in file order.
-QStringList KeysOf(const std::string& text, const std::string& section) {
-    QStringList keys;
-    bool inside = false;
-    for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1Char('[')))
-            inside = line == QString::fromStdString("[" + section + "]");
-        else if (inside && line.contains(QLatin1Char('=')))
-            keys.append(line.section(QLatin1Char('='), 0, 0));
-    }
-    return keys;
 }
 
 std::string Garbage(size_t size, unsigned seed) {
@@ -185,27 +174,8 @@ void PersistenceTest::realProgramWritesBothFilesAtFirstClose() {
     Program program(dir);
     QVERIFY(program.RunAndClose());
     const std::string settings = ReadFile(program.File(QStringLiteral("clipwright.ini")));
-    QCOMPARE(KeysOf(settings, "MAIN"), QStringList({"Language",
-                                                    "ffmpeg",
-                                                    "Maximized",
-                                                    "Left",
-                                                    "Top",
-                                                    "Width",
-                                                    "Height",
-                                                    "OutputFormat",
-                                                    "BottomPanelVisible",
-                                                    "cbOutputExists",
-                                                    "cbAfterConversion",
-                                                    "OutIn",
-                                                    "OutDir",
-                                                    "lvColumn1",
-                                                    "lvColumn2",
-                                                    "lvColumn3",
-                                                    "lvColumn4",
-                                                    "lvColumn5",
-                                                    "GridLines",
-                                                    "LastDir",
-                                                    "EncoderDialect"}));
+    QCOMPARE(cw::test::KeysOf(QString::fromStdString(settings), QStringLiteral("MAIN")),
+             cw::test::SettingsFileMainKeys());
     const cw::IniFile ini(program.File(QStringLiteral("clipwright.ini")).toStdString());
     QCOMPARE(ini.ReadString("MAIN", "ffmpeg", ""), std::string("ffmpeg"));
     QCOMPARE(ini.ReadInteger("MAIN", "lvColumn2", 0), 260);
@@ -299,7 +269,8 @@ void PersistenceTest::changesComeBackAtTheNextStart() {
     QCOMPARE(ini.ReadInteger("MAIN", "Height", -1), 450);
     QCOMPARE(ini.ReadBool("MAIN", "Maximized", true), false);
     const std::string profile = ReadFile(session.LastProfile());
-    QCOMPARE(KeysOf(profile, "VIDEO"), QStringList({"OutputFormat", "VideoBitrate", "VideoFPS"}));
+    QCOMPARE(cw::test::KeysOf(QString::fromStdString(profile), QStringLiteral("VIDEO")),
+             QStringList({"OutputFormat", "VideoBitrate", "VideoFPS"}));
     const cw::IniFile last(session.LastProfile().toStdString());
     QCOMPARE(last.ReadInteger("VIDEO", "OutputFormat", -1), 3);
     QCOMPARE(last.ReadString("VIDEO", "VideoBitrate", ""), std::string("777"));

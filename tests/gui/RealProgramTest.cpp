@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/StoredFiles.h"
+
 #include <string>
 
 #include "support/IniFile.h"
@@ -21,19 +23,6 @@ constexpr int kWait = 60000;
 QString ReadText(const QString& path) {
     QFile in(path);
     return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
-}
-
-// The keys of one section, in file order.
-QStringList KeysOf(const QString& text, const QString& section) {
-    QStringList keys;
-    bool inside = false;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1Char('[')))
-            inside = line == QLatin1Char('[') + section + QLatin1Char(']');
-        else if (inside && line.contains(QLatin1Char('=')))
-            keys.append(line.section(QLatin1Char('='), 0, 0));
-    }
-    return keys;
 }
 
 // One xdotool command; false when it failed or hung.
@@ -237,27 +226,7 @@ void RealProgramTest::changesMadeByKeysComeBackAtTheNextStart() {
     const QString lastPath = program.File(QStringLiteral("profiles/__Last.ini"));
     const QString settings = ReadText(iniPath);
     const QString profile = ReadText(lastPath);
-    QCOMPARE(KeysOf(settings, "MAIN"), QStringList({"Language",
-                                                    "ffmpeg",
-                                                    "Maximized",
-                                                    "Left",
-                                                    "Top",
-                                                    "Width",
-                                                    "Height",
-                                                    "OutputFormat",
-                                                    "BottomPanelVisible",
-                                                    "cbOutputExists",
-                                                    "cbAfterConversion",
-                                                    "OutIn",
-                                                    "OutDir",
-                                                    "lvColumn1",
-                                                    "lvColumn2",
-                                                    "lvColumn3",
-                                                    "lvColumn4",
-                                                    "lvColumn5",
-                                                    "GridLines",
-                                                    "LastDir",
-                                                    "EncoderDialect"}));
+    QCOMPARE(cw::test::KeysOf(settings, QStringLiteral("MAIN")), cw::test::SettingsFileMainKeys());
     const cw::IniFile ini(iniPath.toStdString());
     QCOMPARE(ini.ReadString("MAIN", "Language", ""), std::string("PL"));
     QCOMPARE(ini.ReadInteger("MAIN", "OutputFormat", -1), 3);
@@ -267,11 +236,13 @@ void RealProgramTest::changesMadeByKeysComeBackAtTheNextStart() {
     QCOMPARE(ini.ReadInteger("MAIN", "Width", -1), 700);
     QCOMPARE(ini.ReadInteger("MAIN", "Height", -1), 450);
     QCOMPARE(ini.ReadBool("MAIN", "Maximized", true), false);
-    QCOMPARE(KeysOf(profile, "MAIN"), QStringList({"AppName", "AppVer", "DisplayName"}));
-    QCOMPARE(KeysOf(profile, "VIDEO"), QStringList({"OutputFormat", "VideoBitrate", "VideoFPS"}));
-    QCOMPARE(KeysOf(profile, "AUDIO"),
+    QCOMPARE(cw::test::KeysOf(profile, QStringLiteral("MAIN")),
+             QStringList({"AppName", "AppVer", "DisplayName"}));
+    QCOMPARE(cw::test::KeysOf(profile, QStringLiteral("VIDEO")),
+             QStringList({"OutputFormat", "VideoBitrate", "VideoFPS"}));
+    QCOMPARE(cw::test::KeysOf(profile, QStringLiteral("AUDIO")),
              QStringList({"AudioBitrate", "AudioSampling", "DoNotCopyAudio", "Volume"}));
-    QCOMPARE(KeysOf(profile, "ADVANCED"),
+    QCOMPARE(cw::test::KeysOf(profile, QStringLiteral("ADVANCED")),
              QStringList({"Resolution", "ResWidth", "ResHeight", "CropTop", "CropBottom", "CropLeft",
                           "CropRight", "SizeLimit", "SizeLimitValue", "SizeLimitUnit", "TimeLimitDuration",
                           "TimeLimitDH", "TimeLimitDM", "TimeLimitDS", "TimeLimitStart", "TimeLimitSH",
