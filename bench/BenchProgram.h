@@ -2,6 +2,8 @@
 // over a private program and settings directory, and small timing helpers.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,46 +17,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../tests/gui/support/FakeUiServices.h"
-#include "AppContext.h"
-#include "CmdLine.h"
-#include "Errors.h"
-#include "Main.h"
-#include "Progress.h"
+#include "../tests/gui/support/ProgramWindows.h"
 
 namespace cw::bench {
 
-struct Program {
-    QTemporaryDir dir;
-    AppContext ctx;
-    test::FakeUiServices ui;
-    std::unique_ptr<TFormMain> main;
-    std::unique_ptr<TFormProgress> progress;
-    std::unique_ptr<TFormErrors> errors;
-    std::unique_ptr<TFormCmdLine> cmdLine;
-
-    explicit Program(const std::string& encoderFile) {
-        qputenv("HOME", dir.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        const std::string app = dir.path().toStdString();
-        InitAppParams(ctx.AppParams, app, app);
-        ctx.AppParams.EncoderFile = encoderFile;
-        ctx.Ui = &ui;
-        main = std::make_unique<TFormMain>(ctx);
-        progress = std::make_unique<TFormProgress>(ctx, main.get());
-        ctx.Progress = progress.get();
-        errors = std::make_unique<TFormErrors>(ctx, main.get());
-        ctx.Errors = errors.get();
-        cmdLine = std::make_unique<TFormCmdLine>(ctx, main.get());
-        ctx.CmdLine = cmdLine.get();
-        main->show();
-        QApplication::processEvents();
-    }
-    ~Program() {
-        cmdLine.reset();
-        errors.reset();
-        progress.reset();
-        main.reset();
+// The program's windows, created and shown at once.
+struct Program : test::ProgramWindows {
+    explicit Program(const std::string& encoderFile) : ProgramWindows(QString::fromStdString(encoderFile)) {
+        Start();
     }
 };
 
@@ -97,11 +67,16 @@ inline int RunQuietly(const std::vector<std::string>& argv) {
 }
 
 // The offscreen platform unless the caller chose one; then the application object.
-inline int RunWithApplication(int argc, char** argv, int (*body)(int, char**)) {
+// The registered benchmarks, run inside an application object (offscreen
+// unless the caller chose a platform).
+inline int RunBenchmarksWithApplication(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return body(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace cw::bench

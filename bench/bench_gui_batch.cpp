@@ -148,15 +148,8 @@ BENCHMARK(BM_BatchAgainstShell)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-int Body(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunWithApplication(argc, argv, Body);
+    return RunBenchmarksWithApplication(argc, argv);
 }

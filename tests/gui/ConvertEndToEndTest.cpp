@@ -19,49 +19,32 @@
 #include "Main.h"
 #include "Progress.h"
 #include "support/FakeUiServices.h"
+#include "support/ProgramWindows.h"
 
 using namespace cw;
 
 namespace {
 
-// The windows of main(), over a private program and settings directory.
-struct Program {
-    QTemporaryDir dir;
-    AppContext ctx;
-    test::FakeUiServices ui;
-    std::unique_ptr<TFormMain> main;
-    std::unique_ptr<TFormProgress> progress;
-    std::unique_ptr<TFormErrors> errors;
-    std::unique_ptr<TFormCmdLine> cmdLine;
-
-    explicit Program(const QString& encoderFile = QStringLiteral("ffmpeg")) {
-        qputenv("HOME", dir.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        const std::string app = dir.path().toStdString();
-        InitAppParams(ctx.AppParams, app, app);
-        ctx.AppParams.EncoderFile = encoderFile.toStdString();
-        ctx.Ui = &ui;
-    }
+// The windows of main(), shown and exposed before a test goes on.
+struct Program : test::ProgramWindows {
+    using ProgramWindows::ProgramWindows;
     void Start(const QStringList& arguments) {
-        main = std::make_unique<TFormMain>(ctx, arguments);
-        progress = std::make_unique<TFormProgress>(ctx, main.get());
-        ctx.Progress = progress.get();
-        errors = std::make_unique<TFormErrors>(ctx, main.get());
-        ctx.Errors = errors.get();
-        cmdLine = std::make_unique<TFormCmdLine>(ctx, main.get());
-        ctx.CmdLine = cmdLine.get();
-        main->show();
+        ProgramWindows::Start(arguments);
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     }
-    ~Program() {
-        cmdLine.reset();
-        errors.reset();
-        progress.reset();
-        if (main)
-            main->close();
-        main.reset();
-    }
 };
+
+// A stand-in encoder: a small shell script of the test's own, made executable.
+QString WriteScriptEncoder(const QTemporaryDir& dir, const QString& name, const QByteArray& body) {
+    const QString path = dir.filePath(name);
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write("#!/bin/sh\n" + body);
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
 
 bool MakeClip(const QString& path) {
     return QProcess::execute(QStringLiteral(FFMPEG_PATH),
@@ -150,12 +133,8 @@ private slots:
 
     void afterConversionPowersOffThenCloses() {
         QTemporaryDir tools;
-        const QString encoder = tools.filePath(QStringLiteral("quick-encoder"));
-        QFile script(encoder);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexit 0\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString encoder = WriteScriptEncoder(tools, QStringLiteral("quick-encoder"), "exit 0\n");
+        QVERIFY(!encoder.isEmpty());
         Program program(encoder);
         const QString clip = program.dir.filePath(QStringLiteral("clip.avi"));
         QFile(clip).open(QIODevice::WriteOnly);
@@ -171,12 +150,9 @@ private slots:
     void closingTheMainWindowDuringARunStopsItThenCloses() {
         // An encoder that answers the probe at once and takes 3 s to "convert".
         QTemporaryDir tools;
-        const QString encoder = tools.filePath(QStringLiteral("slow-encoder"));
-        QFile script(encoder);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\ncase \"$1\" in -y) sleep 3 ;; esac\nexit 0\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString encoder = WriteScriptEncoder(tools, QStringLiteral("slow-encoder"),
+                                                   "case \"$1\" in -y) sleep 3 ;; esac\nexit 0\n");
+        QVERIFY(!encoder.isEmpty());
 
         Program program(encoder);
         const QString clip = program.dir.filePath(QStringLiteral("clip.avi"));
