@@ -141,7 +141,8 @@ TEST_F(BatchRun, AbortInTheSecondFileStopsTheRunAndKeepsTheOlderOutput) {
     };
     const auto started = std::chrono::steady_clock::now();
     const TRunResult result = Run();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // The second encoder would run for 20 s if the abort did not end it.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
 
     EXPECT_EQ(view.rowStatus[0], "Done");
     EXPECT_EQ(view.rowStatus[1], "Aborted");

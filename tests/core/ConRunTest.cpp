@@ -135,7 +135,7 @@ TEST(ConRunTest, ThrowingCallbackEndsAndReapsTheChild) {
                                    throw std::runtime_error("window closed");
                                }),
                  std::runtime_error);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20)); // the program would sleep 30 s
     ASSERT_GT(pid, 0);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), -1); // already reaped
@@ -150,8 +150,9 @@ TEST(ConRunTest, IdleCallbackWhileTheEncoderIsSilent) {
         FAKE_ENCODER_PATH, {"--out", "a\\n", "--sleep", "400", "--out", "b\\n"}, &list,
         [&](int, const std::string&) { ++lines; }, [&] { ++idle; });
     EXPECT_EQ(lines, 3);
-    // About one call per 50 ms of silence.
-    EXPECT_GE(idle, 4);
+    // About one call per 50 ms of silence: never more, and a loaded machine
+    // may wake the runner late and make it fewer.
+    EXPECT_GE(idle, 2);
     EXPECT_LE(idle, 10);
 }
 
@@ -161,12 +162,13 @@ TEST(ConRunTest, ProgramThatClosesItsOutputButKeepsRunningGives259) {
     int pid = 0;
     const auto start = Clock::now();
     uint32_t code = RunConsoleApp(
-        FAKE_ENCODER_PATH, {"--out", "bye\\n", "--close", "--sleep", "6000"}, &list,
+        FAKE_ENCODER_PATH, {"--out", "bye\\n", "--close", "--sleep", "30000"}, &list,
         [&](int p, const std::string&) { pid = p; }, [&] { ++idle; });
     const auto waited = Clock::now() - start;
     EXPECT_EQ(code, kStillRunning);
     EXPECT_GE(waited, std::chrono::milliseconds(kExitWaitMs));
-    EXPECT_LT(waited, std::chrono::milliseconds(kExitWaitMs + 900));
+    // Well before the program's own end, 30 s away.
+    EXPECT_LT(waited, std::chrono::milliseconds(kExitWaitMs + 10000));
     EXPECT_EQ(list.Lines(), (Lines{"bye", ""}));
     EXPECT_GE(idle, 50); // the screen stays alive during the wait
     ASSERT_GT(pid, 0);

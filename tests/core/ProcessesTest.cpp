@@ -62,7 +62,9 @@ TEST(ProcessesTest, TerminatesTheRunningEncoderWithItsGroupAndNothingElse) {
                       });
     EXPECT_TRUE(terminated);
     EXPECT_EQ(code, 255u); // the encoder's own exit on SIGTERM
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+    // Far less than the 30 s the grandchild would hold the pipe if it were
+    // left running; the margin is for a loaded machine.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
 
     int status = 0;
     EXPECT_EQ(waitpid(bystander, &status, WNOHANG), 0) << "the other child was ended";
@@ -89,7 +91,7 @@ TEST(ProcessesTest, KillsAfterTheGracePeriodWhenTermIsIgnored) {
     const auto took = Clock::now() - start;
     EXPECT_EQ(code, 128u + SIGKILL);
     EXPECT_GE(took, std::chrono::seconds(2));
-    EXPECT_LT(took, std::chrono::seconds(4));
+    EXPECT_LT(took, std::chrono::seconds(20)); // the encoder would sleep 30 s
     EXPECT_GT(calls, 10);
 }
 

@@ -119,11 +119,20 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
+// Sleeps in short slices and looks at the flag before each one: a SIGTERM
+// that lands before nanosleep is entered (a forked child not yet scheduled,
+// say) would otherwise be noticed only when the whole sleep is over.
 void SleepMs(long ms) {
-    timespec left{ms / 1000, (ms % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    constexpr long kSliceMs = 10;
+    for (long left = ms; left > 0; left -= kSliceMs) {
         if (g_terminated)
             ExitTerminated();
+        const long slice = std::min(left, kSliceMs);
+        timespec rest{0, slice * 1000000L};
+        while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+            if (g_terminated)
+                ExitTerminated();
+        }
     }
     if (g_terminated)
         ExitTerminated();
