@@ -79,7 +79,7 @@ TEST(BatchReal, ThreeClipsIntoTwoFormats) {
     }
 }
 
-TEST(BatchReal, AbortOfALongEncodeIsQuickAndKeepsTheOlderOutput) {
+TEST(BatchReal, AbortOfALongEncodeEndsTheRunAndKeepsTheOlderOutput) {
     test::ScratchDir dir;
     test::MakeClip(dir.File("long.avi"), test::ClipOptions{.Seconds = 60, .Width = 160, .Height = 120});
     TConversionState state;
