@@ -14,7 +14,7 @@
 
 #include "../tests/core/FakeConversionView.h"
 #include "conversion/BatchConverter.h"
-#include "conversion/ConRun.h"
+#include "process/ConRun.h"
 #include "conversion/EncoderInterface.h"
 
 namespace {
@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 void MakeLongClip(const std::string& path) {
-    TLineList lines;
+    LineList lines;
     const uint32_t code =
         RunConsoleApp(FFMPEG_PATH,
                       {"-y", "-f", "lavfi", "-i", "testsrc=duration=60:size=160x120:rate=25", "-f", "lavfi",
@@ -44,8 +44,8 @@ void BM_AbortOfARealEncode(benchmark::State& state) {
         TConversionState conversion;
         int errors = 0;
         test::FakeConversionView view;
-        TRunRequest rq;
-        rq.Rows.push_back(TFileRow{TLiRec{"long.avi", dir.string(), "", "Ready"}, true});
+        RunRequest rq;
+        rq.Rows.push_back(FileRow{TLiRec{"long.avi", dir.string(), "", "Ready"}, true});
         rq.Settings.OutputFormat = kFormatMp4H264;
         rq.Settings.AdditionalParams = {"-vf \"scale=1920:1080\" -preset veryslow"};
         rq.ResolutionItems = {"Auto", "Custom"};
@@ -61,7 +61,7 @@ void BM_AbortOfARealEncode(benchmark::State& state) {
             }
         };
         BatchConverter driver(conversion, errors, view, view);
-        const TRunResult result = driver.Run(rq);
+        const RunResult result = driver.Run(rq);
         const auto ended = Clock::now();
         if (!result.Aborted || abortAt == Clock::time_point{}) {
             state.SkipWithError("the run was not aborted");

@@ -121,7 +121,7 @@ void BM_BatchAgainstShell(benchmark::State& state) {
                     FakeConversionView::SetStatus(s);
                 }
             } view;
-            TRunRequest rq;
+            RunRequest rq;
             rq.Rows = program.main->Files().Rows();
             rq.ResolutionItems = {"Auto", "Custom"};
             rq.EncoderPath = ffmpeg;

@@ -32,7 +32,7 @@ void BM_LoadListFile100k(benchmark::State& state) {
     for (auto _ : state) {
         cw::FileList list;
         for (const std::string& p : cw::ReadListFile(file.path))
-            list.AddToList(p, cw::TLang::English);
+            list.AddToList(p, cw::Language::English);
         benchmark::DoNotOptimize(list.Count());
         if (list.Count() != 100000)
             state.SkipWithError("not every line became a row");
@@ -44,7 +44,7 @@ void BM_SaveListFile100k(benchmark::State& state) {
     const TempListFile file(100000);
     cw::FileList list;
     for (const std::string& p : cw::ReadListFile(file.path))
-        list.AddToList(p, cw::TLang::English);
+        list.AddToList(p, cw::Language::English);
     for (auto _ : state)
         cw::WriteListFile(file.dir + "/saved.lst", list.Rows());
 }

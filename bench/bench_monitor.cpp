@@ -1,8 +1,8 @@
 // Line assembly plus output monitor, per encoder line, as the runner drives
 // them: bytes in pieces of the runner's read size, the monitor after every
 // completed line. The cost per line must not grow with the number of lines.
-#include "conversion/ConRun.h"
-#include "conversion/LineAssembler.h"
+#include "process/ConRun.h"
+#include "process/LineAssembler.h"
 #include "conversion/OutputMonitor.h"
 
 #include <benchmark/benchmark.h>
@@ -51,16 +51,16 @@ std::string ProgressOnly(int64_t lines) {
 }
 
 void Run(benchmark::State& state, const std::string& bytes) {
-    cw::TMonitorSetup setup;
+    cw::MonitorSetup setup;
     setup.ProbeDurationSec = 3600;
     setup.ProbeFrameCount = 90000;
     int64_t lines = 0;
     for (auto _ : state) {
-        cw::TLineList list;
+        cw::LineList list;
         cw::OutputMonitor monitor(setup);
         int percent = 0;
-        cw::TLineAssembler assembler(&list, [&](const std::string&) {
-            const cw::TMonitorUpdate up = monitor.OnLine(list);
+        cw::LineAssembler assembler(&list, [&](const std::string&) {
+            const cw::MonitorUpdate up = monitor.OnLine(list);
             percent += up.Percent;
             ++lines;
         });

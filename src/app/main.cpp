@@ -62,7 +62,7 @@ void WriteTestReport(const cw::TFormMain& main, cw::FileList& files, const cw::T
         return;
     out.write(closed ? "closed\n" : main.isVisible() ? "shown\n" : "hidden\n");
     for (int i = 0; i < files.Count(); ++i) {
-        const cw::TFileRow& row = files.Row(i);
+        const cw::FileRow& row = files.Row(i);
         const std::string line = std::to_string(i + 1) + "\t" + (row.Checked ? "+" : "-") + "\t" +
                                  row.Rec.VideoFile + "\t" + row.Rec.Directory + "\t" + row.Rec.Status + "\n";
         out.write(line.data(), static_cast<qint64>(line.size()));

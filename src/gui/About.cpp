@@ -16,7 +16,7 @@
 #include "UiServices.h"
 #include "conversion/EncoderInterface.h"
 #include "settings/AppParams.h"
-#include "shell/LangSettings.h"
+#include "text/LangSettings.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 
@@ -148,7 +148,7 @@ TFormAbout::~TFormAbout() {
 }
 
 void TFormAbout::SetLang() {
-    const TLang lang = ctx_.AppLang;
+    const Language lang = ctx_.AppLang;
     setWindowTitle(Q(lang_about::caption(lang)));
     lblFreeDesc->setText(Q(lang_about::lblFreeDesc(lang)));
     lblVersion->setText(Q(lang_about::lblVersion(lang)));
@@ -162,7 +162,7 @@ void TFormAbout::SetLang() {
     lblFreeDesc->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
-void TFormAbout::SetEncoderLines(const lang_about::TEncoderLines& lines) {
+void TFormAbout::SetEncoderLines(const lang_about::EncoderVersionLines& lines) {
     lblEncoderBuild->setText(Q(lines.Build));
     lblEncoderDetails->setText(Q(lines.Details));
 }

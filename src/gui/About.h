@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "AppContext.h"
-#include "shell/LangAbout.h"
+#include "text/LangAbout.h"
 
 class QAction;
 class QFrame;
@@ -21,7 +21,7 @@ public:
 
     void SetLang();
     // The two encoder lines (the built-in ones until an encoder has been read).
-    void SetEncoderLines(const lang_about::TEncoderLines& lines);
+    void SetEncoderLines(const lang_about::EncoderVersionLines& lines);
     // Reads `<encoder> -version` of the encoder in use and shows its lines;
     // the built-in lines when no encoder is found.
     void UpdateEncoderLines();

@@ -4,7 +4,7 @@
 
 #include "conversion/ConversionState.h"
 #include "settings/AppParams.h"
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw {
 
@@ -19,7 +19,7 @@ class TFormCmdLine;
 
 struct AppContext {
     TAppParams AppParams;
-    TLang AppLang = TLang::English;
+    Language AppLang = Language::English;
     // Set while the program itself fills settings controls, so that their change handlers stay quiet.
     bool UpdatingControls = false;
     int ErrorCount = 0;

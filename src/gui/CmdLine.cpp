@@ -7,7 +7,7 @@
 #include "AppContext.h"
 #include "Main.h"
 #include "ShortcutRouter.h"
-#include "shell/LangConversion.h"
+#include "text/LangConversion.h"
 
 namespace cw {
 

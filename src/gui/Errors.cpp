@@ -17,8 +17,8 @@
 #include "Main.h"
 #include "ShortcutRouter.h"
 #include "UiServices.h"
-#include "shell/ErrorLog.h"
-#include "shell/LangConversion.h"
+#include "text/ErrorLog.h"
+#include "text/LangConversion.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
@@ -95,7 +95,7 @@ TFormErrors::TFormErrors(AppContext& ctx, QWidget* parent)
 }
 
 void TFormErrors::SetLang() {
-    const TLang lang = ctx_.AppLang;
+    const Language lang = ctx_.AppLang;
     setWindowTitle(QString::fromUtf8(txt::ErrorsCaption(lang)));
     actClose->setText(QString::fromUtf8(txt::Close(lang)));
     actSaveLog->setText(QString::fromUtf8(txt::SaveLog(lang)));

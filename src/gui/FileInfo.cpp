@@ -17,7 +17,7 @@
 #include "ShortcutRouter.h"
 #include "UiServices.h"
 #include "media/MediaProbe.h"
-#include "shell/LangFiles.h"
+#include "text/LangFiles.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
@@ -154,7 +154,7 @@ TFormFileInfo::~TFormFileInfo() {
 }
 
 void TFormFileInfo::SetLang() {
-    const TLang lang = ctx_.AppLang;
+    const Language lang = ctx_.AppLang;
     setWindowTitle(Q(lang_files::caption(lang)));
     val->setHorizontalHeaderLabels({Q(lang_files::valColumns[0](lang)), Q(lang_files::valColumns[1](lang))});
     lblStreams->setText(Caption(lang_files::lblStreams(lang)));
@@ -174,11 +174,11 @@ void TFormFileInfo::ClearAll() {
     SetStreamRows({});
 }
 
-void TFormFileInfo::SetStreamRows(const std::vector<TStreamRow>& rows) {
+void TFormFileInfo::SetStreamRows(const std::vector<StreamRow>& rows) {
     // An empty list still shows one empty row, as the saved text does.
     val->setRowCount(rows.empty() ? 1 : static_cast<int>(rows.size()));
     for (int r = 0; r < val->rowCount(); ++r) {
-        const TStreamRow row = rows.empty() ? TStreamRow{} : rows[static_cast<size_t>(r)];
+        const StreamRow row = rows.empty() ? StreamRow{} : rows[static_cast<size_t>(r)];
         val->setItem(r, 0, new QTableWidgetItem(Q(row.Key)));
         val->setItem(r, 1, new QTableWidgetItem(Q(row.Value)));
     }
@@ -192,14 +192,14 @@ void TFormFileInfo::SetStreamRows(const std::vector<TStreamRow>& rows) {
 
 void TFormFileInfo::UpdateList(const TMediaInfo& info) {
     std::vector<std::string> streams;
-    for (const TMediaStream& stream : info.Streams)
+    for (const MediaStream& stream : info.Streams)
         if (stream.Present)
             streams.push_back(stream.Text);
     ShowFields(MakeFileInfoFields(info.FilePath, info.FileSize, info.DurationText, info.FPS, streams,
                                   ctx_.DecimalSep));
 }
 
-void TFormFileInfo::ShowFields(const TFileInfoFields& fields) {
+void TFormFileInfo::ShowFields(const FileInfoFields& fields) {
     ClearAll();
     lblFileName->setText(Q(fields.FileName));
     lblDirectory->setText(Q(fields.Directory));
@@ -209,8 +209,8 @@ void TFormFileInfo::ShowFields(const TFileInfoFields& fields) {
     SetStreamRows(fields.Streams);
 }
 
-TFileInfoFields TFormFileInfo::Fields() const {
-    TFileInfoFields fields;
+FileInfoFields TFormFileInfo::Fields() const {
+    FileInfoFields fields;
     fields.FileName = S(lblFileName->text());
     fields.Directory = S(lblDirectory->text());
     fields.FileSize = S(lblFileSize->text());
@@ -240,7 +240,7 @@ void TFormFileInfo::lblDirectoryClick() {
 void TFormFileInfo::actSaveExecute() {
     if (!ctx_.Ui)
         return;
-    const TFileInfoFields fields = Fields();
+    const FileInfoFields fields = Fields();
     const QString proposed = Q(ProposedInfoFileName(fields.Directory, fields.FileName));
     QString fileName = ctx_.Ui->GetSaveFileName(
         this, QString(), proposed, DialogFilter(lang_files::dlgSaveFilter(ctx_.AppLang)), nullptr);

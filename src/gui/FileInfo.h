@@ -24,11 +24,11 @@ public:
 
     // Shows a probe result; every call replaces the whole content.
     void UpdateList(const TMediaInfo& info);
-    void ShowFields(const TFileInfoFields& fields);
+    void ShowFields(const FileInfoFields& fields);
     void ClearAll();
     void SetLang();
     // What the controls show, as the saved text is built from it.
-    TFileInfoFields Fields() const;
+    FileInfoFields Fields() const;
 
     void lblFileNameClick();
     void lblDirectoryClick();
@@ -54,7 +54,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void SetStreamRows(const std::vector<TStreamRow>& rows);
+    void SetStreamRows(const std::vector<StreamRow>& rows);
 
     AppContext& ctx_;
     QLabel* lblFileNameDesc = nullptr;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "shell/LangMain.h"
+#include "text/LangMain.h"
 
 namespace cw {
 
@@ -25,7 +25,7 @@ int FileListModel::columnCount(const QModelIndex& parent) const {
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= files_.Count())
         return {};
-    const TFileRow& row = files_.Row(index.row());
+    const FileRow& row = files_.Row(index.row());
     const int col = index.column();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (col) {
@@ -137,7 +137,7 @@ Qt::DropActions FileListModel::supportedDragActions() const {
     return Qt::CopyAction;
 }
 
-bool FileListModel::AddToList(const QString& fileName, TLang lang) {
+bool FileListModel::AddToList(const QString& fileName, Language lang) {
     const std::string name = fileName.toStdString();
     if (!IsSupportedFile(name))
         return false;
@@ -148,7 +148,7 @@ bool FileListModel::AddToList(const QString& fileName, TLang lang) {
     return true;
 }
 
-int FileListModel::AddFiles(const QStringList& fileNames, TLang lang) {
+int FileListModel::AddFiles(const QStringList& fileNames, Language lang) {
     std::vector<std::string> admitted;
     for (const QString& f : fileNames) {
         std::string name = f.toStdString();
@@ -222,7 +222,7 @@ void FileListModel::RowsChanged() {
     endResetModel();
 }
 
-void FileListModel::SetLang(TLang lang) {
+void FileListModel::SetLang(Language lang) {
     lang_ = lang;
     emit headerDataChanged(Qt::Horizontal, 0, 4);
 }

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "media/FileList.h"
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw {
 
@@ -36,9 +36,9 @@ public:
     Qt::DropActions supportedDragActions() const override;
 
     // Admits one file as a new last row; false when its extension is not supported.
-    bool AddToList(const QString& fileName, TLang lang);
+    bool AddToList(const QString& fileName, Language lang);
     // Several files in one insertion (list files); returns how many were admitted.
-    int AddFiles(const QStringList& fileNames, TLang lang);
+    int AddFiles(const QStringList& fileNames, Language lang);
     void ReplaceLvItems(int index1, int index2);
     void CheckAll();
     void InvertSelection();
@@ -51,7 +51,7 @@ public:
     // The core list was changed behind the model's back: show it afresh.
     void RowsChanged();
     // The column headings follow the language.
-    void SetLang(TLang lang);
+    void SetLang(Language lang);
 
     FileList& Files() { return files_; }
 
@@ -63,7 +63,7 @@ signals:
 
 private:
     FileList& files_;
-    TLang lang_ = TLang::English;
+    Language lang_ = Language::English;
 };
 
 } // namespace cw

@@ -42,8 +42,8 @@
 #include "UiServices.h"
 #include "settings/AppParams.h"
 #include "settings/EncoderSettings.h"
-#include "shell/Lang.h"
-#include "shell/LangMain.h"
+#include "text/Lang.h"
+#include "text/LangMain.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
@@ -145,7 +145,7 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     // 14. The settings file.
     LoadSettingsFromIniAtStart();
     // 15., 16. The language.
-    ctx_.AppLang = ctx_.AppParams.LangPolish ? TLang::Polish : TLang::English;
+    ctx_.AppLang = ctx_.AppParams.LangPolish ? Language::Polish : Language::English;
     SetLang();
     // 17. The enabling rules.
     InitControls();
@@ -388,11 +388,11 @@ void TFormMain::PrepareControls() {
     edOutDir->setText(Q(ExtractFileDir(GetProgramPath())));
     settingsPanel_->PrepareControls(LoadResolutionItems(ctx_.AppParams.ResolutionsFile));
     cbAfterConversion->clear();
-    for (const std::string& item : AfterConversionItems(TLang::English))
+    for (const std::string& item : AfterConversionItems(Language::English))
         cbAfterConversion->addItem(Q(item));
     cbAfterConversion->setCurrentIndex(0);
     cbOutputExists->clear();
-    for (const std::string& item : OutputExistsItems(TLang::English))
+    for (const std::string& item : OutputExistsItems(Language::English))
         cbOutputExists->addItem(Q(item));
     cbOutputExists->setCurrentIndex(0);
 }

@@ -20,8 +20,8 @@
 #include "Progress.h"
 #include "SettingsPanel.h"
 #include "UiServices.h"
-#include "shell/LangMain.h"
-#include "shell/LangSettings.h"
+#include "text/LangMain.h"
+#include "text/LangSettings.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
@@ -109,7 +109,7 @@ void TFormMain::BuildMenus() {
     // English titles until the language is applied, so the bar has its height from the start.
     QMenuBar* bar = menuBar();
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
-    mnuFile = bar->addMenu(QString::fromUtf8(lang_main::mnuFile(TLang::English)));
+    mnuFile = bar->addMenu(QString::fromUtf8(lang_main::mnuFile(Language::English)));
     mnuFile->addAction(actConvert);
     mnuFile->addSeparator();
     mnuFile->addAction(actSaveBAT);
@@ -119,14 +119,14 @@ void TFormMain::BuildMenus() {
     mnuFile->addAction(actMinimizeToTray);
     mnuFile->addAction(actExit);
 
-    mnuView = bar->addMenu(QString::fromUtf8(lang_main::mnuView(TLang::English)));
+    mnuView = bar->addMenu(QString::fromUtf8(lang_main::mnuView(Language::English)));
     mnuView->addAction(actShowProgressWindow);
     mnuView->addAction(actShowHideBottomPanel);
     mnuView->addAction(actShowHideFileInfo);
     mnuView->addSeparator();
     mnuView->addAction(actShowHideFormErrors);
 
-    mnuFileList = bar->addMenu(QString::fromUtf8(lang_main::mnuFileList(TLang::English)));
+    mnuFileList = bar->addMenu(QString::fromUtf8(lang_main::mnuFileList(Language::English)));
     mnuFileList->addAction(actAddFiles);
     mnuFileList->addAction(actRemoveChecked);
     mnuFileList->addSeparator();
@@ -138,7 +138,7 @@ void TFormMain::BuildMenus() {
     mnuFileList->addSeparator();
     mnuFileList->addAction(actExploreDirectory);
 
-    mnuEncoder = bar->addMenu(QString::fromUtf8(lang_main::mnuEncoder(TLang::English)));
+    mnuEncoder = bar->addMenu(QString::fromUtf8(lang_main::mnuEncoder(Language::English)));
     mnuEncoder->addAction(actLoadProfile);
     mnuEncoder->addAction(actSaveProfile);
     mnuEncoder->addSeparator();
@@ -146,12 +146,12 @@ void TFormMain::BuildMenus() {
     mnuEncoder->addSeparator();
     mnuEncoder->addAction(actShowCmdLine);
 
-    mnuSpec = bar->addMenu(QString::fromUtf8(lang_main::mnuSpec(TLang::English)));
+    mnuSpec = bar->addMenu(QString::fromUtf8(lang_main::mnuSpec(Language::English)));
     for (QAction* a : {actSpec_iPhone, actSpec_Touch, actSpec_Classic, actSpec_Nano_3, actSpec_Nano_2,
                        actSpec_Nano_1, actSpec_Shuffle_2, actSpec_Shuffle_1, actSpec_AppleTV})
         mnuSpec->addAction(a);
 
-    mnuHelp = bar->addMenu(QString::fromUtf8(lang_main::mnuHelp(TLang::English)));
+    mnuHelp = bar->addMenu(QString::fromUtf8(lang_main::mnuHelp(Language::English)));
     mnuHelp->addAction(actGoToHomePage);
     mnuHelp->addSeparator();
     mnuHelp->addAction(actAbout);

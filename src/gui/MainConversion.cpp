@@ -17,7 +17,7 @@
 #include "conversion/BatchConverter.h"
 #include "conversion/CmdLinePreview.h"
 #include "conversion/EncoderInterface.h"
-#include "shell/LangConversion.h"
+#include "text/LangConversion.h"
 
 namespace cw {
 
@@ -60,7 +60,7 @@ public:
         if (ctx_.Progress)
             ctx_.Progress->SetStatus(Q(status));
     }
-    void SetStatusColor(const TRgb& color) override {
+    void SetStatusColor(const Rgb& color) override {
         if (ctx_.Progress)
             ctx_.Progress->SetStatusColor(color);
     }
@@ -72,7 +72,7 @@ public:
         if (ctx_.Progress)
             ctx_.Progress->SetProgress(percent);
     }
-    void SetBarColor(const TRgb& color) override {
+    void SetBarColor(const Rgb& color) override {
         if (ctx_.Progress)
             ctx_.Progress->SetPbColor(color);
     }
@@ -135,7 +135,7 @@ EncoderDialect DialectFor(const std::string& encoderPath, DialectSetting setting
 void TFormMain::actConvertExecute() {
     if (IsConverting())
         return;
-    TRunRequest rq;
+    RunRequest rq;
     rq.Rows = files_.Rows();
     rq.Settings = ReadSettings();
     rq.ResolutionItems = ResolutionItems();
@@ -154,7 +154,7 @@ void TFormMain::actConvertExecute() {
 
     WindowConversionView view(*this);
     BatchConverter driver(ctx_.Conversion, ctx_.ErrorCount, view, view);
-    TRunResult result;
+    RunResult result;
     try {
         result = driver.Run(rq);
     } catch (...) {
@@ -167,12 +167,12 @@ void TFormMain::actConvertExecute() {
         return;
     }
     switch (result.After) {
-    case TAfterConversion::Nothing:
+    case AfterConversionAction::Nothing:
         break;
-    case TAfterConversion::CloseApplication:
+    case AfterConversionAction::CloseApplication:
         close();
         break;
-    case TAfterConversion::PowerOffAndClose:
+    case AfterConversionAction::PowerOffAndClose:
         ctx_.Ui->PowerOff(); // the window closes whatever the answer
         close();
         break;
@@ -191,7 +191,7 @@ void TFormMain::actEscExecute() {
 }
 
 void TFormMain::actSaveBATExecute() {
-    const TLang lang = ctx_.AppLang;
+    const Language lang = ctx_.AppLang;
     const QString batFilter = DialogFilter(txt::BatFilter(lang));
     const QString shFilter = DialogFilter(txt::ShFilter(lang));
     QString chosenFilter;

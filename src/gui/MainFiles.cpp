@@ -16,14 +16,14 @@
 #include "media/ListFiles.h"
 #include "media/MediaProbe.h"
 #include "settings/AppParams.h"
-#include "shell/LangMain.h"
+#include "text/LangMain.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
 
 namespace {
 
-QString FileListFilter(TLang lang) {
+QString FileListFilter(Language lang) {
     return DialogFilter(lang_main::dlgFileListFilter(lang));
 }
 

@@ -18,13 +18,13 @@
 #include "QtText.h"
 #include "SettingsPanel.h"
 #include "settings/EncoderSettings.h"
-#include "shell/LangMain.h"
+#include "text/LangMain.h"
 
 namespace cw {
 
 namespace {
 
-void SetCaption(QAction* action, const LangText& text, TLang lang) {
+void SetCaption(QAction* action, const LangText& text, Language lang) {
     action->setText(Q(text(lang)));
     // The hint reads like the caption, with "&&" shown as one ampersand.
     action->setToolTip(Q(text(lang)).replace(QStringLiteral("&&"), QStringLiteral("&")));
@@ -42,7 +42,7 @@ void SetItems(QComboBox* combo, const std::vector<std::string>& texts) {
 
 void TFormMain::SetLang() {
     FlagGuard updating(ctx_.UpdatingControls);
-    const TLang lang = ctx_.AppLang;
+    const Language lang = ctx_.AppLang;
     namespace L = lang_main;
 
     mnuFile->setTitle(Q(L::mnuFile(lang)));

@@ -13,7 +13,7 @@
 #include "QtText.h"
 #include "SettingsPanel.h"
 #include "UiServices.h"
-#include "shell/LangMain.h"
+#include "text/LangMain.h"
 
 namespace cw {
 

@@ -12,15 +12,15 @@
 #include "UiServices.h"
 #include "settings/AppSettings.h"
 #include "settings/Profiles.h"
-#include "shell/LangMain.h"
-#include "shell/LangProfiles.h"
+#include "text/LangMain.h"
+#include "text/LangProfiles.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
 
 namespace {
 
-QString ProfileFilter(TLang lang) {
+QString ProfileFilter(Language lang) {
     return DialogFilter(lang_main::dlgProfileFilter(lang));
 }
 
@@ -35,7 +35,7 @@ std::vector<TProfileEntry> ListedProfiles(QComboBox* combo) {
 // Applies a profile file to the settings panel; nothing at all when there is no file.
 void LoadProfileIntoPanel(TFormMain& form, const std::string& fileName) {
     EncoderSettings settings = form.ReadSettings();
-    TProfileListSizes sizes;
+    ProfileListSizes sizes;
     sizes.Resolution = static_cast<int>(form.ResolutionItems().size());
     if (!LoadProfile(fileName, settings, sizes))
         return;
@@ -92,17 +92,17 @@ void TFormMain::actSaveProfileExecute() {
 }
 
 void TFormMain::actLoadSelectedProfileExecute() {
-    const TSelectedProfileAction action =
+    const SelectedProfileAction action =
         ResolveSelectedProfile(cbProfile->currentIndex(), ListedProfiles(cbProfile),
                                ctx_.AppParams.ProfilesDir, ctx_.AppParams.LastProfileFile);
     switch (action.kind) {
-    case TSelectedProfileAction::LoadFile:
+    case SelectedProfileAction::LoadFile:
         LoadProfileIntoPanel(*this, action.file);
         break;
-    case TSelectedProfileAction::SetDefaults:
+    case SelectedProfileAction::SetDefaults:
         actSetDefault->trigger();
         break;
-    case TSelectedProfileAction::Nothing:
+    case SelectedProfileAction::Nothing:
         break;
     }
 }
@@ -116,8 +116,8 @@ void TFormMain::LoadLastProfileAtStart() {
 namespace {
 
 // The window's current values: the defaults of every key the file lacks.
-TAppSettings CurrentAppSettings(TFormMain& form) {
-    TAppSettings s;
+AppSettings CurrentAppSettings(TFormMain& form) {
+    AppSettings s;
     // Place of the frame and size of the window, as move() and resize() take them back.
     s.Maximized = form.isMaximized();
     s.Left = form.pos().x();
@@ -140,8 +140,8 @@ TAppSettings CurrentAppSettings(TFormMain& form) {
 } // namespace
 
 void TFormMain::LoadSettingsFromIniAtStart() {
-    TAppSettings s = CurrentAppSettings(*this);
-    TScreenSize screen;
+    AppSettings s = CurrentAppSettings(*this);
+    ScreenSize screen;
     if (const QScreen* primary = QGuiApplication::primaryScreen()) {
         screen.Width = primary->geometry().width();
         screen.Height = primary->geometry().height();

@@ -16,14 +16,14 @@
 #include "FileInfo.h"
 #include "Main.h"
 #include "ShortcutRouter.h"
-#include "shell/LangOptions.h"
+#include "text/LangOptions.h"
 #include "support/TL_Shortcuts.h"
 
 namespace cw {
 
 namespace {
 
-TShortcutFolders CurrentFolders() {
+ShortcutFolders CurrentFolders() {
     return ResolveShortcutFolders(ProcessEnvironment());
 }
 
@@ -121,7 +121,7 @@ TFormOptions::~TFormOptions() {
 }
 
 void TFormOptions::SetLang() {
-    const TLang lang = ctx_.AppLang;
+    const Language lang = ctx_.AppLang;
     setWindowTitle(Q(lang_options::caption(lang)));
     gbShortcuts->setTitle(Q(lang_options::gbShortcuts(lang)));
     chShortcutDesktop->setText(Q(lang_options::chShortcutDesktop(lang)));
@@ -130,16 +130,16 @@ void TFormOptions::SetLang() {
 }
 
 void TFormOptions::InitControls() {
-    const TShortcutFolders folders = CurrentFolders();
-    chShortcutDesktop->setChecked(ShortcutExists(folders, TShortcutFolder::Desktop, kShortcutFileName));
-    chShortcutStartMenu->setChecked(ShortcutExists(folders, TShortcutFolder::StartMenu, kShortcutFileName));
+    const ShortcutFolders folders = CurrentFolders();
+    chShortcutDesktop->setChecked(ShortcutExists(folders, ShortcutFolder::Desktop, kShortcutFileName));
+    chShortcutStartMenu->setChecked(ShortcutExists(folders, ShortcutFolder::StartMenu, kShortcutFileName));
 }
 
 void TFormOptions::ShortcutBoxClick(QCheckBox* box, int folderIndex) {
     if (ctx_.UpdatingControls)
         return;
-    const auto folder = static_cast<TShortcutFolder>(folderIndex);
-    const TShortcutFolders folders = CurrentFolders();
+    const auto folder = static_cast<ShortcutFolder>(folderIndex);
+    const ShortcutFolders folders = CurrentFolders();
     const bool exists = ShortcutExists(folders, folder, kShortcutFileName);
     // An existing file of that name counts as the shortcut and is never overwritten.
     if (box->isChecked() && !exists)
@@ -150,16 +150,16 @@ void TFormOptions::ShortcutBoxClick(QCheckBox* box, int folderIndex) {
 }
 
 void TFormOptions::chShortcutDesktopClick() {
-    ShortcutBoxClick(chShortcutDesktop, static_cast<int>(TShortcutFolder::Desktop));
+    ShortcutBoxClick(chShortcutDesktop, static_cast<int>(ShortcutFolder::Desktop));
 }
 
 void TFormOptions::chShortcutStartMenuClick() {
-    ShortcutBoxClick(chShortcutStartMenu, static_cast<int>(TShortcutFolder::StartMenu));
+    ShortcutBoxClick(chShortcutStartMenu, static_cast<int>(ShortcutFolder::StartMenu));
 }
 
 void TFormOptions::rbLangEnglishClick() {
     ctx_.AppParams.LangPolish = rbLangPolish->isChecked();
-    ctx_.AppLang = ctx_.AppParams.LangPolish ? TLang::Polish : TLang::English;
+    ctx_.AppLang = ctx_.AppParams.LangPolish ? Language::Polish : Language::English;
     // This window first, as its own creation may run before the context knows it.
     SetLang();
     if (ctx_.Main) {

@@ -16,7 +16,7 @@
 #include "AppContext.h"
 #include "Main.h"
 #include "ShortcutRouter.h"
-#include "shell/LangConversion.h"
+#include "text/LangConversion.h"
 
 namespace cw {
 
@@ -30,7 +30,7 @@ QLabel* PathLabel(QWidget* parent) {
     return label;
 }
 
-QColor ToQColor(const TRgb& c) {
+QColor ToQColor(const Rgb& c) {
     return QColor(c.R, c.G, c.B);
 }
 
@@ -111,7 +111,7 @@ TFormProgress::TFormProgress(AppContext& ctx, QWidget* parent)
 }
 
 void TFormProgress::SetLang() {
-    const TLang lang = ctx_.AppLang;
+    const Language lang = ctx_.AppLang;
     setWindowTitle(QString::fromUtf8(txt::ProgressCaption(lang)));
     lblEncoderOutput->setText(QString::fromUtf8(txt::EncoderOutput(lang)));
     lblStatusDesc->setText(QString::fromUtf8(txt::StatusDesc(lang)));
@@ -120,12 +120,12 @@ void TFormProgress::SetLang() {
     lblProgress->setText(QString::fromUtf8(txt::ProgressDesc(lang)));
     // The button keeps its meaning across a language switch: "Close" after a run, "Abort" otherwise.
     const QString caption = actAbort->text();
-    const bool closes = !ctx_.Conversion.Converting && (caption == QString::fromUtf8(txt::Close(TLang::English)) ||
-                                                         caption == QString::fromUtf8(txt::Close(TLang::Polish)));
+    const bool closes = !ctx_.Conversion.Converting && (caption == QString::fromUtf8(txt::Close(Language::English)) ||
+                                                         caption == QString::fromUtf8(txt::Close(Language::Polish)));
     SetAbortCaption(QString::fromUtf8(closes ? txt::Close(lang) : txt::Abort(lang)));
 }
 
-void TFormProgress::SetPbColor(const TRgb& color) {
+void TFormProgress::SetPbColor(const Rgb& color) {
     QPalette pal = pbFile->palette();
     pal.setColor(QPalette::Highlight, ToQColor(color));
     pbFile->setPalette(pal);
@@ -149,7 +149,7 @@ void TFormProgress::SetStatus(const QString& status) {
     lblStatus->setText(status);
 }
 
-void TFormProgress::SetStatusColor(const TRgb& color) {
+void TFormProgress::SetStatusColor(const Rgb& color) {
     QPalette pal = lblStatus->palette();
     pal.setColor(QPalette::WindowText, ToQColor(color));
     lblStatus->setPalette(pal);

@@ -23,12 +23,12 @@ public:
     TFormProgress(AppContext& ctx, QWidget* parent);
 
     void SetLang();
-    void SetPbColor(const TRgb& color);
+    void SetPbColor(const Rgb& color);
     void SetAbortCaption(const QString& caption);
     void SetInputFile(const QString& path);
     void SetOutputFile(const QString& path);
     void SetStatus(const QString& status);
-    void SetStatusColor(const TRgb& color);
+    void SetStatusColor(const Rgb& color);
     void ResetStatusColor();
     void SetProgress(int percent);
     // The echo of the encoder's output (lines ended by CR LF).

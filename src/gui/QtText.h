@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/LangMain.h"
+#include "text/LangMain.h"
 
 namespace cw {
 

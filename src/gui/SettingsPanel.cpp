@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 
 #include "AppContext.h"
-#include "shell/LangMain.h"
-#include "shell/LangSettings.h"
+#include "text/LangMain.h"
+#include "text/LangSettings.h"
 
 namespace cw {
 
@@ -455,7 +455,7 @@ void SettingsPanel::FillSettings(const EncoderSettings& s) {
     sboxAdvanced->verticalScrollBar()->setValue(0);
 }
 
-void SettingsPanel::SetLang(TLang lang) {
+void SettingsPanel::SetLang(Language lang) {
     FlagGuard updating(ctx_.UpdatingControls);
     using namespace lang_main;
     lblOutputFormat->setText(Q(lang_main::lblOutputFormat(lang)));

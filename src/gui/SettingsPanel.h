@@ -9,7 +9,7 @@
 
 #include "settings/EnablingRules.h"
 #include "settings/EncoderSettings.h"
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,7 +37,7 @@ public:
     EncoderSettings ReadSettings() const;
     // Sets UpdatingControls while filling and restores the value it had.
     void FillSettings(const EncoderSettings& settings);
-    void SetLang(TLang lang);
+    void SetLang(Language lang);
     void ApplyEnabling(const EnablingState& state);
     // The inputs of the enabling rules that live in this panel.
     void ReadEnablingInputs(EnablingInputs& in) const;

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QProcess>
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw {
 

@@ -85,9 +85,9 @@ TEST(AppParams, InitAppParamsFillsEveryField) {
     EXPECT_EQ(p.ResolutionsFile, "/home/u/.config/clipwright/clipwright_resolutions.txt");
     EXPECT_EQ(p.ProfilesDir, "/home/u/.config/clipwright/profiles");
     EXPECT_EQ(p.LastProfileFile, "/home/u/.config/clipwright/profiles/__Last.ini");
-    EXPECT_EQ(p.ProgressColor, (TRgb{0, 0, 0}));
-    EXPECT_EQ(p.SuccessColor, (TRgb{0, 0, 255}));
-    EXPECT_EQ(p.FailureColor, (TRgb{255, 0, 0}));
+    EXPECT_EQ(p.ProgressColor, (Rgb{0, 0, 0}));
+    EXPECT_EQ(p.SuccessColor, (Rgb{0, 0, 255}));
+    EXPECT_EQ(p.FailureColor, (Rgb{255, 0, 0}));
 
     // A program in the root directory: AppDir is empty, the paths stay absolute.
     InitAppParams(p, "", "");
@@ -184,7 +184,7 @@ TEST(AppParams, SettingsKeyOverridesTheEncoderOnlyWithAnExistingFile) {
 }
 
 TEST(AppParams, EncoderMissingTextInBothLanguages) {
-    EXPECT_EQ(EncoderMissingText(TLang::English),
+    EXPECT_EQ(EncoderMissingText(Language::English),
               "Could not find FFmpeg encoder!\r\n\r\n"
               "Remember to extract all files from the original ZIP archive (Tolvane_Clipwright.zip). "
               "Especially all "
@@ -192,7 +192,7 @@ TEST(AppParams, EncoderMissingTextInBothLanguages) {
               "You can download the latest version of Tolvane Clipwright from " +
                   std::string(kHomePageUrl) + ".");
     EXPECT_EQ(
-        EncoderMissingText(TLang::Polish),
+        EncoderMissingText(Language::Polish),
         "Nie można odnaleźć kodera FFmpeg!\r\n\r\n"
         "Przed rozpoczęciem korzystania z programu Tolvane Clipwright należy wypakować WSZYSTKIE pliki z "
         "dystrybucyjnego archiwum Tolvane_Clipwright.zip (a w szczególności wszystkie pliki EXE).\r\n\r\n"

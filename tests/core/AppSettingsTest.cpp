@@ -20,7 +20,7 @@ using test::ReadText;
 using test::TempDir;
 using test::WriteText;
 
-const TScreenSize kScreen{1920, 1080};
+const ScreenSize kScreen{1920, 1080};
 
 TAppParams ParamsIn(const TempDir& dir) {
     TAppParams p;
@@ -33,8 +33,8 @@ TAppParams ParamsIn(const TempDir& dir) {
     return p;
 }
 
-TAppSettings Changed(const TempDir& dir) {
-    TAppSettings s;
+AppSettings Changed(const TempDir& dir) {
+    AppSettings s;
     s.Left = -40;
     s.Top = 30;
     s.Width = 1000;
@@ -54,7 +54,7 @@ TAppSettings Changed(const TempDir& dir) {
 TEST(AppSettingsTest, KeysInTheirOrder) {
     TempDir dir;
     TAppParams p = ParamsIn(dir);
-    TAppSettings s;
+    AppSettings s;
     s.OutDir = "/home/u/out";
     s.LastDir = "/home/u/videos";
     SaveSettingsToIni(p.IniFile, s, p);
@@ -85,7 +85,7 @@ TEST(AppSettingsTest, KeysInTheirOrder) {
 TEST(AppSettingsTest, MaximizedKeepsTheLastNormalGeometry) {
     TempDir dir;
     TAppParams p = ParamsIn(dir);
-    TAppSettings maximized;
+    AppSettings maximized;
     maximized.Maximized = true;
     maximized.Left = 0;
     maximized.Width = 1920;
@@ -97,7 +97,7 @@ TEST(AppSettingsTest, MaximizedKeepsTheLastNormalGeometry) {
     EXPECT_NE(fresh.find("Language=EN\nffmpeg=ffmpeg\nMaximized=1\nOutputFormat=0\n"), std::string::npos)
         << fresh;
 
-    TAppSettings normal;
+    AppSettings normal;
     normal.Left = 100;
     normal.Top = 50;
     normal.Width = 900;
@@ -105,7 +105,7 @@ TEST(AppSettingsTest, MaximizedKeepsTheLastNormalGeometry) {
     SaveSettingsToIni(p.IniFile, normal, p);
     SaveSettingsToIni(p.IniFile, maximized, p);
 
-    TAppSettings loaded;
+    AppSettings loaded;
     ASSERT_TRUE(LoadSettingsFromIni(p.IniFile, loaded, p, kScreen));
     EXPECT_TRUE(loaded.Maximized);
     EXPECT_EQ(loaded.Left, 100);
@@ -125,7 +125,7 @@ TEST(AppSettingsTest, SavedSettingsLoadBack) {
     SaveSettingsToIni(p.IniFile, Changed(dir), p);
 
     TAppParams loadedParams = ParamsIn(dir);
-    TAppSettings loaded;
+    AppSettings loaded;
     ASSERT_TRUE(LoadSettingsFromIni(p.IniFile, loaded, loadedParams, kScreen));
     EXPECT_EQ(loaded, Changed(dir));
     EXPECT_TRUE(loadedParams.LangPolish);
@@ -136,7 +136,7 @@ TEST(AppSettingsTest, SavedSettingsLoadBack) {
 TEST(AppSettingsTest, EncoderDialectKey) {
     TempDir dir;
     TAppParams p = ParamsIn(dir);
-    TAppSettings s;
+    AppSettings s;
     for (const auto& [text, setting] : std::vector<std::pair<std::string, DialectSetting>>{
              {"EncoderDialect=Modern", DialectSetting::Modern},
              {"encoderdialect=LEGACY", DialectSetting::Legacy},
@@ -158,7 +158,7 @@ TEST(AppSettingsTest, EncoderDialectKey) {
 TEST(AppSettingsTest, MissingKeysKeepTheCurrentValues) {
     TempDir dir;
     TAppParams p = ParamsIn(dir);
-    TAppSettings s = Changed(dir);
+    AppSettings s = Changed(dir);
     EXPECT_FALSE(LoadSettingsFromIni(p.IniFile, s, p, kScreen));
     EXPECT_EQ(s, Changed(dir));
 
@@ -166,7 +166,7 @@ TEST(AppSettingsTest, MissingKeysKeepTheCurrentValues) {
     p.LangPolish = false;
     ASSERT_TRUE(LoadSettingsFromIni(p.IniFile, s, p, kScreen));
     EXPECT_TRUE(p.LangPolish);
-    TAppSettings expected = Changed(dir);
+    AppSettings expected = Changed(dir);
     expected.BottomPanelVisible = true; // its default is "shown", not the current state
     EXPECT_EQ(s, expected);
 }
@@ -191,7 +191,7 @@ TEST(AppSettingsTest, ValuesAreLimited) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         WriteText(p.IniFile, std::string("[MAIN]\n") + c.text + "\n");
-        TAppSettings s;
+        AppSettings s;
         s.Left = 7;
         s.Top = 8;
         s.OutputFormat = 3;
@@ -217,7 +217,7 @@ TEST(AppSettingsTest, LanguageKey) {
         SCOPED_TRACE(text);
         WriteText(p.IniFile, "[MAIN]\n" + text + "\n");
         p.LangPolish = !polish;
-        TAppSettings s;
+        AppSettings s;
         LoadSettingsFromIni(p.IniFile, s, p, kScreen);
         EXPECT_EQ(p.LangPolish, polish);
     }
@@ -243,7 +243,7 @@ TEST(AppSettingsTest, EncoderOverride) {
     WriteText(encoder, "");
 
     WriteText(p.IniFile, "[MAIN]\nffmpeg=" + encoder + "\n");
-    TAppSettings s;
+    AppSettings s;
     LoadSettingsFromIni(p.IniFile, s, p, kScreen);
     EXPECT_EQ(p.EncoderFile, encoder);
 
@@ -264,7 +264,7 @@ TEST(AppSettingsTest, LastDirOnlyWhenItExists) {
     TempDir dir;
     TAppParams p = ParamsIn(dir);
     std::filesystem::create_directory(dir.File("videos"));
-    TAppSettings s;
+    AppSettings s;
     s.LastDir = "/start";
     WriteText(p.IniFile, "[MAIN]\nLastDir=" + dir.File("videos") + "\n");
     LoadSettingsFromIni(p.IniFile, s, p, kScreen);
@@ -293,7 +293,7 @@ TEST(AppSettingsTest, HostileSettingsFilesLoadWithoutHarm) {
              {"duplicates", "[MAIN]\nOutputFormat=2\nOutputFormat=5\n[main]\nOutputFormat=6\nLeft=900\n"}}) {
         SCOPED_TRACE(name);
         WriteText(p.IniFile, text);
-        TAppSettings s;
+        AppSettings s;
         ASSERT_TRUE(LoadSettingsFromIni(p.IniFile, s, p, kScreen));
         EXPECT_GE(s.OutputFormat, 0);
         EXPECT_LE(s.OutputFormat, 7);
@@ -301,12 +301,12 @@ TEST(AppSettingsTest, HostileSettingsFilesLoadWithoutHarm) {
         EXPECT_GE(s.OutputExists, -1);
         EXPECT_LT(s.OutputExists, 3);
         SaveSettingsToIni(p.IniFile, s, p);
-        TAppSettings again;
+        AppSettings again;
         LoadSettingsFromIni(p.IniFile, again, p, kScreen);
         EXPECT_EQ(again, s);
     }
     WriteText(p.IniFile, "[MAIN]\nOutputFormat=2\nOutputFormat=5\n[main]\nOutputFormat=6\nLeft=900\n");
-    TAppSettings s;
+    AppSettings s;
     LoadSettingsFromIni(p.IniFile, s, p, kScreen);
     EXPECT_EQ(s.OutputFormat, 2);
     EXPECT_EQ(s.Left, 256);
@@ -329,13 +329,13 @@ TEST(AppSettingsTest, ClosingNeverLosesThePreviousFiles) {
     CreateDataDirs(p);
     EncoderSettings encoder;
     encoder.OutputFormat = 4;
-    ASSERT_TRUE(SaveSettingsAndLastProfile(p, TAppSettings{}, encoder));
+    ASSERT_TRUE(SaveSettingsAndLastProfile(p, AppSettings{}, encoder));
 
     // A read-only settings file stays as it was; the last-session profile is still written.
     const std::string before = ReadText(p.IniFile);
     ::chmod(p.IniFile.c_str(), 0444);
     encoder.OutputFormat = 5;
-    TAppSettings changed = Changed(dir);
+    AppSettings changed = Changed(dir);
     EXPECT_FALSE(SaveSettingsAndLastProfile(p, changed, encoder));
     EXPECT_EQ(ReadText(p.IniFile), before);
     EXPECT_EQ(IniFile(p.LastProfileFile).ReadInteger("VIDEO", "OutputFormat", -1), 5);

@@ -20,7 +20,7 @@ struct Built {
 };
 
 Built Build(const EncoderSettings& s, EncoderDialect dialect, char sep, bool volumeEnabled = true,
-            TLang lang = TLang::English) {
+            Language lang = Language::English) {
     RecordingSink sink;
     BuilderInput in{&s, LoadResolutionItems(""), volumeEnabled, sep, dialect, lang, &sink};
     Built b{BuildParamGroups(in), {}};
@@ -250,7 +250,7 @@ TEST(ArgumentBuilder, VolumeAndSizeLimitValues) {
             s.SizeLimit = true;
             s.SizeLimitValue = c.Value;
             s.SizeLimitUnit = c.Unit;
-            BuilderInput in{&s, {}, true, sep, EncoderDialect::Legacy, TLang::English, nullptr};
+            BuilderInput in{&s, {}, true, sep, EncoderDialect::Legacy, Language::English, nullptr};
             EXPECT_EQ(GetAdvancedParamsStr(in), c.Expected);
             s.SizeLimit = false;
             EXPECT_EQ(GetAdvancedParamsStr(in), "");
@@ -328,12 +328,12 @@ TEST(ArgumentBuilder, RefusedValuesWarnInBothLanguagesAndGiveError) {
             for (char sep : {'.', ','}) {
                 SCOPED_TRACE(std::string(c.Name) +
                              (dialect == EncoderDialect::Legacy ? " legacy " : " modern ") + sep);
-                const Built en = Build(s, dialect, sep, true, TLang::English);
+                const Built en = Build(s, dialect, sep, true, Language::English);
                 EXPECT_EQ(en.Warnings, c.English);
                 EXPECT_EQ(en.Groups.VParams == kErrorGroup, c.VideoRefused);
                 EXPECT_EQ(en.Groups.AParams == kErrorGroup, c.AudioRefused);
                 EXPECT_TRUE(en.Groups.HasError());
-                EXPECT_EQ(Build(s, dialect, sep, true, TLang::Polish).Warnings, c.Polish);
+                EXPECT_EQ(Build(s, dialect, sep, true, Language::Polish).Warnings, c.Polish);
                 EXPECT_EQ(s, before);
             }
         }
@@ -351,7 +351,7 @@ TEST(ArgumentBuilder, NumberChecksAcceptEitherSeparatorUnderEitherLocale) {
             EXPECT_EQ(b.Groups.VParams.find(','), std::string::npos);
         }
     }
-    BuilderInput in{nullptr, {}, true, '.', EncoderDialect::Legacy, TLang::English, nullptr};
+    BuilderInput in{nullptr, {}, true, '.', EncoderDialect::Legacy, Language::English, nullptr};
     EncoderSettings s = Defaults();
     s.VideoBitrate = "abc";
     in.Settings = &s;

@@ -8,8 +8,8 @@
 
 #include "conversion/BatchConverter.h"
 #include "core/FakeConversionView.h"
-#include "shell/LangConversion.h"
-#include "shell/LangSettings.h"
+#include "text/LangConversion.h"
+#include "text/LangSettings.h"
 #include "support/TL_FileSystem.h"
 
 using namespace cw;
@@ -36,7 +36,7 @@ struct BatchRun : ::testing::Test {
         }
         void SetStatus(const std::string& s) override {
             FakeConversionView::SetStatus(s);
-            if (s == txt::PleaseWait(TLang::English)) {
+            if (s == txt::PleaseWait(Language::English)) {
                 ::setenv("FAKE_ENCODER_SCRIPT", "--exit\n0", 1);
                 pumpsAfterWait = 0;
             }
@@ -52,7 +52,7 @@ struct BatchRun : ::testing::Test {
     } view;
     std::map<std::string, std::string> scripts; // by input path; items one per line
     int encoderRuns = 0;
-    TRunRequest rq;
+    RunRequest rq;
 
     void SetUp() override {
         char name[] = "/tmp/cw-batch-XXXXXX";
@@ -71,7 +71,7 @@ struct BatchRun : ::testing::Test {
     // placeholder OUT stands for the file the encoder writes).
     void AddRow(const std::string& name, std::string script, bool checked = true) {
         std::ofstream(dir / name) << "video";
-        rq.Rows.push_back(TFileRow{TLiRec{name, dir.string(), "5 bytes", "Ready"}, checked});
+        rq.Rows.push_back(FileRow{TLiRec{name, dir.string(), "5 bytes", "Ready"}, checked});
         scripts[P(name)] = std::move(script);
     }
     static std::string Writes(const std::string& path, int size, int exitCode = 0) {
@@ -79,7 +79,7 @@ struct BatchRun : ::testing::Test {
                std::to_string(size) + "\n--exit\n" + std::to_string(exitCode);
     }
     std::string TempOf(const std::string& name) const { return TemporaryOutputPath(P(name)); }
-    TRunResult Run() {
+    RunResult Run() {
         BatchConverter driver(state, errorCount, view, view);
         driver.SetPauseMs(0);
         return driver.Run(rq);
@@ -103,7 +103,7 @@ TEST_F(BatchRun, SecondOfThreeFailsTheBatchGoesOnAndTheLogHoldsOneEntry) {
     AddRow("a.avi", Writes(TempOf("a.mp4"), 100));
     AddRow("b.avi", "--out\nb.avi: Invalid data found when processing input\\n\n--exit\n1");
     AddRow("c.avi", Writes(TempOf("c.mp4"), 100));
-    const TRunResult result = Run();
+    const RunResult result = Run();
 
     EXPECT_EQ(view.rowStatus[0], "Done");
     EXPECT_EQ(view.rowStatus[1], "Error (1)");
@@ -116,7 +116,7 @@ TEST_F(BatchRun, SecondOfThreeFailsTheBatchGoesOnAndTheLogHoldsOneEntry) {
     EXPECT_EQ(view.errorsWindowShown, 1);
     EXPECT_EQ(view.errorsCaption, "Errors (1)");
     EXPECT_EQ(errorCount, 1);
-    EXPECT_EQ(result.After, TAfterConversion::Nothing);
+    EXPECT_EQ(result.After, AfterConversionAction::Nothing);
     EXPECT_EQ(view.abortCaption, "Close");
     EXPECT_EQ(Content(dir / "a.mp4").size(), 100u);
     EXPECT_FALSE(fs::exists(dir / "b.mp4"));
@@ -140,7 +140,7 @@ TEST_F(BatchRun, AbortInTheSecondFileStopsTheRunAndKeepsTheOlderOutput) {
             state.AbortRequested = true;
     };
     const auto started = std::chrono::steady_clock::now();
-    const TRunResult result = Run();
+    const RunResult result = Run();
     // The second encoder would run for 20 s if the abort did not end it.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
 
@@ -150,7 +150,7 @@ TEST_F(BatchRun, AbortInTheSecondFileStopsTheRunAndKeepsTheOlderOutput) {
     EXPECT_TRUE(result.Aborted);
     EXPECT_EQ(view.errorsCaption, "Errors (1)");
     EXPECT_EQ(view.errorsWindowShown, 0);
-    EXPECT_EQ(result.After, TAfterConversion::Nothing);
+    EXPECT_EQ(result.After, AfterConversionAction::Nothing);
     EXPECT_EQ(Content(dir / "b.mp4"), "older output");
     EXPECT_FALSE(fs::exists(dir / "c.mp4"));
     EXPECT_TRUE(NoTemporaryFiles());
@@ -175,7 +175,7 @@ TEST_F(BatchRun, NoOutputReplacesAnotherInputOfTheList) {
     // neither "Overwrite it" nor a missing policy may destroy it.
     for (const int policy : {int{kExistsOverwrite}, -1}) {
         SCOPED_TRACE(policy);
-        rq = TRunRequest{};
+        rq = RunRequest{};
         rq.EncoderPath = FAKE_ENCODER_PATH;
         rq.OutputExistsIndex = policy;
         AddRow("clip.avi", Writes("@last", 10));
@@ -219,21 +219,21 @@ TEST_F(BatchRun, ExistingOutputPolicies) {
     rq.Rows[1].Checked = true;
     std::ofstream(dir / "a.mp4") << "old";
     encoderRuns = 0;
-    const TRunResult result = Run();
+    const RunResult result = Run();
     EXPECT_EQ(view.rowStatus[0], "Skipped");
     EXPECT_EQ(view.rowStatus[1], "Skipped");
     EXPECT_EQ(encoderRuns, 0);
-    EXPECT_EQ(result.After, TAfterConversion::CloseApplication);
+    EXPECT_EQ(result.After, AfterConversionAction::CloseApplication);
 }
 
 TEST_F(BatchRun, NoTickedRowDoesNothing) {
     AddRow("a.avi", Writes(TempOf("a.mp4"), 10), false);
-    const TRunResult result = Run();
+    const RunResult result = Run();
     EXPECT_FALSE(result.Completed);
     EXPECT_EQ(view.progressWindowShown, 0);
     EXPECT_TRUE(view.rowStatus.empty());
     EXPECT_TRUE(view.warnings.empty());
-    EXPECT_EQ(result.After, TAfterConversion::Nothing);
+    EXPECT_EQ(result.After, AfterConversionAction::Nothing);
     EXPECT_FALSE(state.Converting);
     EXPECT_EQ(view.enabled, 1);
 }
@@ -260,7 +260,7 @@ TEST_F(BatchRun, OutputDirectoryIsCreatedOrRefused) {
     std::ofstream(dir / "plain") << "a file";
     rq.OutDir = P("plain/sub");
     view.rowStatus.clear();
-    const TRunResult result = Run();
+    const RunResult result = Run();
     EXPECT_FALSE(result.Completed);
     ASSERT_EQ(view.warnings.size(), 1u);
     EXPECT_EQ(view.warnings[0], "Couldn't create directory \"" + P("plain/sub") + "\" !");
@@ -299,13 +299,13 @@ TEST_F(BatchRun, RefusalsBeforeTheRun) {
     rq.EncoderPath = P("no-encoder");
     view.warnings.clear();
     Run();
-    EXPECT_EQ(view.warnings, std::vector<std::string>{EncoderMissingText(TLang::English)});
+    EXPECT_EQ(view.warnings, std::vector<std::string>{EncoderMissingText(Language::English)});
     EXPECT_EQ(view.enabled, 1);
     EXPECT_EQ(view.progressWindowShown, 0);
 }
 
 TEST_F(BatchRun, PolishStatuses) {
-    rq.Lang = TLang::Polish;
+    rq.Lang = Language::Polish;
     AddRow("a.avi", Writes(TempOf("a.mp4"), 10));
     AddRow("b.avi", Writes(TempOf("b.mp4"), 10, 3));
     // The probe switch listens for the English wait text; Polish runs use the probe's script.

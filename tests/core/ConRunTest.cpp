@@ -1,4 +1,4 @@
-#include "conversion/ConRun.h"
+#include "process/ConRun.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ struct FakeRun {
 
 FakeRun RunFake(const std::vector<std::string>& script) {
     FakeRun run;
-    TLineList list;
+    LineList list;
     run.code = RunConsoleApp(FAKE_ENCODER_PATH, script, &list, [&](int pid, const std::string& line) {
         run.pid = pid;
         run.reported.push_back(line);
@@ -88,7 +88,7 @@ TEST(ConRunTest, ChildSeesOnlyDevNullAndThePipe) {
 }
 
 TEST(ConRunTest, KilledBySignalReports128PlusSignal) {
-    TLineList list;
+    LineList list;
     uint32_t code = RunConsoleApp(FAKE_ENCODER_PATH, {"--out", "go\\n", "--sleep", "10000"}, &list,
                                   [](int pid, const std::string& line) {
                                       if (line == "go")
@@ -107,7 +107,7 @@ TEST(ConRunTest, StartFailureRaisesBeforeAnyLine) {
     for (const std::string& path : {std::string(dir) + "/missing", notExecutable}) {
         SCOPED_TRACE(path);
         const int before = OpenFdCount();
-        TLineList list;
+        LineList list;
         int calls = 0;
         try {
             RunConsoleApp(path, {}, &list, [&](int, const std::string&) { ++calls; });
@@ -126,7 +126,7 @@ TEST(ConRunTest, StartFailureRaisesBeforeAnyLine) {
 
 TEST(ConRunTest, ThrowingCallbackEndsAndReapsTheChild) {
     const int before = OpenFdCount();
-    TLineList list;
+    LineList list;
     int pid = 0;
     const auto start = Clock::now();
     EXPECT_THROW(RunConsoleApp(FAKE_ENCODER_PATH, {"--out", "line\\n", "--sleep", "30000"}, &list,
@@ -143,7 +143,7 @@ TEST(ConRunTest, ThrowingCallbackEndsAndReapsTheChild) {
 }
 
 TEST(ConRunTest, IdleCallbackWhileTheEncoderIsSilent) {
-    TLineList list;
+    LineList list;
     int idle = 0;
     int lines = 0;
     RunConsoleApp(
@@ -157,7 +157,7 @@ TEST(ConRunTest, IdleCallbackWhileTheEncoderIsSilent) {
 }
 
 TEST(ConRunTest, ProgramThatClosesItsOutputButKeepsRunningGives259) {
-    TLineList list;
+    LineList list;
     int idle = 0;
     int pid = 0;
     const auto start = Clock::now();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/LangMain.h"
+#include "text/LangMain.h"
 
 using cw::lang_main::ToDialogFilter;
 

@@ -107,7 +107,7 @@ TEST(EnablingRules, CaptionsInBothLanguages) {
     EXPECT_EQ(ComputeEnabling(in).ExploreDirectoryCaption, "Open directory \"/home/ola/Video\"");
     EXPECT_EQ(ComputeEnabling(in).ShowHideMainWindowCaption, "Show main window");
 
-    in.Lang = TLang::Polish;
+    in.Lang = Language::Polish;
     EXPECT_EQ(ComputeEnabling(in).ExploreDirectoryCaption, "Otwórz katalog \"/home/ola/Video\"");
     EXPECT_EQ(ComputeEnabling(in).ShowHideMainWindowCaption, "Pokaż okno główne");
     in.MainVisible = true;

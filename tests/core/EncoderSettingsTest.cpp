@@ -72,14 +72,14 @@ TEST(EncoderSettings, ChoiceListsInOrder) {
 }
 
 TEST(EncoderSettings, LanguageDependentItems) {
-    EXPECT_EQ(OutputExistsItems(TLang::English), (Items{"Rename file", "Overwrite it", "Skip file"}));
-    EXPECT_EQ(OutputExistsItems(TLang::Polish), (Items{"Zmień nazwę", "Nadpisz", "Pomiń plik"}));
-    EXPECT_EQ(AfterConversionItems(TLang::English),
+    EXPECT_EQ(OutputExistsItems(Language::English), (Items{"Rename file", "Overwrite it", "Skip file"}));
+    EXPECT_EQ(OutputExistsItems(Language::Polish), (Items{"Zmień nazwę", "Nadpisz", "Pomiń plik"}));
+    EXPECT_EQ(AfterConversionItems(Language::English),
               (Items{"Do nothing", "Close application", "Close Windows"}));
-    EXPECT_EQ(AfterConversionItems(TLang::Polish),
+    EXPECT_EQ(AfterConversionItems(Language::Polish),
               (Items{"Nic nie rób", "Zamknij program", "Zamknij Windows"}));
-    EXPECT_EQ(ResolutionCustomText(TLang::English), "Custom");
-    EXPECT_EQ(ResolutionCustomText(TLang::Polish), "Własne");
+    EXPECT_EQ(ResolutionCustomText(Language::English), "Custom");
+    EXPECT_EQ(ResolutionCustomText(Language::Polish), "Własne");
 }
 
 TEST(EncoderSettings, ResolutionListFromFileOrBuiltIn) {

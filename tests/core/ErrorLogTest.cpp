@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/ErrorLog.h"
+#include "text/ErrorLog.h"
 
 using namespace cw;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "conversion/ConversionView.h"
-#include "shell/MessageSink.h"
+#include "text/MessageSink.h"
 
 namespace cw::test {
 
@@ -38,10 +38,10 @@ public:
     void SetInputFile(const std::string& p) override { inputFile = p; }
     void SetOutputFile(const std::string& p) override { outputFile = p; }
     void SetStatus(const std::string& s) override { status = s; }
-    void SetStatusColor(const TRgb&) override {}
+    void SetStatusColor(const Rgb&) override {}
     void ResetStatusColor() override {}
     void SetProgress(int percent) override { progress = percent; }
-    void SetBarColor(const TRgb&) override {}
+    void SetBarColor(const Rgb&) override {}
     void SetEcho(const std::string& text) override { echo = text; }
     void UpdateEcho(size_t keepLines, const std::string& text) override {
         size_t pos = 0;

@@ -7,7 +7,7 @@
 using namespace cw;
 
 TEST(FileInfoText, StreamKeySplitsAtTheFirstColonBlank) {
-    const std::pair<const char*, TStreamRow> cases[] = {
+    const std::pair<const char*, StreamRow> cases[] = {
         {"Stream #0.0: Video: mpeg4, 640x480, 25.00 tb(r)",
          {"Stream #0.0", "Video: mpeg4, 640x480, 25.00 tb(r)"}},
         {"Stream #0:0[0x1](und): Video: h264 (High), yuv420p",
@@ -29,7 +29,7 @@ TEST(FileInfoText, FpsHasTwoDecimalsInTheLocaleSeparator) {
 }
 
 TEST(FileInfoText, FieldsOfAProbeResult) {
-    const TFileInfoFields f = MakeFileInfoFields("/video/clip.avi", 5000000, "00:01:02.50", 25, {}, '.');
+    const FileInfoFields f = MakeFileInfoFields("/video/clip.avi", 5000000, "00:01:02.50", 25, {}, '.');
     EXPECT_EQ(f.FileName, "clip.avi");
     EXPECT_EQ(f.Directory, "/video");
     EXPECT_EQ(f.FileSize, "4.77 MB");
@@ -39,7 +39,7 @@ TEST(FileInfoText, FieldsOfAProbeResult) {
 
     // A row in the root directory gives a doubled "/" in the probed path.
     for (const char* path : {"//clip.avi", "/clip.avi"}) {
-        const TFileInfoFields root = MakeFileInfoFields(path, 10, "", 0, {}, '.');
+        const FileInfoFields root = MakeFileInfoFields(path, 10, "", 0, {}, '.');
         EXPECT_EQ(root.Directory, "/") << path;
         EXPECT_EQ(InfoBasePath(root.Directory, root.FileName), "/clip.avi") << path;
     }
@@ -48,7 +48,7 @@ TEST(FileInfoText, FieldsOfAProbeResult) {
 
 TEST(FileInfoText, SavedTextByteForByte) {
     for (const char sep : {'.', ','}) {
-        const TFileInfoFields f = MakeFileInfoFields(
+        const FileInfoFields f = MakeFileInfoFields(
             "/video/clip.avi", 1536, "00:00:10.00", 25,
             {"Stream #0.0: Video: mpeg4, 640x480, 25.00 tb(r)", "Stream #0.1: Audio: mp3, 44100 Hz, stereo"},
             sep);
@@ -66,7 +66,7 @@ TEST(FileInfoText, SavedTextByteForByte) {
 }
 
 TEST(FileInfoText, NoStreamSavesOneEmptyRow) {
-    const TFileInfoFields f = MakeFileInfoFields("/clip.avi", 0, "", 0, {}, '.');
+    const FileInfoFields f = MakeFileInfoFields("/clip.avi", 0, "", 0, {}, '.');
     EXPECT_EQ(BuildFileInfoText(f), "File: /clip.avi\r\n"
                                     "File size:  0 bytes\r\n"
                                     "Duration: \r\n"

@@ -36,32 +36,32 @@ TEST(FileList, AdmissionByExtension) {
 
 TEST(FileList, SameFileTwiceGivesTwoTickedReadyRows) {
     FileList list;
-    EXPECT_TRUE(list.AddToList("/video/clip.avi", TLang::English));
-    EXPECT_TRUE(list.AddToList("/video/clip.avi", TLang::English));
-    EXPECT_FALSE(list.AddToList("/video/clip.txt", TLang::English));
+    EXPECT_TRUE(list.AddToList("/video/clip.avi", Language::English));
+    EXPECT_TRUE(list.AddToList("/video/clip.avi", Language::English));
+    EXPECT_FALSE(list.AddToList("/video/clip.txt", Language::English));
     ASSERT_EQ(list.Count(), 2);
-    for (const TFileRow& row : list.Rows()) {
+    for (const FileRow& row : list.Rows()) {
         EXPECT_TRUE(row.Checked);
         EXPECT_EQ(row.Rec.Status, "Ready");
         EXPECT_EQ(row.Rec.VideoFile, "clip.avi");
         EXPECT_EQ(row.Rec.Directory, "/video");
         EXPECT_EQ(row.Rec.Size, " 0 bytes"); // missing files are admitted with 0 bytes
     }
-    EXPECT_TRUE(list.AddToList("/video/next.avi", TLang::Polish));
+    EXPECT_TRUE(list.AddToList("/video/next.avi", Language::Polish));
     EXPECT_EQ(list.Row(2).Rec.Status, "Gotowy");
 }
 
 TEST(FileList, RowsHoldAbsolutePathsAndTheRootKeepsItsSlash) {
-    EXPECT_EQ(MakeRow("/clip.avi", TLang::English).Directory, "/");
-    EXPECT_EQ(RowFullPath(MakeRow("/clip.avi", TLang::English)), "/clip.avi");
-    EXPECT_EQ(MakeRow("/a/./b/../clip.avi", TLang::English).Directory, "/a");
+    EXPECT_EQ(MakeRow("/clip.avi", Language::English).Directory, "/");
+    EXPECT_EQ(RowFullPath(MakeRow("/clip.avi", Language::English)), "/clip.avi");
+    EXPECT_EQ(MakeRow("/a/./b/../clip.avi", Language::English).Directory, "/a");
 
     const auto dir = std::filesystem::temp_directory_path() / ("cw_filelist_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "sub");
     std::ofstream(dir / "sub" / "clip.mkv") << std::string(1536, 'x');
     const auto saved = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    const TLiRec rec = MakeRow("sub/../sub/clip.mkv", TLang::English);
+    const TLiRec rec = MakeRow("sub/../sub/clip.mkv", Language::English);
     std::filesystem::current_path(saved);
     EXPECT_EQ(rec.Directory, (dir / "sub").string());
     EXPECT_EQ(rec.VideoFile, "clip.mkv");
@@ -72,13 +72,13 @@ TEST(FileList, RowsHoldAbsolutePathsAndTheRootKeepsItsSlash) {
 FileList FiveRows() {
     FileList list;
     for (const char* n : {"/v/1.avi", "/v/2.avi", "/v/3.avi", "/v/4.avi", "/v/5.avi"})
-        list.AddToList(n, TLang::English);
+        list.AddToList(n, Language::English);
     return list;
 }
 
 std::string Names(const FileList& list) {
     std::string out;
-    for (const TFileRow& r : list.Rows())
+    for (const FileRow& r : list.Rows())
         out += r.Rec.VideoFile.substr(0, 1) + (r.Checked ? "+" : "-");
     return out;
 }

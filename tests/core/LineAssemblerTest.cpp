@@ -1,4 +1,4 @@
-#include "conversion/LineAssembler.h"
+#include "process/LineAssembler.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ struct Outcome {
 
 Outcome Assemble(const std::vector<std::string_view>& chunks) {
     Outcome out;
-    TLineList list;
-    TLineAssembler assembler(&list, [&](const std::string& line) { out.reported.push_back(line); });
+    LineList list;
+    LineAssembler assembler(&list, [&](const std::string& line) { out.reported.push_back(line); });
     for (auto chunk : chunks)
         assembler.Feed(chunk);
     assembler.Finish();
@@ -29,7 +29,7 @@ Outcome Assemble(const std::vector<std::string_view>& chunks) {
 std::vector<size_t> SplitPoints(size_t size) {
     std::vector<size_t> points;
     for (size_t i = 0; i <= size; ++i) {
-        const bool nearPiece = i % TLineAssembler::kMaxLine <= 3 || i % TLineAssembler::kMaxLine >= 10237;
+        const bool nearPiece = i % LineAssembler::kMaxLine <= 3 || i % LineAssembler::kMaxLine >= 10237;
         if (size <= 300 || i < 40 || i + 40 > size || nearPiece)
             points.push_back(i);
     }
@@ -93,9 +93,9 @@ TEST(LineAssemblerTest, EveryCaseAtEveryChunkBoundary) {
 TEST(LineAssemblerTest, WorksOnTheListAsTheCallbackLeavesIt) {
     // The monitor deletes entries between lines; a replacement then finds the
     // list shorter (or empty) and must not touch a deleted entry.
-    TLineList list;
+    LineList list;
     std::vector<std::string> reported;
-    TLineAssembler assembler(&list, [&](const std::string& line) {
+    LineAssembler assembler(&list, [&](const std::string& line) {
         reported.push_back(line);
         if (line == "warn")
             list.Delete(list.size() - 1);
@@ -107,21 +107,21 @@ TEST(LineAssemblerTest, WorksOnTheListAsTheCallbackLeavesIt) {
 }
 
 TEST(LineAssemblerTest, WithoutListOrCallback) {
-    TLineList list;
-    TLineAssembler toList(&list, {});
+    LineList list;
+    LineAssembler toList(&list, {});
     toList.Feed("a\r\nb");
     toList.Finish();
     EXPECT_EQ(list.Lines(), (std::vector<std::string>{"a", "b"}));
 
     std::vector<std::string> reported;
-    TLineAssembler toCallback(nullptr, [&](const std::string& l) { reported.push_back(l); });
+    LineAssembler toCallback(nullptr, [&](const std::string& l) { reported.push_back(l); });
     toCallback.Feed("a\rb\n");
     toCallback.Finish();
     EXPECT_EQ(reported, (std::vector<std::string>{"a", "b", ""}));
 }
 
 TEST(LineListTest, TracksTheLowestChangedEntry) {
-    TLineList list;
+    LineList list;
     EXPECT_TRUE(list.IsDirty());
     list.Append("a");
     list.Append("b");

@@ -30,7 +30,7 @@ protected:
     // Loads a list file the way the main window does: every path offered to AddToList.
     FileList Load(const std::string& name, FileList list = {}) const {
         for (const std::string& path : ReadListFile(Path(name)))
-            list.AddToList(path, TLang::English);
+            list.AddToList(path, Language::English);
         return list;
     }
 
@@ -39,7 +39,7 @@ protected:
 
 std::vector<TLiRec> Recs(const FileList& list) {
     std::vector<TLiRec> recs;
-    for (const TFileRow& row : list.Rows())
+    for (const FileRow& row : list.Rows())
         recs.push_back(row.Rec);
     return recs;
 }
@@ -49,9 +49,9 @@ std::vector<TLiRec> Recs(const FileList& list) {
 TEST_F(ListFilesTest, SavedListLoadsBackAsTheSameRows) {
     Write("a.avi", std::string(1536, 'x'));
     FileList list;
-    ASSERT_TRUE(list.AddToList(Path("a.avi"), TLang::English));
-    ASSERT_TRUE(list.AddToList("/clip.mkv", TLang::English)); // a row in the root directory
-    ASSERT_TRUE(list.AddToList(Path("sub dir/b.mp4"), TLang::English));
+    ASSERT_TRUE(list.AddToList(Path("a.avi"), Language::English));
+    ASSERT_TRUE(list.AddToList("/clip.mkv", Language::English)); // a row in the root directory
+    ASSERT_TRUE(list.AddToList(Path("sub dir/b.mp4"), Language::English));
     list.SetChecked(1, false);
     list.SetStatus(2, "Done");
 
@@ -77,8 +77,8 @@ TEST_F(ListFilesTest, EmptyListWritesAnEmptyFileAndLoadingAppends) {
     EXPECT_EQ(ReadWholeFile(Path("empty.lst")), "");
 
     FileList list;
-    list.AddToList("/x/one.avi", TLang::English);
-    list.AddToList("/x/two.avi", TLang::English);
+    list.AddToList("/x/one.avi", Language::English);
+    list.AddToList("/x/two.avi", Language::English);
     Write("more.lst", "/y/three.avi\r\n");
     const FileList loaded = Load("more.lst", list);
     ASSERT_EQ(loaded.Count(), 3);
@@ -160,12 +160,12 @@ TEST_F(ListFilesTest, GarbageAndHugeLinesAddOnlySupportedNames) {
     Write("garbage.lst", garbage);
 
     const FileList list = Load("garbage.lst");
-    for (const TFileRow& row : list.Rows())
+    for (const FileRow& row : list.Rows())
         EXPECT_TRUE(IsSupportedFile(row.Rec.VideoFile)) << row.Rec.VideoFile;
     ASSERT_GE(list.Count(), 2);
     EXPECT_EQ(list.Row(list.Count() - 2).Rec.VideoFile, "kept.avi");
     EXPECT_EQ(list.Row(list.Count() - 1).Rec.VideoFile, "also kept.mp3");
-    for (const TFileRow& row : list.Rows())
+    for (const FileRow& row : list.Rows())
         EXPECT_LE(RowFullPath(row.Rec).size(), kMaxListLineLength + 1);
 }
 

@@ -1,6 +1,6 @@
 #include "conversion/OutputMonitor.h"
-#include "conversion/ConRun.h"
-#include "conversion/LineAssembler.h"
+#include "process/ConRun.h"
+#include "process/LineAssembler.h"
 #include "support/TL_FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +14,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TLineList ListOf(const Lines& entries) {
-    TLineList list;
+LineList ListOf(const Lines& entries) {
+    LineList list;
     for (const auto& e : entries)
         list.Append(e);
     return list;
 }
 
-TMonitorSetup ForFile(int64_t duration, int32_t frames = 0) {
-    TMonitorSetup s;
+MonitorSetup ForFile(int64_t duration, int32_t frames = 0) {
+    MonitorSetup s;
     s.ProbeDurationSec = duration;
     s.ProbeFrameCount = frames;
     return s;
@@ -64,11 +64,11 @@ TEST(OutputMonitorTest, ReadingsOfOneProgressEntry) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OutputMonitor monitor;
-        TMonitorSetup s = ForFile(100);
+        MonitorSetup s = ForFile(100);
         s.DecimalSep = c.sep;
         monitor.Setup(s);
-        TLineList list = ListOf({c.entry});
-        const TMonitorUpdate up = monitor.OnLine(list);
+        LineList list = ListOf({c.entry});
+        const MonitorUpdate up = monitor.OnLine(list);
         EXPECT_EQ(monitor.FrameCount(), c.frames);
         EXPECT_EQ(monitor.SpeedText(), c.speed);
         EXPECT_EQ(monitor.ElapsedSec(), c.elapsed);
@@ -89,7 +89,7 @@ TEST(OutputMonitorTest, ProgressTimeValues) {
 
 struct StatusCase {
     const char* name;
-    TMonitorSetup setup;
+    MonitorSetup setup;
     std::string entry;
     int percent;
     std::string status;
@@ -97,48 +97,48 @@ struct StatusCase {
 
 TEST(OutputMonitorTest, PercentageAndStatus) {
     auto with = [](auto change) {
-        TMonitorSetup s = ForFile(100, 2500);
+        MonitorSetup s = ForFile(100, 2500);
         s.FileNumber = 2;
         s.FileCount = 5;
         change(s);
         return s;
     };
     const std::vector<StatusCase> cases = {
-        {"Full", with([](TMonitorSetup&) {}), kVideoProgress, 11,
+        {"Full", with([](MonitorSetup&) {}), kVideoProgress, 11,
          "Converting file: 2 / 5  ::::  Speed: 95 frames/sec  ::::  Frame 287 / ~2500  ::::  Complete: 11 %"},
-        {"FullPolish", with([](TMonitorSetup& s) { s.Lang = TLang::Polish; }), kVideoProgress, 11,
+        {"FullPolish", with([](MonitorSetup& s) { s.Lang = Language::Polish; }), kVideoProgress, 11,
          "Konwertowanie pliku: 2 / 5  ::::  Szybkość: 95 klatek/sek  ::::  Klatka 287 / ~2500  ::::  "
          "Zakończono: 11 %"},
-        {"Short", with([](TMonitorSetup& s) { s.ShortStatus = true; }), kVideoProgress, 11,
+        {"Short", with([](MonitorSetup& s) { s.ShortStatus = true; }), kVideoProgress, 11,
          "Converting file: 2 / 5  ::::  Complete: 11 %"},
-        {"ShortPolish", with([](TMonitorSetup& s) { s.ShortStatus = true, s.Lang = TLang::Polish; }),
+        {"ShortPolish", with([](MonitorSetup& s) { s.ShortStatus = true, s.Lang = Language::Polish; }),
          kVideoProgress, 11, "Konwertowanie pliku: 2 / 5  ::::  Zakończono: 11 %"},
-        {"NoProbeDuration", with([](TMonitorSetup& s) { s.ProbeDurationSec = 0; }), kVideoProgress, 0,
+        {"NoProbeDuration", with([](MonitorSetup& s) { s.ProbeDurationSec = 0; }), kVideoProgress, 0,
          "Converting file: 2 / 5  ::::  Speed: 95 frames/sec  ::::  Frame 287 / ~2500  ::::  Complete: 0 %"},
         {"DurationLimitClampsAt100",
-         with([](TMonitorSetup& s) { s.DurationLimitOn = true, s.DurationLimit = 30, s.ShortStatus = true; }),
+         with([](MonitorSetup& s) { s.DurationLimitOn = true, s.DurationLimit = 30, s.ShortStatus = true; }),
          "size=1kB time=45.00 bitrate=1", 100, "Converting file: 2 / 5  ::::  Complete: 100 %"},
-        {"Seeking", with([](TMonitorSetup& s) { s.StartOffsetOn = true; }), "size=0kB time=0.00 bitrate=1", 0,
+        {"Seeking", with([](MonitorSetup& s) { s.StartOffsetOn = true; }), "size=0kB time=0.00 bitrate=1", 0,
          "Seeking start position..."},
-        {"SeekingPolish", with([](TMonitorSetup& s) { s.StartOffsetOn = true, s.Lang = TLang::Polish; }),
+        {"SeekingPolish", with([](MonitorSetup& s) { s.StartOffsetOn = true, s.Lang = Language::Polish; }),
          "size=0kB time=0.00 bitrate=1", 0, "Wyszukiwanie pozycji startowej..."},
-        {"SeekingAtTheLimit", with([](TMonitorSetup& s) {
+        {"SeekingAtTheLimit", with([](MonitorSetup& s) {
              s.StartOffsetOn = true, s.DurationLimitOn = true, s.DurationLimit = 10;
          }),
          "size=0kB time=12.00 bitrate=1", 100, "Seeking start position..."},
         {"OffsetButFramesFlowing",
-         with([](TMonitorSetup& s) { s.StartOffsetOn = true, s.ShortStatus = true; }), kVideoProgress, 11,
+         with([](MonitorSetup& s) { s.StartOffsetOn = true, s.ShortStatus = true; }), kVideoProgress, 11,
          "Converting file: 2 / 5  ::::  Complete: 11 %"},
-        {"HalfUp", with([](TMonitorSetup& s) { s.ProbeDurationSec = 8, s.ShortStatus = true; }),
+        {"HalfUp", with([](MonitorSetup& s) { s.ProbeDurationSec = 8, s.ShortStatus = true; }),
          "size=1kB time=3.0 bitrate=1", 38, "Converting file: 2 / 5  ::::  Complete: 38 %"},
-        {"HalfDown", with([](TMonitorSetup& s) { s.ProbeDurationSec = 8, s.ShortStatus = true; }),
+        {"HalfDown", with([](MonitorSetup& s) { s.ProbeDurationSec = 8, s.ShortStatus = true; }),
          "size=1kB time=1.0 bitrate=1", 12, "Converting file: 2 / 5  ::::  Complete: 12 %"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OutputMonitor monitor(c.setup);
-        TLineList list = ListOf({c.entry});
-        const TMonitorUpdate up = monitor.OnLine(list);
+        LineList list = ListOf({c.entry});
+        const MonitorUpdate up = monitor.OnLine(list);
         EXPECT_EQ(up.Percent, c.percent);
         EXPECT_EQ(up.Status, c.status);
         EXPECT_EQ(monitor.Status(), c.status);
@@ -185,9 +185,9 @@ TEST(OutputMonitorTest, NoiseLines) {
 
 TEST(OutputMonitorTest, BlankAndNoiseEntriesAreDeleted) {
     OutputMonitor monitor(ForFile(100));
-    TLineList list = ListOf({"ffmpeg version 5.1", "Input #0, avi, from 'a.avi':", "   ",
+    LineList list = ListOf({"ffmpeg version 5.1", "Input #0, avi, from 'a.avi':", "   ",
                              "  built with gcc 12", kVideoProgress, "\t"});
-    const TMonitorUpdate up = monitor.OnLine(list);
+    const MonitorUpdate up = monitor.OnLine(list);
     EXPECT_EQ(list.Lines(), (Lines{"Input #0, avi, from 'a.avi':", kVideoProgress}));
     EXPECT_TRUE(up.EchoChanged);
     EXPECT_EQ(up.Percent, 11);
@@ -196,12 +196,12 @@ TEST(OutputMonitorTest, BlankAndNoiseEntriesAreDeleted) {
 
 TEST(OutputMonitorTest, MultipleFramesNoticeFreezesTheDisplay) {
     OutputMonitor monitor(ForFile(100));
-    TLineList list = ListOf({kVideoProgress});
+    LineList list = ListOf({kVideoProgress});
     monitor.OnLine(list);
     list.Append("   ");
     list.Append("size=1kB time=50.0 bitrate=1");
     list.Append("Multiple frames in a packet from stream 0");
-    TMonitorUpdate up = monitor.OnLine(list);
+    MonitorUpdate up = monitor.OnLine(list);
     EXPECT_TRUE(up.DisplayFrozen);
     EXPECT_FALSE(up.EchoChanged);
     EXPECT_EQ(up.Percent, 11);
@@ -217,7 +217,7 @@ TEST(OutputMonitorTest, MultipleFramesNoticeFreezesTheDisplay) {
 
 TEST(OutputMonitorTest, TheNewestLineDecides) {
     OutputMonitor monitor(ForFile(100));
-    TLineList list;
+    LineList list;
     // A warning ended by a line break leaves the older progress entry behind.
     list.Append("frame=   10 fps= 20 q=1 size=1kB time=10.00 bitrate=1");
     monitor.OnLine(list);
@@ -246,10 +246,10 @@ TEST(OutputMonitorTest, TheNewestLineDecides) {
 
 // Feeds a transcript byte stream through the line assembly into the monitor,
 // as the runner does, and records the percentage after every line.
-std::vector<int> Percentages(const std::string& bytes, OutputMonitor& monitor, TLineList& list,
+std::vector<int> Percentages(const std::string& bytes, OutputMonitor& monitor, LineList& list,
                              size_t chunk) {
     std::vector<int> percents;
-    TLineAssembler assembler(&list,
+    LineAssembler assembler(&list,
                              [&](const std::string&) { percents.push_back(monitor.OnLine(list).Percent); });
     for (size_t i = 0; i < bytes.size(); i += chunk)
         assembler.Feed(std::string_view(bytes).substr(i, chunk));
@@ -272,7 +272,7 @@ TEST(OutputMonitorTest, RecordedEncoderTranscript) {
     for (size_t chunk : {size_t{1}, size_t{7}, size_t{10241}}) {
         SCOPED_TRACE(chunk);
         OutputMonitor monitor(ForFile(6, 151));
-        TLineList list;
+        LineList list;
         ExpectSteadyToFull(Percentages(bytes, monitor, list, chunk));
         EXPECT_EQ(monitor.FrameCount(), 151);
         EXPECT_EQ(monitor.SpeedText(), "23");
@@ -331,7 +331,7 @@ const std::string kModernTranscript =
 
 TEST(OutputMonitorTest, ModernTranscript) {
     OutputMonitor monitor(ForFile(10, 250));
-    TLineList list;
+    LineList list;
     const std::vector<int> percents = Percentages(kModernTranscript, monitor, list, 13);
     ExpectSteadyToFull(percents);
     EXPECT_EQ(monitor.FrameCount(), 250);
@@ -344,7 +344,7 @@ TEST(OutputMonitorTest, ModernTranscript) {
 
 TEST(OutputMonitorTest, TranscriptThroughTheRunner) {
     OutputMonitor monitor(ForFile(6, 151));
-    TLineList list;
+    LineList list;
     std::vector<int> percents;
     const uint32_t code =
         RunConsoleApp(FAKE_ENCODER_PATH, {"--cat", kTranscriptPath, "--exit", "0"}, &list,
@@ -370,33 +370,33 @@ TEST(OutputMonitorTest, IncrementalWorkMatchesAFullRescan) {
         "size=0KiB time=N/A bitrate=N/A\r",
     };
     OutputMonitor monitor(ForFile(60, 1500));
-    TLineList list;
+    LineList list;
     std::string screen;
     int lineNo = 0;
     int64_t refElapsed = -1;
     int32_t refFrames = 0;
-    TLineAssembler assembler(&list, [&](const std::string& line) {
+    LineAssembler assembler(&list, [&](const std::string& line) {
         ++lineNo;
         // The reference readings: the newest line (noise aside) that held them.
         if (!OutputMonitor::IsNoiseLine(line)) {
             OutputMonitor single(ForFile(60));
-            TLineList one = ListOf({line});
+            LineList one = ListOf({line});
             single.OnLine(one);
             refElapsed = single.ElapsedSec() >= 0 ? single.ElapsedSec() : refElapsed;
             refFrames = single.FrameCount() != 0 ? single.FrameCount() : refFrames;
         }
-        const TMonitorUpdate up = monitor.OnLine(list);
+        const MonitorUpdate up = monitor.OnLine(list);
         if (!up.DisplayFrozen) {
             ASSERT_EQ(monitor.ElapsedSec(), refElapsed) << "line " << lineNo;
             ASSERT_EQ(monitor.FrameCount(), refFrames) << "line " << lineNo;
             // A full rescan: a fresh monitor over a copy sees every entry as new.
-            TLineList copy = ListOf(list.Lines());
+            LineList copy = ListOf(list.Lines());
             OutputMonitor fresh(ForFile(60, 1500));
             fresh.OnLine(copy);
             ASSERT_EQ(copy.Lines(), list.Lines()) << "line " << lineNo;
         }
         if (lineNo % 7 == 0 || !monitor.EchoPending(list)) {
-            const TEchoDelta delta = monitor.TakeEchoDelta(list);
+            const EchoDelta delta = monitor.TakeEchoDelta(list);
             size_t pos = 0;
             for (size_t i = 0; i < delta.KeepLines; ++i)
                 pos = screen.find("\r\n", pos) + 2;

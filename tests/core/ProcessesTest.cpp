@@ -1,4 +1,4 @@
-#include "conversion/ConRun.h"
+#include "process/ConRun.h"
 #include "support/TL_Processes.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ TEST(ProcessesTest, TerminatesTheRunningEncoderWithItsGroupAndNothingElse) {
     char* sleepArgv[] = {sleepArg0, sleepArg1, nullptr};
     ASSERT_EQ(posix_spawnp(&bystander, "sleep", nullptr, nullptr, sleepArgv, environ), 0);
 
-    TLineList list;
+    LineList list;
     bool terminated = false;
     const auto start = Clock::now();
     uint32_t code =
@@ -75,7 +75,7 @@ TEST(ProcessesTest, TerminatesTheRunningEncoderWithItsGroupAndNothingElse) {
 }
 
 TEST(ProcessesTest, KillsAfterTheGracePeriodWhenTermIsIgnored) {
-    TLineList list;
+    LineList list;
     const auto start = Clock::now();
     bool started = false;
     int calls = 0;

@@ -282,9 +282,9 @@ TEST(ProfilesTest, ResolutionIndexFollowsTheListLength) {
     const std::string path = dir.File("res.ini");
     WriteText(path, "[ADVANCED]\nResolution=3\n");
     EncoderSettings s;
-    LoadProfile(path, s, TProfileListSizes{17, 8, 3}); // a resolution file with one size
+    LoadProfile(path, s, ProfileListSizes{17, 8, 3}); // a resolution file with one size
     EXPECT_EQ(s.Resolution, -1);
-    LoadProfile(path, s, TProfileListSizes{17, 8, 4});
+    LoadProfile(path, s, ProfileListSizes{17, 8, 4});
     EXPECT_EQ(s.Resolution, 3);
 }
 
@@ -355,11 +355,11 @@ TEST(ProfilesTest, ProfileListOfTheDirectory) {
     const std::vector<TProfileEntry> expected = {
         {"A.ini", "A"}, {"b.ini", "b"}, {"c.INI", "c"}, {"hand.ini", "My Phone, typed by hand"}};
     EXPECT_EQ(list, expected);
-    EXPECT_EQ(ProfileListItems(list, TLang::English),
+    EXPECT_EQ(ProfileListItems(list, Language::English),
               (std::vector<std::string>{"The last session settings", "Default encoder settings", "A", "b",
                                         "c", "My Phone, typed by hand"}));
     EXPECT_EQ(
-        ProfileListItems({}, TLang::Polish),
+        ProfileListItems({}, Language::Polish),
         (std::vector<std::string>{"Ustawienia z ostatniej sesji programu", "Domyślne ustawienia kodera"}));
 
     // The caller's order is used (here: reversed).
@@ -409,7 +409,7 @@ TEST(ProfilesTest, SelectionAfterSave) {
 
 TEST(ProfilesTest, WhatLoadDoesForEachItem) {
     const std::vector<TProfileEntry> list = {{"A.ini", "A"}, {"b.ini", "b"}};
-    using A = TSelectedProfileAction;
+    using A = SelectedProfileAction;
     const std::string dir = "/p";
     const std::string last = "/p/__Last.ini";
     EXPECT_EQ(ResolveSelectedProfile(0, list, dir, last), (A{A::LoadFile, last}));

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "conversion/BatchConverter.h"
-#include "conversion/ConRun.h"
+#include "process/ConRun.h"
 #include "conversion/ScriptExport.h"
 #include "core/FakeConversionView.h"
 #include "media/FileList.h"
@@ -22,7 +22,7 @@ struct ScriptRun : ::testing::Test {
     TConversionState state;
     int errorCount = 0;
     test::FakeConversionView view;
-    TRunRequest rq;
+    RunRequest rq;
 
     void SetUp() override {
         char name[] = "/tmp/cw-script-XXXXXX";
@@ -38,9 +38,9 @@ struct ScriptRun : ::testing::Test {
     void AddRow(const std::string& name, bool checked = true, bool create = true) {
         if (create)
             std::ofstream(dir / name) << "video";
-        rq.Rows.push_back(TFileRow{TLiRec{name, dir.string(), "5 bytes", "Ready"}, checked});
+        rq.Rows.push_back(FileRow{TLiRec{name, dir.string(), "5 bytes", "Ready"}, checked});
     }
-    TRunResult Export(const std::string& scriptName) {
+    RunResult Export(const std::string& scriptName) {
         state.ScriptFileName = (dir / scriptName).string();
         BatchConverter driver(state, errorCount, view, view);
         driver.SetPauseMs(0);
@@ -56,7 +56,7 @@ TEST_F(ScriptRun, BatLinesForTheDefaultsByteForByte) {
     AddRow("skip.avi", false);
     AddRow("100% clip.mov");
     rq.AfterConversionIndex = kAfterCloseApp;
-    const TRunResult result = Export("run.bat");
+    const RunResult result = Export("run.bat");
 
     const std::string d = dir.string();
     const std::string expected = "@echo off\r\n"
@@ -86,7 +86,7 @@ TEST_F(ScriptRun, BatLinesForTheDefaultsByteForByte) {
     // Nothing ran: no statuses, no progress window, and the after-conversion choice still applies.
     EXPECT_TRUE(view.rowStatus.empty());
     EXPECT_EQ(view.progressWindowShown, 0);
-    EXPECT_EQ(result.After, TAfterConversion::CloseApplication);
+    EXPECT_EQ(result.After, AfterConversionAction::CloseApplication);
     EXPECT_FALSE(state.Converting);
     EXPECT_EQ(view.enabled, 1);
 }
@@ -139,12 +139,12 @@ TEST_F(ScriptRun, EarlyEndsWriteNoFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        rq = TRunRequest{};
+        rq = RunRequest{};
         rq.EncoderPath = In("ffmpeg");
         rq.Dialect = EncoderDialect::Legacy;
         view.warnings.clear();
         c.setUp(*this);
-        const TRunResult result = Export("early.bat");
+        const RunResult result = Export("early.bat");
         EXPECT_FALSE(result.Completed);
         EXPECT_FALSE(fs::exists(dir / "early.bat"));
         EXPECT_EQ(view.warnings.size(), c.warnings);
@@ -232,7 +232,7 @@ TEST_F(ScriptRun, ShellScriptHandsTheEncoderTheWordsOfARun) {
         expected.push_back(std::move(arg));
 
     ::setenv("FAKE_ENCODER_SCRIPT", "--args", 1);
-    TLineList lines;
+    LineList lines;
     // stdin is /dev/null: the closing "read" meets its end at once.
     RunConsoleApp("/bin/sh", {In("run.sh")}, &lines, {});
     ::unsetenv("FAKE_ENCODER_SCRIPT");

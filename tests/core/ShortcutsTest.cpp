@@ -27,7 +27,7 @@ protected:
     void TearDown() override { fs::remove_all(home_); }
 
     // An environment with the tools of this machine's PATH but our own home.
-    TEnvironment Env() const {
+    Environment Env() const {
         const char* path = std::getenv("PATH");
         return {
             {"HOME", home_}, {"PATH", path ? path : "/usr/bin:/bin"}, {"XDG_CONFIG_HOME", home_ + "/cfg"}};
@@ -53,9 +53,9 @@ int RunProgram(const std::vector<std::string>& args) {
 } // namespace
 
 TEST_F(ShortcutsTest, FolderResolution) {
-    TEnvironment env = Env();
+    Environment env = Env();
     env.erase("PATH"); // no xdg-user-dir to be found
-    TShortcutFolders f = ResolveShortcutFolders(env);
+    ShortcutFolders f = ResolveShortcutFolders(env);
     EXPECT_EQ(f.Desktop, home_ + "/Desktop");
     EXPECT_EQ(f.StartMenu, home_ + "/.local/share/applications");
 
@@ -67,8 +67,8 @@ TEST_F(ShortcutsTest, FolderResolution) {
     f = ResolveShortcutFolders({});
     EXPECT_EQ(f.Desktop, "");
     EXPECT_EQ(f.StartMenu, "");
-    EXPECT_FALSE(ShortcutExists(f, TShortcutFolder::Desktop, kShortcutFileName));
-    EXPECT_FALSE(CreateShortcut("Tolvane Clipwright", "/usr/bin/true", f, TShortcutFolder::Desktop,
+    EXPECT_FALSE(ShortcutExists(f, ShortcutFolder::Desktop, kShortcutFileName));
+    EXPECT_FALSE(CreateShortcut("Tolvane Clipwright", "/usr/bin/true", f, ShortcutFolder::Desktop,
                                 kShortcutFileName));
 }
 
@@ -102,9 +102,9 @@ TEST(ShortcutText, ExecQuotingAndStringEscapes) {
 }
 
 TEST_F(ShortcutsTest, CreateExistsDeleteInBothFolders) {
-    const TShortcutFolders folders = ResolveShortcutFolders(Env());
+    const ShortcutFolders folders = ResolveShortcutFolders(Env());
     const std::string target = home_ + "/my $dir/clip wright";
-    for (const TShortcutFolder folder : {TShortcutFolder::Desktop, TShortcutFolder::StartMenu}) {
+    for (const ShortcutFolder folder : {ShortcutFolder::Desktop, ShortcutFolder::StartMenu}) {
         const std::string path = ShortcutPath(folders, folder, kShortcutFileName);
         EXPECT_FALSE(ShortcutExists(folders, folder, kShortcutFileName));
         DeleteShortcut(folders, folder, kShortcutFileName); // nothing to delete: no error
@@ -129,14 +129,14 @@ TEST_F(ShortcutsTest, CreateExistsDeleteInBothFolders) {
 }
 
 TEST_F(ShortcutsTest, AnyFileWithTheNameCountsAndUnwritableFolderFails) {
-    TShortcutFolders folders{home_, home_ + "/blocked/applications"};
+    ShortcutFolders folders{home_, home_ + "/blocked/applications"};
     std::ofstream(home_ + "/" + kShortcutFileName) << "not a desktop entry";
-    EXPECT_TRUE(ShortcutExists(folders, TShortcutFolder::Desktop, kShortcutFileName));
-    DeleteShortcut(folders, TShortcutFolder::Desktop, kShortcutFileName);
+    EXPECT_TRUE(ShortcutExists(folders, ShortcutFolder::Desktop, kShortcutFileName));
+    DeleteShortcut(folders, ShortcutFolder::Desktop, kShortcutFileName);
     EXPECT_FALSE(fs::exists(home_ + "/" + kShortcutFileName));
 
     std::ofstream(home_ + "/blocked") << "a file where a folder should be";
-    EXPECT_FALSE(CreateShortcut("Tolvane Clipwright", "/usr/bin/true", folders, TShortcutFolder::StartMenu,
+    EXPECT_FALSE(CreateShortcut("Tolvane Clipwright", "/usr/bin/true", folders, ShortcutFolder::StartMenu,
                                 kShortcutFileName));
-    EXPECT_FALSE(ShortcutExists(folders, TShortcutFolder::StartMenu, kShortcutFileName));
+    EXPECT_FALSE(ShortcutExists(folders, ShortcutFolder::StartMenu, kShortcutFileName));
 }

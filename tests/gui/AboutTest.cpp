@@ -52,7 +52,7 @@ private slots:
         f.Click("lblDonation");
         f.Click("lblDevTool");
 
-        f.ctx.AppLang = TLang::Polish;
+        f.ctx.AppLang = Language::Polish;
         f.about->SetLang();
         QCOMPARE(f.about->windowTitle(), QString("O programie"));
         QCOMPARE(f.L("lblVersion")->text(), QString("Wersja 1.1"));
@@ -127,19 +127,19 @@ private slots:
 
     void encoderLinesFromVersionOutput() {
         using lang_about::EncoderLines;
-        using lang_about::TEncoderLines;
+        using lang_about::EncoderVersionLines;
         QCOMPARE(EncoderLines(true,
                               {"ffmpeg version 5.1.6-0+deb12u1 Copyright (c) 2000-2024 the FFmpeg developers",
                                "built with gcc 12 (Debian 12.2.0-14)", "configuration: --prefix=/usr"}),
-                 (TEncoderLines{"FFmpeg 5.1.6-0+deb12u1", "built with gcc 12 (Debian 12.2.0-14)"}));
+                 (EncoderVersionLines{"FFmpeg 5.1.6-0+deb12u1", "built with gcc 12 (Debian 12.2.0-14)"}));
         QCOMPARE(
             EncoderLines(true, {"FFmpeg version SVN-r14768, Copyright (c) 2000-2008 Fabrice Bellard, et al.",
                                 "  configuration: --enable-gpl", "  libavutil version: 49.10.0",
                                 "  built on Sep 12 2008 23:35:36, gcc: 4.2.1-sjlj"}),
-            (TEncoderLines{"FFmpeg SVN-r14768", "built on Sep 12 2008 23:35:36, gcc: 4.2.1-sjlj"}));
+            (EncoderVersionLines{"FFmpeg SVN-r14768", "built on Sep 12 2008 23:35:36, gcc: 4.2.1-sjlj"}));
         QCOMPARE(EncoderLines(true, {"", "something else entirely"}),
-                 (TEncoderLines{"something else entirely", ""}));
-        QCOMPARE(EncoderLines(true, {}), (TEncoderLines{"FFmpeg", ""}));
+                 (EncoderVersionLines{"something else entirely", ""}));
+        QCOMPARE(EncoderLines(true, {}), (EncoderVersionLines{"FFmpeg", ""}));
         QCOMPARE(EncoderLines(false, {"ffmpeg version 7"}).Build, std::string("FFmpeg SVN-r14768"));
     }
 

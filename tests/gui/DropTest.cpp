@@ -20,7 +20,7 @@ private slots:
         // A.mkv and b.avi in case-insensitive order, then the list file's own file.
         QCOMPARE(f.FileNames(), QStringList({"A.mkv", "b.avi", "c.avi"}));
         QCOMPARE(f.Numbers(), QStringList({"1", "2", "3"}));
-        for (const TFileRow& row : f.main->Files().Rows())
+        for (const FileRow& row : f.main->Files().Rows())
             QVERIFY(row.Checked);
     }
 
@@ -119,7 +119,7 @@ private slots:
         f.ui.openFileNameAnswers << f.Touch("garbage.lst", data);
         f.main->actLoadFileList->trigger();
         QVERIFY(f.FileNames().contains("real.avi"));
-        for (const TFileRow& row : f.main->Files().Rows())
+        for (const FileRow& row : f.main->Files().Rows())
             QVERIFY(IsSupportedFile(row.Rec.VideoFile));
     }
 };

@@ -93,7 +93,7 @@ private slots:
         AppContext ctx;
         TFormErrors form(ctx, nullptr);
         form.setWindowTitle(QStringLiteral("Errors (2)"));
-        ctx.AppLang = TLang::Polish;
+        ctx.AppLang = Language::Polish;
         form.SetLang();
         QCOMPARE(form.windowTitle(), QStringLiteral("Błędy"));
         QCOMPARE(form.actClearLog->text(), QStringLiteral("Wyczyść log"));

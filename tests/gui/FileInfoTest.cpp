@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(f.info->StreamsLabel()->text(), QString("Audio & Video Streams :"));
         QCOMPARE(f.info->StreamList()->horizontalHeaderItem(0)->text(), QString("Stream"));
         QCOMPARE(f.info->actSave->text(), QString("Save..."));
-        f.ctx.AppLang = TLang::Polish;
+        f.ctx.AppLang = Language::Polish;
         f.info->SetLang();
         QCOMPARE(f.info->windowTitle(), QString::fromUtf8("Właściwości pliku video"));
         QCOMPARE(f.info->StreamsLabel()->text(), QString("Strumienie Audio & Video :"));
@@ -90,7 +90,7 @@ private slots:
 
     void savesTheEnglishTextUnderTheProposedName() {
         Fixture f;
-        f.ctx.AppLang = TLang::Polish; // the saved labels stay English
+        f.ctx.AppLang = Language::Polish; // the saved labels stay English
         f.info->SetLang();
         f.info->UpdateList(f.Probe());
         f.ui.saveFileNameAnswers << f.Path("saved"); // no extension: ".txt" is added
@@ -158,7 +158,7 @@ private slots:
             f.ui.messages.clear();
             QTest::keyClick(f.main.get(), Qt::Key_F10);
             QCOMPARE(f.ui.MessageTexts("warning"),
-                     QStringList(QString::fromStdString(EncoderMissingText(TLang::English))));
+                     QStringList(QString::fromStdString(EncoderMissingText(Language::English))));
             QCOMPARE(f.ctx.FileInfo->isVisible(), visible);
         }
         // Hidden again: no probe and no message when the selection changes.

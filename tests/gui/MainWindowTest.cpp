@@ -398,7 +398,7 @@ void MainWindowTest::addFilesDialogOffersElevenFilters() {
     w.actAddFiles->trigger();
     QCOMPARE(w.Files().Count(), 2);
 
-    f.ctx.AppLang = TLang::Polish;
+    f.ctx.AppLang = Language::Polish;
     w.actAddFiles->trigger();
     const QStringList pl = f.ui.dialogFilters.last().split(QStringLiteral(";;"));
     QVERIFY(pl[0].startsWith(QStringLiteral("Wszystkie obsługiwane formaty video (")));
@@ -482,10 +482,10 @@ void MainWindowTest::homePageSpecificationPagesAndHelpFile() {
     MainFixture f;
     TFormMain& w = *f.main;
     w.actGoToHomePage->trigger();
-    QCOMPARE(f.ui.openedUrls.last(), QUrl(QString::fromUtf8(HomePageUrl(TLang::English))));
-    f.ctx.AppLang = TLang::Polish;
+    QCOMPARE(f.ui.openedUrls.last(), QUrl(QString::fromUtf8(HomePageUrl(Language::English))));
+    f.ctx.AppLang = Language::Polish;
     w.actGoToHomePage->trigger();
-    QCOMPARE(f.ui.openedUrls.last(), QUrl(QString::fromUtf8(HomePageUrl(TLang::Polish))));
+    QCOMPARE(f.ui.openedUrls.last(), QUrl(QString::fromUtf8(HomePageUrl(Language::Polish))));
     QVERIFY(f.ui.openedUrls[0] != f.ui.openedUrls[1]);
 
     f.ui.openedUrls.clear();
@@ -521,7 +521,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     const QString exploreBefore = w.actExploreDirectory->text();
     QSignalSpy handlers(p, &SettingsPanel::ruleInputChanged);
 
-    f.ctx.AppLang = TLang::Polish;
+    f.ctx.AppLang = Language::Polish;
     w.SetLangAll();
 
     QCOMPARE(ButtonText(w, "btnAdd"), QStringLiteral("Dodaj pliki"));
@@ -644,7 +644,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     f.AddFiles({"late.avi"});
     QCOMPARE(RowTexts(w, 4), QStringList({"Ready", "Gotowy"}));
 
-    f.ctx.AppLang = TLang::English;
+    f.ctx.AppLang = Language::English;
     w.SetLangAll();
     QCOMPARE(ButtonText(w, "btnConvert"), QStringLiteral("CONVERT"));
     QCOMPARE(ButtonText(w, "btnHomePage"), QStringLiteral("Home page"));
@@ -665,13 +665,13 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
 void MainWindowTest::polishLocaleWithoutSettingsFileStartsInPolish() {
     {
         MainFixture f({}, /*localePolish=*/true);
-        QCOMPARE(f.ctx.AppLang, TLang::Polish);
+        QCOMPARE(f.ctx.AppLang, Language::Polish);
         QCOMPARE(f.main->actConvert->text(), QStringLiteral("Konwertuj zaznaczone pliki"));
         QCOMPARE(f.main->OutputExistsCombo()->currentText(), QStringLiteral("Zmień nazwę"));
         QCOMPARE(f.main->actExploreDirectory->text(), QStringLiteral("Otwórz katalog \"\""));
     }
     MainFixture english({}, false);
-    QCOMPARE(english.ctx.AppLang, TLang::English);
+    QCOMPARE(english.ctx.AppLang, Language::English);
     QCOMPARE(english.main->actConvert->text(), QStringLiteral("Convert checked files"));
 }
 
@@ -772,11 +772,11 @@ void MainWindowTest::theOtherWindowsFollowTheMainWindowAndTheLanguage() {
     QList<QStringList> english;
     for (QWidget* win : windows)
         english << texts(win);
-    f.ctx.AppLang = TLang::Polish;
+    f.ctx.AppLang = Language::Polish;
     w.SetLangAll();
     for (int i = 0; i < windows.size(); ++i)
         QVERIFY2(texts(windows[i]) != english[i], qPrintable(windows[i]->metaObject()->className()));
-    f.ctx.AppLang = TLang::English;
+    f.ctx.AppLang = Language::English;
     w.SetLangAll();
     for (int i = 0; i < windows.size(); ++i)
         QCOMPARE(texts(windows[i]), english[i]);

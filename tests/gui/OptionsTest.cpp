@@ -109,7 +109,7 @@ private slots:
         TFormOptions* options = f.ctx.Options;
         QVERIFY(options->EnglishRadio()->isChecked());
         QTest::mouseClick(options->PolishRadio(), Qt::LeftButton);
-        QCOMPARE(f.ctx.AppLang, TLang::Polish);
+        QCOMPARE(f.ctx.AppLang, Language::Polish);
         QVERIFY(f.ctx.AppParams.LangPolish);
         QCOMPARE(options->windowTitle(), QString("Opcje"));
         QCOMPARE(options->ShortcutDesktopBox()->text(), QString::fromUtf8("Skrót na Pulpicie"));
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(f.main->actShowOptions->text(), QString("Opcje..."));
 
         QTest::mouseClick(options->EnglishRadio(), Qt::LeftButton);
-        QCOMPARE(f.ctx.AppLang, TLang::English);
+        QCOMPARE(f.ctx.AppLang, Language::English);
         QCOMPARE(options->windowTitle(), QString("Options"));
         QCOMPARE(f.ctx.About->Label("lblVersion")->text(), QString("Version 1.1"));
         QCOMPARE(f.ctx.FileInfo->windowTitle(), QString("Video file properties"));
@@ -134,7 +134,7 @@ private slots:
         f.ctx.AppParams.LangPolish = true;
         TFormOptions options(f.ctx, f.main.get());
         QVERIFY(options.PolishRadio()->isChecked());
-        QCOMPARE(f.ctx.AppLang, TLang::Polish);
+        QCOMPARE(f.ctx.AppLang, Language::Polish);
         QCOMPARE(options.windowTitle(), QString("Opcje"));
     }
 

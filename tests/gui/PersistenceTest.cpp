@@ -254,7 +254,7 @@ void PersistenceTest::changesComeBackAtTheNextStart() {
         form.resize(700, 450);
         // The options window's language switch.
         session.ctx.AppParams.LangPolish = true;
-        session.ctx.AppLang = TLang::Polish;
+        session.ctx.AppLang = Language::Polish;
         form.SetLangAll();
         session.Close();
     }
@@ -278,7 +278,7 @@ void PersistenceTest::changesComeBackAtTheNextStart() {
 
     // The next start, on an English locale: everything is back.
     TFormMain& form = session.Start(false);
-    QCOMPARE(session.ctx.AppLang, TLang::Polish);
+    QCOMPARE(session.ctx.AppLang, Language::Polish);
     const EncoderSettings s = form.ReadSettings();
     QCOMPARE(s.OutputFormat, 3);
     QCOMPARE(s.VideoBitrate, std::string("777"));
@@ -328,7 +328,7 @@ void PersistenceTest::languageKeyAndLocale() {
     Session session;
     // No settings file: the locale decides, and the first close stores it.
     session.Start(true);
-    QCOMPARE(session.ctx.AppLang, TLang::Polish);
+    QCOMPARE(session.ctx.AppLang, Language::Polish);
     session.Close();
     QCOMPARE(cw::IniFile(session.IniFile().toStdString()).ReadString("MAIN", "Language", ""),
              std::string("PL"));
@@ -338,7 +338,7 @@ void PersistenceTest::languageKeyAndLocale() {
     // "pl" in lower case is not Polish, whatever the locale.
     WriteFile(session.IniFile(), "[MAIN]\nLanguage=pl\n");
     session.Start(true);
-    QCOMPARE(session.ctx.AppLang, TLang::English);
+    QCOMPARE(session.ctx.AppLang, Language::English);
     session.Close();
 }
 

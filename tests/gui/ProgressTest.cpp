@@ -20,7 +20,7 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Conversion"));
         QCOMPARE(form.lblOutputFileDesc->text(), QStringLiteral("Output file :"));
         QCOMPARE(form.btnAbort->text(), QStringLiteral("Abort"));
-        ctx.AppLang = TLang::Polish;
+        ctx.AppLang = Language::Polish;
         form.SetLang();
         QCOMPARE(form.windowTitle(), QStringLiteral("Konwersja"));
         QCOMPARE(form.lblInputFileDesc->text(), QStringLiteral("Plik źródłowy :"));
@@ -29,7 +29,7 @@ private slots:
         QCOMPARE(form.btnAbort->text(), QStringLiteral("Przerwij"));
         // After a run the button closes the window, in the language now in use.
         form.SetAbortCaption(QStringLiteral("Zamknij"));
-        ctx.AppLang = TLang::English;
+        ctx.AppLang = Language::English;
         form.SetLang();
         QCOMPARE(form.btnAbort->text(), QStringLiteral("Close"));
         QCOMPARE(form.actAbort->text(), QStringLiteral("Close"));
@@ -38,13 +38,13 @@ private slots:
 
     void pathsShowAmpersandsAndColoursApply() {
         AppContext ctx;
-        ctx.AppParams.ProgressColor = TRgb{10, 20, 30};
+        ctx.AppParams.ProgressColor = Rgb{10, 20, 30};
         TFormProgress form(ctx, nullptr);
         QCOMPARE(form.pbFile->palette().color(QPalette::Highlight), QColor(10, 20, 30));
         form.SetInputFile(QStringLiteral("/v/Tom & Jerry <1>.avi"));
         QCOMPARE(form.lblInputFile->textFormat(), Qt::PlainText);
         QCOMPARE(form.lblInputFile->text(), QStringLiteral("/v/Tom & Jerry <1>.avi"));
-        form.SetStatusColor(TRgb{255, 0, 0});
+        form.SetStatusColor(Rgb{255, 0, 0});
         QCOMPARE(form.lblStatus->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         form.ResetStatusColor();
         QCOMPARE(form.lblStatus->palette().color(QPalette::WindowText),

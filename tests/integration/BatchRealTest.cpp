@@ -19,10 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-TRunRequest RealRequest(const test::ScratchDir& dir, const std::vector<std::string>& names, int format) {
-    TRunRequest rq;
+RunRequest RealRequest(const test::ScratchDir& dir, const std::vector<std::string>& names, int format) {
+    RunRequest rq;
     for (const std::string& name : names)
-        rq.Rows.push_back(TFileRow{TLiRec{name, dir.Path(), "", "Ready"}, true});
+        rq.Rows.push_back(FileRow{TLiRec{name, dir.Path(), "", "Ready"}, true});
     rq.Settings.OutputFormat = format;
     rq.ResolutionItems = {"Auto", "Custom"};
     rq.EncoderPath = FFMPEG_PATH;
@@ -56,10 +56,10 @@ TEST(BatchReal, ThreeClipsIntoTwoFormats) {
         TConversionState state;
         int errors = 0;
         test::FakeConversionView view;
-        TRunRequest rq = RealRequest(dir, names, c.format);
+        RunRequest rq = RealRequest(dir, names, c.format);
         rq.OutDir = dir.File(std::string("out") + c.ext);
         BatchConverter driver(state, errors, view, view);
-        const TRunResult result = driver.Run(rq);
+        const RunResult result = driver.Run(rq);
         EXPECT_TRUE(result.Completed);
         EXPECT_EQ(errors, 0) << (view.logEntries.empty() ? "" : view.logEntries[0].first);
         for (size_t i = 0; i < names.size(); ++i) {
@@ -85,7 +85,7 @@ TEST(BatchReal, AbortOfALongEncodeEndsTheRunAndKeepsTheOlderOutput) {
     TConversionState state;
     int errors = 0;
     test::FakeConversionView view;
-    TRunRequest rq = RealRequest(dir, {"long.avi"}, kFormatMp4H264);
+    RunRequest rq = RealRequest(dir, {"long.avi"}, kFormatMp4H264);
     rq.OutDirIsInDir = true;
     rq.OutputExistsIndex = kExistsOverwrite;
     // Upscaling makes the encode take far longer than the test waits.
@@ -103,7 +103,7 @@ TEST(BatchReal, AbortOfALongEncodeEndsTheRunAndKeepsTheOlderOutput) {
     };
     BatchConverter driver(state, errors, view, view);
     const auto started = Clock::now();
-    const TRunResult result = driver.Run(rq);
+    const RunResult result = driver.Run(rq);
     const auto ended = Clock::now();
     ASSERT_NE(abortAt, Clock::time_point{}) << "the encoder never reported progress";
     std::printf("abort to end of run: %lld ms\n",

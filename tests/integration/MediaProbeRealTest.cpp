@@ -1,5 +1,5 @@
 // The probe on files that the real encoder makes at test time.
-#include "conversion/ConRun.h"
+#include "process/ConRun.h"
 #include "conversion/OutputMonitor.h"
 #include "media/MediaProbe.h"
 
@@ -30,7 +30,7 @@ protected:
         std::vector<std::string> all = {"-nostdin", "-v", "error", "-y"};
         all.insert(all.end(), args.begin(), args.end());
         all.push_back(path);
-        TLineList lines;
+        LineList lines;
         const uint32_t code = RunConsoleApp(FFMPEG_PATH, all, &lines, {});
         EXPECT_EQ(code, 0u) << name << ": " << (lines.empty() ? "" : lines[0]);
         return path;
@@ -149,11 +149,11 @@ TEST_F(MediaProbeRealTest, MonitorFollowsARealEncode) {
     const TMediaInfo probe = Probe(input);
     ASSERT_EQ(probe.DurationSec, 4);
 
-    TMonitorSetup setup;
+    MonitorSetup setup;
     setup.ProbeDurationSec = probe.DurationSec;
     setup.ProbeFrameCount = probe.FrameCount;
     OutputMonitor monitor(setup);
-    TLineList list;
+    LineList list;
     std::vector<int> percents;
     const uint32_t code = RunConsoleApp(
         FFMPEG_PATH, {"-nostdin", "-y", "-i", input, "-c:v", "libx264", "-c:a", "aac", dir_ + "/out.mp4"},

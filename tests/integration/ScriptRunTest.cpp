@@ -17,11 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TRunResult RunDriver(TConversionState& state, test::FakeConversionView& view, const TRunRequest& rq) {
+RunResult RunDriver(TConversionState& state, test::FakeConversionView& view, const RunRequest& rq) {
     int errors = 0;
     BatchConverter driver(state, errors, view, view);
     driver.SetPauseMs(0);
-    TRunResult result = driver.Run(rq);
+    RunResult result = driver.Run(rq);
     EXPECT_EQ(errors, 0) << (view.logEntries.empty() ? "" : view.logEntries[0].first);
     return result;
 }
@@ -37,9 +37,9 @@ TEST(ScriptRunReal, ShellScriptMakesTheSameFilesAsTheRun) {
 
     for (int format : {kFormatMp4Mpeg4, kFormatWav}) {
         SCOPED_TRACE(format);
-        TRunRequest rq;
+        RunRequest rq;
         for (const std::string& name : names)
-            rq.Rows.push_back(TFileRow{TLiRec{name, inDir, "", "Ready"}, true});
+            rq.Rows.push_back(FileRow{TLiRec{name, inDir, "", "Ready"}, true});
         rq.Settings.OutputFormat = format;
         rq.Settings.AdditionalParams = {"-metadata \"title=A clip\""};
         rq.ResolutionItems = {"Auto", "Custom"};

@@ -1,6 +1,6 @@
 #include "conversion/ArgumentBuilder.h"
 
-#include "shell/LangSettings.h"
+#include "text/LangSettings.h"
 #include "support/TL_Strings.h"
 
 namespace cw {

@@ -12,8 +12,8 @@
 
 #include "conversion/EncoderInterface.h"
 #include "settings/EncoderSettings.h"
-#include "shell/Lang.h"
-#include "shell/MessageSink.h"
+#include "text/Lang.h"
+#include "text/MessageSink.h"
 
 namespace cw {
 
@@ -25,7 +25,7 @@ struct BuilderInput {
     bool VolumeEnabled = true;                // the volume counts only while its control is enabled
     char DecimalSep = '.';                    // the locale's
     EncoderDialect Dialect = EncoderDialect::Modern;
-    TLang Lang = TLang::English;
+    Language Lang = Language::English;
     MessageSink* Sink = nullptr; // receives the warnings; may be null
 };
 

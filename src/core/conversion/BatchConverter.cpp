@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "conversion/ArgumentBuilder.h"
-#include "conversion/ConRun.h"
+#include "process/ConRun.h"
 #include "conversion/OutputMonitor.h"
 #include "conversion/ScriptExport.h"
-#include "shell/ErrorLog.h"
-#include "shell/LangConversion.h"
-#include "shell/LangSettings.h"
+#include "text/ErrorLog.h"
+#include "text/LangConversion.h"
+#include "text/LangSettings.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Processes.h"
 #include "support/TL_Strings.h"
@@ -52,8 +52,8 @@ bool SomethingAt(const std::string& path) {
 // would otherwise destroy the original clip.mp4 before its own turn).
 class ListedInputs {
 public:
-    explicit ListedInputs(const std::vector<TFileRow>& rows) {
-        for (const TFileRow& row : rows) {
+    explicit ListedInputs(const std::vector<FileRow>& rows) {
+        for (const FileRow& row : rows) {
             const std::string path = RunInputPath(row.Rec);
             names_.insert(LowerCase(path));
             struct stat st {};
@@ -79,7 +79,7 @@ std::string InsertBeforeExt(const std::string& path, const std::string& part) {
 }
 
 // Why a script cannot hold the path, with the path in quotes.
-std::string ScriptPathWarning(const std::string& path, TLang lang) {
+std::string ScriptPathWarning(const std::string& path, Language lang) {
     const LangText& why = ScriptCanHoldPath(path) ? txt::ScriptPathQuote : txt::ScriptPathLineBreak;
     return std::string(why(lang)) + "\"" + path + "\"";
 }
@@ -124,19 +124,19 @@ private:
 
 } // namespace
 
-std::string FileStatusText(const TFileResult& result, TLang lang) {
+std::string FileStatusText(const FileResult& result, Language lang) {
     switch (result.Outcome) {
-    case TFileOutcome::Converted:
+    case FileOutcome::Converted:
         return txt::Done(lang);
-    case TFileOutcome::Renamed:
+    case FileOutcome::Renamed:
         return txt::Renamed(lang);
-    case TFileOutcome::Overwritten:
+    case FileOutcome::Overwritten:
         return txt::Overwritten(lang);
-    case TFileOutcome::Skipped:
+    case FileOutcome::Skipped:
         return txt::Skipped(lang);
-    case TFileOutcome::Failed:
+    case FileOutcome::Failed:
         return std::string(txt::FailureWord(lang)) + " (" + std::to_string(result.ExitCode) + ")";
-    case TFileOutcome::Aborted:
+    case FileOutcome::Aborted:
         return txt::AbortWord(lang);
     }
     return {};
@@ -166,10 +166,10 @@ BatchConverter::BatchConverter(TConversionState& state, int& errorCount, Convers
                                MessageSink& sink)
     : state_(state), errorCount_(errorCount), view_(view), sink_(sink) {}
 
-TRunResult BatchConverter::Run(const TRunRequest& rq) {
-    TRunResult result;
+RunResult BatchConverter::Run(const RunRequest& rq) {
+    RunResult result;
     result.Rows.resize(rq.Rows.size());
-    const TLang lang = rq.Lang;
+    const Language lang = rq.Lang;
     const EncoderSettings& set = rq.Settings;
 
     // 1. The size limit must be a number before anything changes.
@@ -228,7 +228,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
     view_.SetProgress(0);
     view_.SetAbortCaption(txt::Abort(lang));
     state_.FileCount = 0;
-    for (const TFileRow& row : rq.Rows)
+    for (const FileRow& row : rq.Rows)
         state_.FileCount += row.Checked ? 1 : 0;
     state_.FileNumber = 0;
     if (state_.FileCount == 0)
@@ -289,17 +289,17 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
 
         if (!scriptMode)
             view_.SetRowStatus(rowIndex, txt::Converting(lang));
-        TFileResult file;
+        FileResult file;
         result.Rows[i].Touched = true;
 
         if (SomethingAt(out)) {
             switch (rq.OutputExistsIndex) {
             case kExistsRename:
                 out = GetUniqueFileName(out, "_", 3);
-                file.Outcome = TFileOutcome::Renamed;
+                file.Outcome = FileOutcome::Renamed;
                 break;
             case kExistsOverwrite:
-                file.Outcome = TFileOutcome::Overwritten;
+                file.Outcome = FileOutcome::Overwritten;
                 break;
             case kExistsSkip:
                 break;
@@ -308,7 +308,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
             }
             // Every numbered name taken: nothing can be written, so the file is passed over.
             if (rq.OutputExistsIndex == kExistsSkip || out.empty()) {
-                file.Outcome = TFileOutcome::Skipped;
+                file.Outcome = FileOutcome::Skipped;
                 result.Rows[i].Result = file;
                 result.Rows[i].OutputPath = out;
                 const std::string status = FileStatusText(file, lang);
@@ -345,11 +345,11 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
             pause(pauseMs_);
 
             TempFile temp(TemporaryOutputPath(out));
-            OutputMonitor monitor(TMonitorSetup{state_.Probe.DurationSec, state_.Probe.FrameCount,
+            OutputMonitor monitor(MonitorSetup{state_.Probe.DurationSec, state_.Probe.FrameCount,
                                                 state_.DurationLimitOn, state_.DurationLimit,
                                                 state_.StartOffsetOn, state_.ShortStatus, state_.FileNumber,
                                                 state_.FileCount, lang, rq.DecimalSep});
-            TMonitorUpdate shown;
+            MonitorUpdate shown;
             bool pending = false;
             // The first screen update waits like the others, so that the
             // encoder's opening lines reach the screen together.
@@ -363,7 +363,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
                 view_.SetProgress(shown.Percent);
                 view_.SetStatus(shown.Status);
                 if ((final || now - lastEcho >= kEchoInterval) && monitor.EchoPending(state_.Lines)) {
-                    const TEchoDelta delta = monitor.TakeEchoDelta(state_.Lines);
+                    const EchoDelta delta = monitor.TakeEchoDelta(state_.Lines);
                     view_.UpdateEcho(delta.KeepLines, delta.Text);
                     lastEcho = now;
                 }
@@ -389,7 +389,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
                 encoderPid = pid;
                 const auto now = Clock::now();
                 keepAlive(now);
-                const TMonitorUpdate update = monitor.OnLine(state_.Lines);
+                const MonitorUpdate update = monitor.OnLine(state_.Lines);
                 if (!update.DisplayFrozen) {
                     shown = update;
                     pending = true;
@@ -397,7 +397,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
                 if (pending && now - lastScreen >= kScreenInterval)
                     push(false);
             };
-            const TIdleEvent onIdle = [&] {
+            const IdleEvent onIdle = [&] {
                 const auto now = Clock::now();
                 keepAlive(now);
                 if ((pending && now - lastScreen >= kScreenInterval) ||
@@ -425,7 +425,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
         }
 
         if (exitCode != 0) {
-            file.Outcome = TFileOutcome::Failed;
+            file.Outcome = FileOutcome::Failed;
             file.ExitCode = exitCode;
             ++errorCount_;
             view_.AddErrorLogEntry(ErrorLogExitCodeText(exitCode, echo), errorCount_);
@@ -433,7 +433,7 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
         if (!state_.AbortRequested)
             view_.SetProgress(100);
         else
-            file.Outcome = TFileOutcome::Aborted;
+            file.Outcome = FileOutcome::Aborted;
         result.Rows[i].Result = file;
 
         const std::string status = FileStatusText(file, lang);
@@ -462,9 +462,9 @@ TRunResult BatchConverter::Run(const TRunRequest& rq) {
     }
     if (!result.Aborted && errorCount_ == 0) {
         if (rq.AfterConversionIndex == kAfterCloseApp)
-            result.After = TAfterConversion::CloseApplication;
+            result.After = AfterConversionAction::CloseApplication;
         else if (rq.AfterConversionIndex == kAfterPowerOff)
-            result.After = TAfterConversion::PowerOffAndClose;
+            result.After = AfterConversionAction::PowerOffAndClose;
     }
     return result;
 }

@@ -13,32 +13,32 @@
 #include "media/FileList.h"
 #include "settings/AppParams.h"
 #include "settings/EncoderSettings.h"
-#include "shell/Lang.h"
-#include "shell/MessageSink.h"
+#include "text/Lang.h"
+#include "text/MessageSink.h"
 
 namespace cw {
 
 // Items of the two middle-strip choice lists; -1 means nothing selected.
-enum TOutputExists : int { kExistsRename = 0, kExistsOverwrite = 1, kExistsSkip = 2 };
-enum TAfterConversionIndex : int { kAfterNothing = 0, kAfterCloseApp = 1, kAfterPowerOff = 2 };
+enum OutputExistsPolicy : int { kExistsRename = 0, kExistsOverwrite = 1, kExistsSkip = 2 };
+enum AfterConversionChoice : int { kAfterNothing = 0, kAfterCloseApp = 1, kAfterPowerOff = 2 };
 
 // What the main window does once the run has returned.
-enum class TAfterConversion { Nothing, CloseApplication, PowerOffAndClose };
+enum class AfterConversionAction { Nothing, CloseApplication, PowerOffAndClose };
 
 // The end state of one file.
-enum class TFileOutcome { Converted, Renamed, Overwritten, Skipped, Failed, Aborted };
+enum class FileOutcome { Converted, Renamed, Overwritten, Skipped, Failed, Aborted };
 
-struct TFileResult {
-    TFileOutcome Outcome = TFileOutcome::Converted;
+struct FileResult {
+    FileOutcome Outcome = FileOutcome::Converted;
     uint32_t ExitCode = 0;
 };
 
 // The row status of an outcome: "Done", "OK - Renamed", "Error (1)", "Aborted", ...
-std::string FileStatusText(const TFileResult& result, TLang lang);
+std::string FileStatusText(const FileResult& result, Language lang);
 
 // Everything a run needs, read from the main window when it starts.
-struct TRunRequest {
-    std::vector<TFileRow> Rows;
+struct RunRequest {
+    std::vector<FileRow> Rows;
     EncoderSettings Settings;
     std::vector<std::string> ResolutionItems;
     bool VolumeEnabled = true;
@@ -48,22 +48,22 @@ struct TRunRequest {
     std::string OutDir;
     std::string EncoderPath;
     EncoderDialect Dialect = EncoderDialect::Modern;
-    TLang Lang = TLang::English;
+    Language Lang = Language::English;
     char DecimalSep = '.';
-    TRgb ProgressColor{0, 0, 0};
-    TRgb SuccessColor{0, 0, 255};
-    TRgb FailureColor{255, 0, 0};
+    Rgb ProgressColor{0, 0, 0};
+    Rgb SuccessColor{0, 0, 255};
+    Rgb FailureColor{255, 0, 0};
 };
 
-struct TRunResult {
+struct RunResult {
     // False when the run ended early (a refused setting, no ticked row, ...).
     bool Completed = false;
     bool Aborted = false;
-    TAfterConversion After = TAfterConversion::Nothing;
+    AfterConversionAction After = AfterConversionAction::Nothing;
     // One entry per row; unticked rows and rows never reached are not Touched.
     struct Row {
         bool Touched = false;
-        TFileResult Result;
+        FileResult Result;
         std::string OutputPath;
     };
     std::vector<Row> Rows;
@@ -82,7 +82,7 @@ public:
     // One run, or one script run when state.ScriptMode is set. Errors from the
     // operating system (starting a process, writing the script) propagate as
     // std::system_error after the clean-up.
-    TRunResult Run(const TRunRequest& request);
+    RunResult Run(const RunRequest& request);
 
     // The pause before each file and after each probe, in milliseconds (150).
     void SetPauseMs(int ms) { pauseMs_ = ms; }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/LineList.h"
+#include "process/LineList.h"
 #include "media/MediaProbe.h"
 
 namespace cw {
@@ -22,7 +22,7 @@ struct TConversionState {
     int32_t FileNumber = 0;     // position among the ticked rows, from 1
     int32_t FileCount = 0;      // ticked rows when the run started
     TMediaInfo Probe;           // the probe of the file under conversion
-    TLineList Lines;            // shared by the runner and the monitor
+    LineList Lines;            // shared by the runner and the monitor
     bool CloseAfterRun = false; // the main window was closed during the run
 };
 

@@ -26,11 +26,11 @@ public:
     virtual void SetInputFile(const std::string& path) = 0;
     virtual void SetOutputFile(const std::string& path) = 0;
     virtual void SetStatus(const std::string& status) = 0;
-    virtual void SetStatusColor(const TRgb& color) = 0;
+    virtual void SetStatusColor(const Rgb& color) = 0;
     // Back to the window-text colour, as every row starts.
     virtual void ResetStatusColor() = 0;
     virtual void SetProgress(int percent) = 0;
-    virtual void SetBarColor(const TRgb& color) = 0;
+    virtual void SetBarColor(const Rgb& color) = 0;
     // The echo of the encoder's output: each line ended by CR LF.
     virtual void SetEcho(const std::string& text) = 0;
     // Keeps the first `keepLines` lines of the echo and replaces the rest by `text`.

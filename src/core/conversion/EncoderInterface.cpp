@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "conversion/ConRun.h"
+#include "process/ConRun.h"
 #include "support/TL_Strings.h"
 
 namespace cw {

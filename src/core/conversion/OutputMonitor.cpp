@@ -1,6 +1,6 @@
 #include "conversion/OutputMonitor.h"
 
-#include "shell/LangMonitor.h"
+#include "text/LangMonitor.h"
 #include "support/TL_Strings.h"
 
 #include <algorithm>
@@ -160,7 +160,7 @@ bool OutputMonitor::IsNoiseLine(std::string_view line) {
            line.find("warning, clipping") != std::string_view::npos;
 }
 
-void OutputMonitor::Setup(const TMonitorSetup& setup) {
+void OutputMonitor::Setup(const MonitorSetup& setup) {
     setup_ = setup;
     frameCount_ = 0;
     speedText_.clear();
@@ -208,7 +208,7 @@ void OutputMonitor::Recompute() {
         percent = RoundHalfEven(static_cast<double>(elapsed) * 100.0 / static_cast<double>(total));
     percent_ = static_cast<int>(std::clamp<int64_t>(percent, 0, 100));
 
-    const TLang lang = setup_.Lang;
+    const Language lang = setup_.Lang;
     const int32_t frames = FrameCount();
     if (frames == statusFrames_ && percent_ == statusPercent_ && speedText_ == statusSpeed_)
         return;
@@ -241,8 +241,8 @@ void OutputMonitor::Recompute() {
     status_ += " %";
 }
 
-TMonitorUpdate OutputMonitor::OnLine(TLineList& lines) {
-    TMonitorUpdate update;
+MonitorUpdate OutputMonitor::OnLine(LineList& lines) {
+    MonitorUpdate update;
     const bool changed = lines.IsDirty();
     const size_t from = lines.DirtyFrom();
 
@@ -285,12 +285,12 @@ TMonitorUpdate OutputMonitor::OnLine(TLineList& lines) {
     return update;
 }
 
-bool OutputMonitor::EchoPending(const TLineList& lines) const {
+bool OutputMonitor::EchoPending(const LineList& lines) const {
     return echoPending_ || lines.IsDirty();
 }
 
-TEchoDelta OutputMonitor::TakeEchoDelta(const TLineList& lines) {
-    TEchoDelta delta;
+EchoDelta OutputMonitor::TakeEchoDelta(const LineList& lines) {
+    EchoDelta delta;
     size_t from = echoFrom_;
     if (lines.IsDirty())
         from = std::min(from, lines.DirtyFrom());
@@ -305,7 +305,7 @@ TEchoDelta OutputMonitor::TakeEchoDelta(const TLineList& lines) {
     return delta;
 }
 
-std::string EchoText(const TLineList& lines) {
+std::string EchoText(const LineList& lines) {
     std::string text;
     size_t total = 0;
     for (const auto& l : lines.Lines())

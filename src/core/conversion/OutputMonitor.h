@@ -5,8 +5,8 @@
 // call are examined, so the cost per line does not grow with the list.
 #pragma once
 
-#include "conversion/LineList.h"
-#include "shell/Lang.h"
+#include "process/LineList.h"
+#include "text/Lang.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@
 namespace cw {
 
 // What the monitor needs to know about the file under conversion.
-struct TMonitorSetup {
+struct MonitorSetup {
     int64_t ProbeDurationSec = 0; // TMediaInfo::DurationSec of the input
     int32_t ProbeFrameCount = 0;  // TMediaInfo::FrameCount of the input
     bool DurationLimitOn = false; // the duration limit replaces the probe's duration
@@ -25,11 +25,11 @@ struct TMonitorSetup {
     bool ShortStatus = false;     // formats without speed and frame counts in the status
     int FileNumber = 1;           // from 1
     int FileCount = 1;
-    TLang Lang = TLang::English;
+    Language Lang = Language::English;
     char DecimalSep = '.';
 };
 
-struct TMonitorUpdate {
+struct MonitorUpdate {
     // A "Multiple frames in a packet" entry ended the call: the screen keeps
     // what it shows (Percent and Status hold the previous values).
     bool DisplayFrozen = false;
@@ -41,7 +41,7 @@ struct TMonitorUpdate {
 
 // How to bring the echo up to date: keep the first KeepLines lines shown and
 // replace everything after them by Text (entries each followed by CR LF).
-struct TEchoDelta {
+struct EchoDelta {
     size_t KeepLines = 0;
     std::string Text;
 };
@@ -49,13 +49,13 @@ struct TEchoDelta {
 class OutputMonitor {
 public:
     OutputMonitor() = default;
-    explicit OutputMonitor(const TMonitorSetup& setup) { Setup(setup); }
+    explicit OutputMonitor(const MonitorSetup& setup) { Setup(setup); }
 
     // Starts a new file: forgets every reading and what the echo shows.
-    void Setup(const TMonitorSetup& setup);
+    void Setup(const MonitorSetup& setup);
 
     // Call after every completed line (the runner has stored it already).
-    TMonitorUpdate OnLine(TLineList& lines);
+    MonitorUpdate OnLine(LineList& lines);
 
     // The readings: the newest line that held a field decides it, even when a
     // later line has since taken its entry's place (a summary line written
@@ -68,8 +68,8 @@ public:
 
     // The echo changes since the previous TakeEchoDelta (or Setup), as the
     // screen needs them; cheap when the screen is updated only now and then.
-    bool EchoPending(const TLineList& lines) const;
-    TEchoDelta TakeEchoDelta(const TLineList& lines);
+    bool EchoPending(const LineList& lines) const;
+    EchoDelta TakeEchoDelta(const LineList& lines);
 
     // Banner and notice lines that never reach the echo.
     static bool IsNoiseLine(std::string_view line);
@@ -78,7 +78,7 @@ private:
     void ReadEntry(const std::string& entry);
     void Recompute();
 
-    TMonitorSetup setup_;
+    MonitorSetup setup_;
     int32_t frameCount_ = 0;
     std::string speedText_;
     int64_t elapsedSec_ = -1;
@@ -93,7 +93,7 @@ private:
 };
 
 // The whole list, each entry followed by CR LF.
-std::string EchoText(const TLineList& lines);
+std::string EchoText(const LineList& lines);
 
 // Reads a "time=" value: seconds ("11.44") or "HH:MM:SS.ss"; false for N/A,
 // negative or unreadable values.

@@ -8,7 +8,7 @@
 
 namespace cw {
 
-TStreamRow SplitStreamText(std::string_view text) {
+StreamRow SplitStreamText(std::string_view text) {
     const size_t colon = text.find(": ");
     if (colon == std::string_view::npos)
         return {std::string(), std::string(text)};
@@ -29,10 +29,10 @@ std::string FormatFps(double fps, char decimalSep) {
     return text;
 }
 
-TFileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize,
+FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize,
                                    std::string_view durationText, double fps,
                                    const std::vector<std::string>& streamTexts, char decimalSep) {
-    TFileInfoFields fields;
+    FileInfoFields fields;
     fields.FileName = ExtractFileName(filePath);
     std::string dir = ExtractFileDir(filePath);
     while (Contains(dir, "//"))
@@ -59,7 +59,7 @@ std::string ProposedInfoFileName(std::string_view directory, std::string_view fi
     return InfoBasePath(directory, fileName) + "_info.txt";
 }
 
-std::string BuildFileInfoText(const TFileInfoFields& fields) {
+std::string BuildFileInfoText(const FileInfoFields& fields) {
     std::string text;
     text += "File: " + InfoBasePath(fields.Directory, fields.FileName) + "\r\n";
     text += "File size: " + fields.FileSize + "\r\n";
@@ -67,8 +67,8 @@ std::string BuildFileInfoText(const TFileInfoFields& fields) {
     text += "FPS: " + fields.FPS + "\r\n";
     text += "Audio & Video streams:\r\n";
     // The window's stream list always shows at least one (empty) row.
-    const std::vector<TStreamRow> empty{TStreamRow{}};
-    for (const TStreamRow& row : fields.Streams.empty() ? empty : fields.Streams)
+    const std::vector<StreamRow> empty{StreamRow{}};
+    for (const StreamRow& row : fields.Streams.empty() ? empty : fields.Streams)
         text += "  " + row.Key + " - " + row.Value + "\r\n";
     return text;
 }

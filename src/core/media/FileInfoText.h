@@ -9,33 +9,33 @@
 namespace cw {
 
 // One row of the stream list: the stream's identifier and its description.
-struct TStreamRow {
+struct StreamRow {
     std::string Key;
     std::string Value;
-    bool operator==(const TStreamRow&) const = default;
+    bool operator==(const StreamRow&) const = default;
 };
 
 // Splits a stream line at the first ": ", both parts trimmed, so that
 // "Stream #0:0[0x1](und): Video: h264" keeps its identifier whole. Without
 // ": " the key is empty and the value is the whole text.
-TStreamRow SplitStreamText(std::string_view text);
+StreamRow SplitStreamText(std::string_view text);
 
 // The frame rate with exactly two decimals and the given separator ("25.00", "29,97").
 std::string FormatFps(double fps, char decimalSep);
 
 // The texts of the window's value labels and its stream list.
-struct TFileInfoFields {
+struct FileInfoFields {
     std::string FileName;
     std::string Directory; // the root directory shows as "/"
     std::string FileSize;
     std::string Duration;
     std::string FPS;
-    std::vector<TStreamRow> Streams;
+    std::vector<StreamRow> Streams;
 };
 
 // Fields for a probed file. Doubled "/" in the directory (a path built from the
 // root, "//clip.avi") are shown single.
-TFileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize,
+FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize,
                                    std::string_view durationText, double fps,
                                    const std::vector<std::string>& streamTexts, char decimalSep);
 
@@ -46,6 +46,6 @@ std::string ProposedInfoFileName(std::string_view directory, std::string_view fi
 
 // The saved description; its labels are English whatever the interface language.
 // Every line ends with CR LF; an empty stream list gives one row "   - ".
-std::string BuildFileInfoText(const TFileInfoFields& fields);
+std::string BuildFileInfoText(const FileInfoFields& fields);
 
 } // namespace cw

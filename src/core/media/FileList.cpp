@@ -25,7 +25,7 @@ bool IsSupportedFile(std::string_view fileName) {
     return std::find(exts.begin(), exts.end(), ext) != exts.end();
 }
 
-TLiRec MakeRow(std::string_view fileName, TLang lang) {
+TLiRec MakeRow(std::string_view fileName, Language lang) {
     const std::string full = ExpandFileName(fileName);
     TLiRec rec;
     rec.VideoFile = ExtractFileName(full);
@@ -33,16 +33,16 @@ TLiRec MakeRow(std::string_view fileName, TLang lang) {
     if (rec.Directory.empty())
         rec.Directory = "/";
     rec.Size = GetFileSizeStr(FileSizeByName(full));
-    rec.Status = lang == TLang::Polish ? "Gotowy" : "Ready";
+    rec.Status = lang == Language::Polish ? "Gotowy" : "Ready";
     return rec;
 }
 
 std::string RowFullPath(const TLiRec& rec) { return JoinPath(NormalizeDir(rec.Directory), rec.VideoFile); }
 
-bool FileList::AddToList(std::string_view fileName, TLang lang) {
+bool FileList::AddToList(std::string_view fileName, Language lang) {
     if (!IsSupportedFile(fileName))
         return false;
-    rows_.push_back(TFileRow{MakeRow(fileName, lang), true});
+    rows_.push_back(FileRow{MakeRow(fileName, lang), true});
     return true;
 }
 
@@ -53,21 +53,21 @@ void FileList::ReplaceLvItems(int index1, int index2) {
 }
 
 int FileList::GetCheckedCount() const {
-    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const TFileRow& r) { return r.Checked; }));
+    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const FileRow& r) { return r.Checked; }));
 }
 
 void FileList::CheckAll() {
-    for (TFileRow& row : rows_)
+    for (FileRow& row : rows_)
         row.Checked = true;
 }
 
 void FileList::InvertSelection() {
-    for (TFileRow& row : rows_)
+    for (FileRow& row : rows_)
         row.Checked = !row.Checked;
 }
 
 void FileList::RemoveChecked() {
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const TFileRow& r) { return r.Checked; }), rows_.end());
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const FileRow& r) { return r.Checked; }), rows_.end());
 }
 
 } // namespace cw

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw {
 
@@ -20,7 +20,7 @@ struct TLiRec {
     bool operator==(const TLiRec&) const = default;
 };
 
-struct TFileRow {
+struct FileRow {
     TLiRec Rec;
     bool Checked = true;
 };
@@ -31,14 +31,14 @@ const std::vector<std::string>& SupportedExts();
 bool IsSupportedFile(std::string_view fileName);
 // The row a file would become: absolute path split into name and directory, size text,
 // and the "Ready" status in the given language.
-TLiRec MakeRow(std::string_view fileName, TLang lang);
+TLiRec MakeRow(std::string_view fileName, Language lang);
 // The full path a row names: Directory, "/", VideoFile (a root directory gives "/name").
 std::string RowFullPath(const TLiRec& rec);
 
 class FileList {
 public:
     // Admits one file as a new last row, ticked; false when its extension is not supported.
-    bool AddToList(std::string_view fileName, TLang lang);
+    bool AddToList(std::string_view fileName, Language lang);
     // Exchanges the four texts of two rows; ticks stay with the positions. Bad indexes are ignored.
     void ReplaceLvItems(int index1, int index2);
     int GetCheckedCount() const;
@@ -49,13 +49,13 @@ public:
     void Clear() { rows_.clear(); }
 
     int Count() const { return static_cast<int>(rows_.size()); }
-    const TFileRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    const FileRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
     void SetChecked(int index, bool checked) { rows_.at(static_cast<size_t>(index)).Checked = checked; }
     void SetStatus(int index, std::string status) { rows_.at(static_cast<size_t>(index)).Rec.Status = std::move(status); }
-    const std::vector<TFileRow>& Rows() const { return rows_; }
+    const std::vector<FileRow>& Rows() const { return rows_; }
 
 private:
-    std::vector<TFileRow> rows_;
+    std::vector<FileRow> rows_;
 };
 
 } // namespace cw

@@ -38,9 +38,9 @@ std::vector<std::string> ReadListFile(const std::string& fileName) {
     return ListFilePaths(ReadWholeFile(fileName));
 }
 
-std::string BuildListFileText(const std::vector<TFileRow>& rows) {
+std::string BuildListFileText(const std::vector<FileRow>& rows) {
     std::string text;
-    for (const TFileRow& row : rows) {
+    for (const FileRow& row : rows) {
         text += NormalizeDir(row.Rec.Directory);
         text += '/';
         text += row.Rec.VideoFile;
@@ -49,7 +49,7 @@ std::string BuildListFileText(const std::vector<TFileRow>& rows) {
     return text;
 }
 
-void WriteListFile(const std::string& fileName, const std::vector<TFileRow>& rows) {
+void WriteListFile(const std::string& fileName, const std::vector<FileRow>& rows) {
     WriteFileAtomically(fileName, BuildListFileText(rows));
 }
 

@@ -31,10 +31,10 @@ std::vector<std::string> ReadListFile(const std::string& fileName);
 
 // The content "Save file list..." writes: one line per row, ticked or not, in
 // list order, each ended by CR LF; an empty list gives the empty text.
-std::string BuildListFileText(const std::vector<TFileRow>& rows);
+std::string BuildListFileText(const std::vector<FileRow>& rows);
 
 // Writes the list file, replacing any existing content; throws std::system_error.
-void WriteListFile(const std::string& fileName, const std::vector<TFileRow>& rows);
+void WriteListFile(const std::string& fileName, const std::vector<FileRow>& rows);
 
 // True when a dropped name is a list file (its extension is ".lst" in any case).
 bool IsListFileName(std::string_view fileName);

@@ -1,8 +1,8 @@
 #include "media/MediaProbe.h"
 
 #include "conversion/ArgumentBuilder.h"
-#include "conversion/ConRun.h"
-#include "conversion/LineList.h"
+#include "process/ConRun.h"
+#include "process/LineList.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 
@@ -148,7 +148,7 @@ void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, T
     info.FileSize = FileSizeByName(fileName);
     if (!FileExists(fileName) || encoderPath.empty() || !FileExists(encoderPath))
         return;
-    TLineList lines;
+    LineList lines;
     RunConsoleApp(encoderPath, {"-i", EncoderPathArg(fileName)}, &lines, {});
     ParseMediaInfo(lines.Lines(), info, decimalSep);
 }

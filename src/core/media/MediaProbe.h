@@ -19,7 +19,7 @@ inline constexpr size_t kStreamSlots = 20;
 // A frame rate above this is a time base, not a rate, and counts as unknown.
 inline constexpr double kMaxPlausibleFps = 240.0;
 
-struct TMediaStream {
+struct MediaStream {
     bool Present = false;
     std::string Text;
 };
@@ -31,7 +31,7 @@ struct TMediaInfo {
     std::string DurationText;
     double FPS = 0;
     int32_t FrameCount = 0;
-    std::array<TMediaStream, kStreamSlots> Streams;
+    std::array<MediaStream, kStreamSlots> Streams;
 };
 
 // Clears info, sets FilePath and FileSize, and when both files exist runs

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "conversion/EncoderInterface.h" // DialectSetting
-#include "shell/Lang.h"
-#include "shell/LangSettings.h" // EncoderMissingText, kHomePageUrl, kHomePageUrlPl
+#include "text/Lang.h"
+#include "text/LangSettings.h" // EncoderMissingText, kHomePageUrl, kHomePageUrlPl
 
 namespace cw {
 
-struct TRgb {
+struct Rgb {
     uint8_t R = 0, G = 0, B = 0;
-    bool operator==(const TRgb&) const = default;
+    bool operator==(const Rgb&) const = default;
 };
 
 struct TAppParams {
@@ -25,9 +25,9 @@ struct TAppParams {
     std::string ResolutionsFile; // DataDir + "/clipwright_resolutions.txt"
     std::string ProfilesDir;     // DataDir + "/profiles"
     std::string LastProfileFile; // ProfilesDir + "/__Last.ini"
-    TRgb ProgressColor{0, 0, 0};
-    TRgb SuccessColor{0, 0, 255};
-    TRgb FailureColor{255, 0, 0};
+    Rgb ProgressColor{0, 0, 0};
+    Rgb SuccessColor{0, 0, 255};
+    Rgb FailureColor{255, 0, 0};
     DialectSetting EncoderDialect = DialectSetting::Auto; // the settings file's "EncoderDialect"
 };
 

@@ -35,8 +35,8 @@ void DecideStartLanguage(TAppParams& params, bool localeIsPolish) {
         params.LangPolish = localeIsPolish;
 }
 
-bool LoadSettingsFromIni(const std::string& fileName, TAppSettings& s, TAppParams& params,
-                         TScreenSize screen) {
+bool LoadSettingsFromIni(const std::string& fileName, AppSettings& s, TAppParams& params,
+                         ScreenSize screen) {
     if (!FileExists(fileName))
         return false;
     const IniFile ini(fileName);
@@ -67,7 +67,7 @@ bool LoadSettingsFromIni(const std::string& fileName, TAppSettings& s, TAppParam
     return true;
 }
 
-void SaveSettingsToIni(const std::string& fileName, const TAppSettings& s, const TAppParams& params) {
+void SaveSettingsToIni(const std::string& fileName, const AppSettings& s, const TAppParams& params) {
     IniFile ini(fileName);
     ini.WriteString(kMain, "Language", params.LangPolish ? "PL" : "EN");
     ini.WriteString(kMain, "ffmpeg", params.EncoderFile);
@@ -100,7 +100,7 @@ void CreateDataDirs(const TAppParams& params) {
         std::filesystem::create_directory(params.ProfilesDir, ec);
 }
 
-bool SaveSettingsAndLastProfile(const TAppParams& params, const TAppSettings& s,
+bool SaveSettingsAndLastProfile(const TAppParams& params, const AppSettings& s,
                                 const EncoderSettings& encoder) {
     bool ok = true;
     try {

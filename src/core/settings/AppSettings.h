@@ -10,14 +10,14 @@
 
 namespace cw {
 
-struct TScreenSize {
+struct ScreenSize {
     int Width = 0;
     int Height = 0;
 };
 
 // Every key of the file. Before loading, the fields hold the window's current
 // values, which are the defaults of missing or unreadable keys.
-struct TAppSettings {
+struct AppSettings {
     bool Maximized = false;
     // The normal (not maximized) geometry of the main window, outer frame.
     int Left = 256;
@@ -34,7 +34,7 @@ struct TAppSettings {
     bool GridLines = true;
     std::string LastDir; // where "Add files..." opens
 
-    bool operator==(const TAppSettings&) const = default;
+    bool operator==(const AppSettings&) const = default;
 };
 
 inline constexpr int kOutputExistsItemCount = 3;
@@ -52,13 +52,13 @@ void DecideStartLanguage(TAppParams& params, bool localeIsPolish);
 // dialect); false and
 // nothing changed when the file does not exist. "LastDir" is taken only when
 // it names an existing directory.
-bool LoadSettingsFromIni(const std::string& fileName, TAppSettings& s, TAppParams& params,
-                         TScreenSize screen);
+bool LoadSettingsFromIni(const std::string& fileName, AppSettings& s, TAppParams& params,
+                         ScreenSize screen);
 
 // Writes every key in its order (the four geometry keys only when not
 // maximized, so the file keeps the last normal geometry), rewriting the file
 // in place and atomically. Throws std::system_error.
-void SaveSettingsToIni(const std::string& fileName, const TAppSettings& s, const TAppParams& params);
+void SaveSettingsToIni(const std::string& fileName, const AppSettings& s, const TAppParams& params);
 
 // Start-up: the data directory (with its parents) and the profiles directory
 // are created when missing; failures are left for the saves to meet.
@@ -67,7 +67,7 @@ void CreateDataDirs(const TAppParams& params);
 // Closing: the settings file, then the last-session profile. Each is written
 // whole or not at all, and a failure of one does not stop the other. Returns
 // false when something could not be written.
-bool SaveSettingsAndLastProfile(const TAppParams& params, const TAppSettings& s,
+bool SaveSettingsAndLastProfile(const TAppParams& params, const AppSettings& s,
                                 const EncoderSettings& encoder);
 
 } // namespace cw

@@ -1,6 +1,6 @@
 #include "settings/EnablingRules.h"
 
-#include "shell/LangMain.h"
+#include "text/LangMain.h"
 
 namespace cw {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw {
 
@@ -20,7 +20,7 @@ struct EnablingInputs {
     int SelectedCount = 0;
     int CheckedCount = 0;
     std::string FirstSelectedDir; // Directory of the first selected row in list order
-    TLang Lang = TLang::English;
+    Language Lang = Language::English;
     bool MainVisible = true;
     bool Converting = false; // a conversion run is in progress
 };

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "shell/LangSettings.h"
+#include "text/LangSettings.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 
@@ -76,12 +76,12 @@ const std::vector<std::string>& SizeLimitUnitItems() {
     return items;
 }
 
-std::vector<std::string> OutputExistsItems(TLang lang) {
+std::vector<std::string> OutputExistsItems(Language lang) {
     return {texts::OutputExistsRename(lang), texts::OutputExistsOverwrite(lang),
             texts::OutputExistsSkip(lang)};
 }
 
-std::vector<std::string> AfterConversionItems(TLang lang) {
+std::vector<std::string> AfterConversionItems(Language lang) {
     return {texts::AfterConversionNothing(lang), texts::AfterConversionClose(lang),
             texts::AfterConversionShutdown(lang)};
 }
@@ -96,7 +96,7 @@ const std::vector<std::string>& BuiltInResolutionSizes() {
 }
 
 std::vector<std::string> LoadResolutionItems(const std::string& resolutionsFile) {
-    std::vector<std::string> items{"Auto", texts::ResolutionCustom(TLang::English)};
+    std::vector<std::string> items{"Auto", texts::ResolutionCustom(Language::English)};
     std::string content;
     bool fromFile = false;
     if (FileExists(resolutionsFile)) {
@@ -124,7 +124,7 @@ std::vector<std::string> LoadResolutionItems(const std::string& resolutionsFile)
     return items;
 }
 
-std::string ResolutionCustomText(TLang lang) {
+std::string ResolutionCustomText(Language lang) {
     return texts::ResolutionCustom(lang);
 }
 

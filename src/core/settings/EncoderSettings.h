@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw {
 
@@ -69,8 +69,8 @@ const std::vector<std::string>& VideoFpsItems();      // suggestions
 const std::vector<std::string>& AudioBitrateItems();  // "Auto", then kbit/s
 const std::vector<std::string>& AudioSamplingItems(); // "Auto", then Hz
 const std::vector<std::string>& SizeLimitUnitItems(); // "KB", "MB"
-std::vector<std::string> OutputExistsItems(TLang lang);
-std::vector<std::string> AfterConversionItems(TLang lang);
+std::vector<std::string> OutputExistsItems(Language lang);
+std::vector<std::string> AfterConversionItems(Language lang);
 
 // The default selections the lists get when they are built.
 inline constexpr int kDefaultVideoBitrateItem = 9; // "500"
@@ -83,7 +83,7 @@ const std::vector<std::string>& BuiltInResolutionSizes();
 // built-in sizes when the file is missing or cannot be read. Item 1 is the
 // English text; the language routine replaces it with ResolutionCustomText.
 std::vector<std::string> LoadResolutionItems(const std::string& resolutionsFile);
-std::string ResolutionCustomText(TLang lang);
+std::string ResolutionCustomText(Language lang);
 
 // The text of item `index` of `items`, the empty text when nothing (or
 // nothing valid) is selected, as a list without a selection shows.

@@ -1,7 +1,7 @@
 #include "settings/Profiles.h"
 
 #include "conversion/ArgumentBuilder.h"
-#include "shell/LangProfiles.h"
+#include "text/LangProfiles.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
@@ -81,7 +81,7 @@ void SaveProfile(const std::string& fileName, const EncoderSettings& s) {
     ini.Save();
 }
 
-bool LoadProfile(const std::string& fileName, EncoderSettings& s, const TProfileListSizes& sizes) {
+bool LoadProfile(const std::string& fileName, EncoderSettings& s, const ProfileListSizes& sizes) {
     if (!FileExists(fileName))
         return false;
     const IniFile ini(fileName);
@@ -144,7 +144,7 @@ void AP_AddProfile(std::vector<TProfileEntry>& profiles, const std::string& file
 }
 
 std::vector<TProfileEntry> GetProfiles(const std::string& profilesDir, const std::string& lastProfileFile,
-                                       const TProfileNameLess& less) {
+                                       const ProfileNameLess& less) {
     std::vector<std::string> paths;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(profilesDir, ec);
@@ -165,7 +165,7 @@ std::vector<TProfileEntry> GetProfiles(const std::string& profilesDir, const std
     return profiles;
 }
 
-std::vector<std::string> ProfileListItems(const std::vector<TProfileEntry>& profiles, TLang lang) {
+std::vector<std::string> ProfileListItems(const std::vector<TProfileEntry>& profiles, Language lang) {
     std::vector<std::string> items{kProfileItemLastSession(lang), kProfileItemDefaults(lang)};
     for (const TProfileEntry& entry : profiles)
         items.push_back(entry.DisplayName);
@@ -184,19 +184,19 @@ int ProfileIndexAfterSave(const std::vector<TProfileEntry>& profiles, const std:
     return 0;
 }
 
-TSelectedProfileAction ResolveSelectedProfile(int index, const std::vector<TProfileEntry>& profiles,
+SelectedProfileAction ResolveSelectedProfile(int index, const std::vector<TProfileEntry>& profiles,
                                               const std::string& profilesDir,
                                               const std::string& lastProfileFile) {
     if (index == 0)
-        return {TSelectedProfileAction::LoadFile, lastProfileFile};
+        return {SelectedProfileAction::LoadFile, lastProfileFile};
     if (index == 1)
-        return {TSelectedProfileAction::SetDefaults, {}};
+        return {SelectedProfileAction::SetDefaults, {}};
     if (index < 0 || profiles.empty())
         return {};
     size_t k = static_cast<size_t>(index - 2);
     if (k >= profiles.size())
         k = 0;
-    return {TSelectedProfileAction::LoadFile, JoinPath(profilesDir, profiles[k].FileName)};
+    return {SelectedProfileAction::LoadFile, JoinPath(profilesDir, profiles[k].FileName)};
 }
 
 } // namespace cw

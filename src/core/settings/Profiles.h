@@ -3,7 +3,7 @@
 #pragma once
 
 #include "settings/EncoderSettings.h"
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 #include <functional>
 #include <string>
@@ -19,7 +19,7 @@ struct TProfileEntry {
 
 // The lengths of the settings panel's lists that a loaded index is checked
 // against (an index outside its list leaves that list without a selection).
-struct TProfileListSizes {
+struct ProfileListSizes {
     int AudioBitrate = static_cast<int>(AudioBitrateItems().size());
     int AudioSampling = static_cast<int>(AudioSamplingItems().size());
     int Resolution = static_cast<int>(BuiltInResolutionSizes().size()) + 2; // "Auto", "Custom" and the sizes
@@ -36,13 +36,13 @@ void SaveProfile(const std::string& fileName, const EncoderSettings& s);
 // Applies the file to `s`; false (and `s` untouched) when no file exists there.
 // Keys that are missing or not numbers keep the current values, except the
 // size limit, whose three keys fall back to off, empty and "MB".
-bool LoadProfile(const std::string& fileName, EncoderSettings& s, const TProfileListSizes& sizes = {});
+bool LoadProfile(const std::string& fileName, EncoderSettings& s, const ProfileListSizes& sizes = {});
 
 // The memo lines as stored: each preceded by one blank, then trimmed.
 std::string JoinAdditionalParams(const std::vector<std::string>& lines);
 
 // Less-than on two paths; the GUI passes the locale's case-insensitive order.
-using TProfileNameLess = std::function<bool(const std::string&, const std::string&)>;
+using ProfileNameLess = std::function<bool(const std::string&, const std::string&)>;
 // ASCII case-insensitive order, ties broken by the bytes.
 bool ProfileNameLessNoCase(const std::string& a, const std::string& b);
 
@@ -50,13 +50,13 @@ bool ProfileNameLessNoCase(const std::string& a, const std::string& b);
 // directly in it, sorted by `less`, the last-session profile left out
 // (an exact comparison of paths). A missing directory gives none.
 std::vector<TProfileEntry> GetProfiles(const std::string& profilesDir, const std::string& lastProfileFile,
-                                       const TProfileNameLess& less = ProfileNameLessNoCase);
+                                       const ProfileNameLess& less = ProfileNameLessNoCase);
 // Appends the entry of one profile file: MAIN "DisplayName" when the file
 // has one, else its file name without extension.
 void AP_AddProfile(std::vector<TProfileEntry>& profiles, const std::string& fileName);
 
 // Items of the profile list: the two fixed items, then every display name.
-std::vector<std::string> ProfileListItems(const std::vector<TProfileEntry>& profiles, TLang lang);
+std::vector<std::string> ProfileListItems(const std::vector<TProfileEntry>& profiles, Language lang);
 
 // Whether a saved file lies in the profiles directory (compared upper-cased),
 // and the list item to select after the list was rebuilt: its entry's
@@ -65,12 +65,12 @@ bool IsInProfilesDir(const std::string& fileName, const std::string& profilesDir
 int ProfileIndexAfterSave(const std::vector<TProfileEntry>& profiles, const std::string& savedFile);
 
 // What "<- Load" does for the selected list item.
-struct TSelectedProfileAction {
+struct SelectedProfileAction {
     enum Kind { Nothing, LoadFile, SetDefaults } kind = Nothing;
     std::string file;
-    bool operator==(const TSelectedProfileAction&) const = default;
+    bool operator==(const SelectedProfileAction&) const = default;
 };
-TSelectedProfileAction ResolveSelectedProfile(int index, const std::vector<TProfileEntry>& profiles,
+SelectedProfileAction ResolveSelectedProfile(int index, const std::vector<TProfileEntry>& profiles,
                                               const std::string& profilesDir,
                                               const std::string& lastProfileFile);
 

@@ -21,7 +21,7 @@ namespace cw {
 
 namespace {
 
-std::string EnvValue(const TEnvironment& env, const std::string& name) {
+std::string EnvValue(const Environment& env, const std::string& name) {
     const auto it = env.find(name);
     return it == env.end() ? std::string() : it->second;
 }
@@ -56,8 +56,8 @@ std::string FindOnPath(const std::string& tool, const std::string& pathList) {
 
 } // namespace
 
-TEnvironment ProcessEnvironment() {
-    TEnvironment env;
+Environment ProcessEnvironment() {
+    Environment env;
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string_view text(*entry);
         const size_t eq = text.find('=');
@@ -67,7 +67,7 @@ TEnvironment ProcessEnvironment() {
     return env;
 }
 
-std::string QueryXdgUserDir(const std::string& name, const TEnvironment& env) {
+std::string QueryXdgUserDir(const std::string& name, const Environment& env) {
     std::vector<std::string> envStrings;
     for (const auto& [key, value] : env)
         envStrings.push_back(key + "=" + value);
@@ -139,8 +139,8 @@ std::string QueryXdgUserDir(const std::string& name, const TEnvironment& env) {
     return output;
 }
 
-TShortcutFolders ResolveShortcutFolders(const TEnvironment& env) {
-    TShortcutFolders folders;
+ShortcutFolders ResolveShortcutFolders(const Environment& env) {
+    ShortcutFolders folders;
     const std::string home = EnvValue(env, "HOME");
     folders.Desktop = NormalizeDir(QueryXdgUserDir("DESKTOP", env));
     if (folders.Desktop.empty() && IsAbsolute(home))
@@ -211,26 +211,26 @@ std::string DesktopEntryText(std::string_view description, std::string_view targ
     return text;
 }
 
-std::string ShortcutPath(const TShortcutFolders& folders, TShortcutFolder folder, std::string_view linkName) {
+std::string ShortcutPath(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName) {
     const std::string& dir = folders.Folder(folder);
     if (dir.empty() || linkName.empty())
         return {};
     return JoinPath(dir, linkName);
 }
 
-bool ShortcutExists(const TShortcutFolders& folders, TShortcutFolder folder, std::string_view linkName) {
+bool ShortcutExists(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName) {
     const std::string path = ShortcutPath(folders, folder, linkName);
     struct stat st {};
     return !path.empty() && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-void DeleteShortcut(const TShortcutFolders& folders, TShortcutFolder folder, std::string_view linkName) {
+void DeleteShortcut(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName) {
     if (ShortcutExists(folders, folder, linkName))
         ::unlink(ShortcutPath(folders, folder, linkName).c_str());
 }
 
-bool CreateShortcut(std::string_view description, std::string_view target, const TShortcutFolders& folders,
-                    TShortcutFolder folder, std::string_view linkName) {
+bool CreateShortcut(std::string_view description, std::string_view target, const ShortcutFolders& folders,
+                    ShortcutFolder folder, std::string_view linkName) {
     const std::string path = ShortcutPath(folders, folder, linkName);
     if (path.empty() || !MakeDirs(folders.Folder(folder)))
         return false;

@@ -10,29 +10,29 @@ namespace cw {
 
 inline constexpr const char* kShortcutFileName = "Tolvane Clipwright.desktop";
 
-enum class TShortcutFolder { Desktop, StartMenu };
+enum class ShortcutFolder { Desktop, StartMenu };
 
-using TEnvironment = std::map<std::string, std::string>;
+using Environment = std::map<std::string, std::string>;
 
 // The process's own environment variables.
-TEnvironment ProcessEnvironment();
+Environment ProcessEnvironment();
 
-struct TShortcutFolders {
+struct ShortcutFolders {
     std::string Desktop;   // empty when unknown (no home directory)
     std::string StartMenu; // the applications folder, empty when unknown
-    const std::string& Folder(TShortcutFolder folder) const {
-        return folder == TShortcutFolder::Desktop ? Desktop : StartMenu;
+    const std::string& Folder(ShortcutFolder folder) const {
+        return folder == ShortcutFolder::Desktop ? Desktop : StartMenu;
     }
 };
 
 // What `xdg-user-dir <name>` prints, run without a shell under `env`; empty when
 // the tool is missing, fails, or prints no absolute path.
-std::string QueryXdgUserDir(const std::string& name, const TEnvironment& env);
+std::string QueryXdgUserDir(const std::string& name, const Environment& env);
 
 // The desktop folder (`xdg-user-dir DESKTOP`, else $HOME/Desktop) and the
 // applications folder ($XDG_DATA_HOME/applications, default
 // $HOME/.local/share/applications) for the given environment.
-TShortcutFolders ResolveShortcutFolders(const TEnvironment& env);
+ShortcutFolders ResolveShortcutFolders(const Environment& env);
 
 // A value quoted for the Exec key: in double quotes, with '"', '`', '$' and
 // '\' escaped and '%' doubled (the key's own string escapes not yet applied).
@@ -44,14 +44,14 @@ std::string EscapeDesktopString(std::string_view value);
 std::string DesktopEntryText(std::string_view description, std::string_view target);
 
 // The shortcut's full path; empty when the folder is unknown.
-std::string ShortcutPath(const TShortcutFolders& folders, TShortcutFolder folder, std::string_view linkName);
+std::string ShortcutPath(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName);
 // True when a file exists at the shortcut's path, whatever it holds.
-bool ShortcutExists(const TShortcutFolders& folders, TShortcutFolder folder, std::string_view linkName);
+bool ShortcutExists(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName);
 // Deletes the shortcut's file when it exists; failures are not reported.
-void DeleteShortcut(const TShortcutFolders& folders, TShortcutFolder folder, std::string_view linkName);
+void DeleteShortcut(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName);
 // Writes the desktop entry (executable), creating the folder when missing.
 // Failures end it silently; the result says whether the file was written.
-bool CreateShortcut(std::string_view description, std::string_view target, const TShortcutFolders& folders,
-                    TShortcutFolder folder, std::string_view linkName);
+bool CreateShortcut(std::string_view description, std::string_view target, const ShortcutFolders& folders,
+                    ShortcutFolder folder, std::string_view linkName);
 
 } // namespace cw

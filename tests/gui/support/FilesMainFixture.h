@@ -76,7 +76,7 @@ struct FilesMainFixture {
 
     QStringList FileNames() const {
         QStringList names;
-        for (const TFileRow& row : main->Files().Rows())
+        for (const FileRow& row : main->Files().Rows())
             names.append(QString::fromStdString(row.Rec.VideoFile));
         return names;
     }

@@ -8,7 +8,7 @@
 // chunking: the assembler keeps the unfinished line between Feed() calls.
 #pragma once
 
-#include "conversion/LineList.h"
+#include "process/LineList.h"
 
 #include <cstddef>
 #include <functional>
@@ -17,16 +17,16 @@
 
 namespace cw {
 
-class TLineAssembler {
+class LineAssembler {
 public:
     static constexpr size_t kMaxLine = 10240;
     // Called once per completed line, after it has been stored in the list.
     // It may throw; the assembler is then left in a valid state.
-    using TLineSink = std::function<void(const std::string& line)>;
+    using LineSink = std::function<void(const std::string& line)>;
 
     // Either argument may be absent. The list is used as it is found at each
     // completion (the sink may delete entries from it).
-    TLineAssembler(TLineList* lines, TLineSink onLine);
+    LineAssembler(LineList* lines, LineSink onLine);
 
     void Feed(std::string_view bytes);
     // The final completion, made once the output has ended: it completes one
@@ -37,8 +37,8 @@ public:
 private:
     void Complete();
 
-    TLineList* lines_;
-    TLineSink onLine_;
+    LineList* lines_;
+    LineSink onLine_;
     std::string buffer_;
     std::string line_; // the completed line, kept to reuse its storage
     bool newEntry_ = true;

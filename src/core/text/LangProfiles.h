@@ -1,7 +1,7 @@
 // Texts of the profile row, the profile list and the profile dialogs.
 #pragma once
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw {
 

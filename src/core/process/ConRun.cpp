@@ -1,6 +1,6 @@
-#include "conversion/ConRun.h"
+#include "process/ConRun.h"
 
-#include "conversion/LineAssembler.h"
+#include "process/LineAssembler.h"
 
 #include <cerrno>
 #include <chrono>
@@ -156,8 +156,8 @@ pid_t Spawn(const std::string& exePath, const std::vector<std::string>& args, in
 
 } // namespace
 
-uint32_t RunConsoleApp(const std::string& exePath, const std::vector<std::string>& args, TLineList* lines,
-                       const TConsoleLineEvent& onLine, const TIdleEvent& onIdle) {
+uint32_t RunConsoleApp(const std::string& exePath, const std::vector<std::string>& args, LineList* lines,
+                       const TConsoleLineEvent& onLine, const IdleEvent& onIdle) {
     ReapFinished();
 
     int fds[2];
@@ -179,7 +179,7 @@ uint32_t RunConsoleApp(const std::string& exePath, const std::vector<std::string
             onIdle();
         }
     };
-    TLineAssembler assembler(lines, [&](const std::string& line) {
+    LineAssembler assembler(lines, [&](const std::string& line) {
         lastCallback = Clock::now();
         if (onLine)
             onLine(static_cast<int>(pid), line);

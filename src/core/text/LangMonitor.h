@@ -1,7 +1,7 @@
 // Texts of the progress status line, English and Polish.
 #pragma once
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw {
 

@@ -1,4 +1,4 @@
-#include "shell/LangAbout.h"
+#include "text/LangAbout.h"
 
 #include "support/TL_Strings.h"
 
@@ -10,7 +10,7 @@ constexpr size_t kMaxLineBytes = 80;
 
 } // namespace
 
-TEncoderLines EncoderLines(bool found, const std::vector<std::string>& versionOutput) {
+EncoderVersionLines EncoderLines(bool found, const std::vector<std::string>& versionOutput) {
     if (!found)
         return {encoderBuildDefault, encoderDetailsDefault};
     size_t first = 0;
@@ -19,7 +19,7 @@ TEncoderLines EncoderLines(bool found, const std::vector<std::string>& versionOu
     if (first == versionOutput.size())
         return {"FFmpeg", ""};
 
-    TEncoderLines lines;
+    EncoderVersionLines lines;
     const std::string head = Trim(versionOutput[first]);
     const std::string lower = LowerCase(head);
     const size_t at = lower.find("version ");

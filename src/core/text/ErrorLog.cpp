@@ -1,4 +1,4 @@
-#include "shell/ErrorLog.h"
+#include "text/ErrorLog.h"
 
 namespace cw {
 

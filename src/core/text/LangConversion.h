@@ -1,7 +1,7 @@
 // The texts of a conversion run, the progress window and the error log.
 #pragma once
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw::txt {
 

@@ -1,8 +1,8 @@
-#include "shell/LangMain.h"
+#include "text/LangMain.h"
 
 namespace cw::lang_main {
 
-std::string VideoOpenFilter(TLang lang) {
+std::string VideoOpenFilter(Language lang) {
     struct Entry {
         LangText description;
         const char* patterns;

@@ -1,7 +1,7 @@
 // Texts of the options window in both languages.
 #pragma once
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw::lang_options {
 

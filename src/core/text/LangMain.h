@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw::lang_main {
 
@@ -130,7 +130,7 @@ inline constexpr LangText dlgProfileFilter{"Ini files (*.INI)|*.ini", "Pliki ini
 inline constexpr LangText dlgFileListFilter{"File list (*.LST)|*.lst", "Lista plików (*.LST)|*.lst"};
 inline constexpr LangText dlgSaveBATFilter{"Batch files (*.BAT)|*.bat", "Pliki wsadowe (*.BAT)|*.bat"};
 // The video open dialog's eleven entries.
-std::string VideoOpenFilter(TLang lang);
+std::string VideoOpenFilter(Language lang);
 
 // "desc|patterns|desc|patterns" as a file dialog takes it: "desc (p1 p2);;desc (p3)".
 std::string ToDialogFilter(std::string_view barFilter);

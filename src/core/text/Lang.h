@@ -4,12 +4,12 @@
 
 namespace cw {
 
-enum class TLang { English = 0, Polish = 1 };
+enum class Language { English = 0, Polish = 1 };
 
 struct LangText {
     const char* en;
     const char* pl;
-    const char* operator()(TLang lang) const { return lang == TLang::Polish ? pl : en; }
+    const char* operator()(Language lang) const { return lang == Language::Polish ? pl : en; }
 };
 
 inline constexpr const char* kProductName = "Tolvane Clipwright";

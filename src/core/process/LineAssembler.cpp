@@ -1,16 +1,16 @@
-#include "conversion/LineAssembler.h"
+#include "process/LineAssembler.h"
 
 #include <cstring>
 #include <utility>
 
 namespace cw {
 
-TLineAssembler::TLineAssembler(TLineList* lines, TLineSink onLine)
+LineAssembler::LineAssembler(LineList* lines, LineSink onLine)
     : lines_(lines), onLine_(std::move(onLine)) {
     buffer_.reserve(kMaxLine);
 }
 
-void TLineAssembler::Feed(std::string_view bytes) {
+void LineAssembler::Feed(std::string_view bytes) {
     const char* p = bytes.data();
     const char* end = p + bytes.size();
     while (p < end) {
@@ -49,12 +49,12 @@ void TLineAssembler::Feed(std::string_view bytes) {
     }
 }
 
-void TLineAssembler::Finish() {
+void LineAssembler::Finish() {
     lineEnded_ = false;
     Complete();
 }
 
-void TLineAssembler::Complete() {
+void LineAssembler::Complete() {
     // The line's text ends at a zero byte, as the console would show it.
     const void* zero = std::memchr(buffer_.data(), '\0', buffer_.size());
     line_.assign(buffer_.data(), zero ? static_cast<const char*>(zero) - buffer_.data() : buffer_.size());

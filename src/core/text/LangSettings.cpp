@@ -1,4 +1,4 @@
-#include "shell/LangSettings.h"
+#include "text/LangSettings.h"
 
 namespace cw {
 
@@ -7,22 +7,22 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 // English: the setting's name and value first, then the rule; Polish the other way round.
-std::string Warning(TLang lang, const char* enName, const char* enRule, const char* plRule,
+std::string Warning(Language lang, const char* enName, const char* enRule, const char* plRule,
                     const std::string& text) {
-    if (lang == TLang::Polish)
+    if (lang == Language::Polish)
         return std::string(plRule) + kCrLf + "Podano: " + text;
     return std::string(enName) + text + kCrLf + enRule;
 }
 
 } // namespace
 
-const char* HomePageUrl(TLang lang) {
-    return lang == TLang::Polish ? kHomePageUrlPl : kHomePageUrl;
+const char* HomePageUrl(Language lang) {
+    return lang == Language::Polish ? kHomePageUrlPl : kHomePageUrl;
 }
 
-std::string EncoderMissingText(TLang lang) {
+std::string EncoderMissingText(Language lang) {
     const std::string paragraphBreak = "\r\n\r\n";
-    if (lang == TLang::Polish)
+    if (lang == Language::Polish)
         return std::string("Nie można odnaleźć kodera FFmpeg!") + paragraphBreak +
                "Przed rozpoczęciem korzystania z programu Tolvane Clipwright należy wypakować WSZYSTKIE "
                "pliki "
@@ -38,22 +38,22 @@ std::string EncoderMissingText(TLang lang) {
            ".";
 }
 
-std::string VideoBitrateWarning(TLang lang, const std::string& text) {
+std::string VideoBitrateWarning(Language lang, const std::string& text) {
     return Warning(lang, "Video bitrate: ", "Bitrate must be a integer value!",
                    "Bitrate video musi być liczbą całkowitą!", text);
 }
 
-std::string VideoFpsWarning(TLang lang, const std::string& text) {
+std::string VideoFpsWarning(Language lang, const std::string& text) {
     return Warning(lang, "Video FPS: ", "FPS must be a float value!", "FPS musi być liczbą rzeczywistą!",
                    text);
 }
 
-std::string AudioBitrateWarning(TLang lang, const std::string& text) {
+std::string AudioBitrateWarning(Language lang, const std::string& text) {
     return Warning(lang, "Audio bitrate: ", "Bitrate must be a real number!",
                    "Bitrate audio musi być liczbą rzeczywistą!", text);
 }
 
-std::string AudioSamplingWarning(TLang lang, const std::string& text) {
+std::string AudioSamplingWarning(Language lang, const std::string& text) {
     return Warning(lang, "Audio sampling frequency: ", "Frequency must be a integer value!",
                    "Częstotliwość próbkowania dźwięku musi być liczbą całkowitą!", text);
 }

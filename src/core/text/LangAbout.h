@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw::lang_about {
 
@@ -29,16 +29,16 @@ inline constexpr LangText wwwDevTool{"https://www.qt.io/", "https://www.qt.io/"}
 inline constexpr const char* encoderBuildDefault = "FFmpeg SVN-r14768";
 inline constexpr const char* encoderDetailsDefault = "built on Sep 12, 2008 (msys/mingw/gcc 4.2.1-sjlj)";
 
-struct TEncoderLines {
+struct EncoderVersionLines {
     std::string Build;   // "FFmpeg 5.1.6-0+deb12u1"
     std::string Details; // "built with gcc 12 (Debian 12.2.0-14)"
-    bool operator==(const TEncoderLines&) const = default;
+    bool operator==(const EncoderVersionLines&) const = default;
 };
 
 // The two encoder lines from the first lines of `<encoder> -version`: the
 // version word of the first line, and the first "built ..." line after it.
 // An encoder that printed nothing recognisable gives its first line (cut) and
 // no details; `found` false gives the built-in lines.
-TEncoderLines EncoderLines(bool found, const std::vector<std::string>& versionOutput);
+EncoderVersionLines EncoderLines(bool found, const std::vector<std::string>& versionOutput);
 
 } // namespace cw::lang_about

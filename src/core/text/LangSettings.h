@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "shell/Lang.h"
+#include "text/Lang.h"
 
 namespace cw {
 
 // The product's home pages, named in the encoder-missing warning and the About window.
 inline constexpr const char* kHomePageUrl = "https://clipwright.example.org/";
 inline constexpr const char* kHomePageUrlPl = "https://clipwright.example.org/pl/";
-const char* HomePageUrl(TLang lang);
+const char* HomePageUrl(Language lang);
 
 namespace texts {
 
@@ -29,12 +29,12 @@ inline constexpr LangText AfterConversionShutdown{"Close Windows", "Zamknij Wind
 } // namespace texts
 
 // The three paragraphs of the encoder-missing warning, separated by CR LF CR LF.
-std::string EncoderMissingText(TLang lang);
+std::string EncoderMissingText(Language lang);
 
 // The warnings of the argument builder; `text` is the setting's text as the user sees it.
-std::string VideoBitrateWarning(TLang lang, const std::string& text);
-std::string VideoFpsWarning(TLang lang, const std::string& text);
-std::string AudioBitrateWarning(TLang lang, const std::string& text);
-std::string AudioSamplingWarning(TLang lang, const std::string& text);
+std::string VideoBitrateWarning(Language lang, const std::string& text);
+std::string VideoFpsWarning(Language lang, const std::string& text);
+std::string AudioBitrateWarning(Language lang, const std::string& text);
+std::string AudioSamplingWarning(Language lang, const std::string& text);
 
 } // namespace cw

@@ -13,7 +13,7 @@
 
 namespace cw {
 
-class TLineList {
+class LineList {
 public:
     size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }

@@ -1,9 +1,9 @@
 // The console runner: starts a program with stdout and stderr on one pipe and
 // stdin from /dev/null, in a process group of its own, cuts its output into
-// lines (TLineAssembler), and returns its exit code once the output has ended.
+// lines (LineAssembler), and returns its exit code once the output has ended.
 #pragma once
 
-#include "conversion/LineList.h"
+#include "process/LineList.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +25,7 @@ inline constexpr size_t kReadBufferSize = 10241;
 
 // pid: the running program's process id; line: the completed line.
 using TConsoleLineEvent = std::function<void(int pid, const std::string& line)>;
-using TIdleEvent = std::function<void()>;
+using IdleEvent = std::function<void()>;
 
 // Runs exePath (a path, not looked up on PATH) with args as argv[1..]; argv[0]
 // is exePath. Appends and replaces entries of `lines` (may be null) and calls
@@ -35,7 +35,7 @@ using TIdleEvent = std::function<void()>;
 // A program that cannot be started raises std::system_error before any line is
 // reported. When a callback throws, the program's process group is terminated
 // and reaped, and the exception propagates.
-uint32_t RunConsoleApp(const std::string& exePath, const std::vector<std::string>& args, TLineList* lines,
-                       const TConsoleLineEvent& onLine, const TIdleEvent& onIdle = {});
+uint32_t RunConsoleApp(const std::string& exePath, const std::vector<std::string>& args, LineList* lines,
+                       const TConsoleLineEvent& onLine, const IdleEvent& onIdle = {});
 
 } // namespace cw
