@@ -31,7 +31,11 @@ struct TAppParams {
     DialectSetting EncoderDialect = DialectSetting::Auto; // the settings file's "EncoderDialect"
 };
 
+#ifdef _WIN32
+inline constexpr const char* kDefaultEncoderFile = "ffmpeg.exe";
+#else
 inline constexpr const char* kDefaultEncoderFile = "ffmpeg";
+#endif
 inline constexpr const char* kIniFileName = "clipwright.ini";
 inline constexpr const char* kResolutionsFileName = "clipwright_resolutions.txt";
 inline constexpr const char* kProfilesDirName = "profiles";

@@ -2,6 +2,7 @@
 
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
+#include "support/TL_System.h"
 
 #include <cerrno>
 #include <climits>
@@ -199,6 +200,13 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 void IniFile::Save() const {
     if (unreadable_)
         throw std::system_error(EACCES, std::generic_category(), "Cannot read " + fileName_);
+#ifdef _WIN32
+    // Windows keeps no permission bits to carry over; the read-only flag is honoured.
+    if (FileExists(fileName_) && IsReadOnlyFile(fileName_))
+        throw std::system_error(EACCES, std::generic_category(), "Cannot write " + fileName_);
+    WriteFileAtomically(fileName_, GetText());
+}
+#else
     std::string target = fileName_;
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -218,5 +226,6 @@ void IniFile::Save() const {
     if (existed)
         ::chmod(target.c_str(), st.st_mode & 07777);
 }
+#endif
 
 } // namespace cw
