@@ -1,6 +1,8 @@
 // A private temporary directory for one test, removed with everything in it.
 #pragma once
 
+#include "CreateTempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +14,7 @@ namespace cw::test {
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cw-scratch-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        path_ = CreateTempDir("cw-scratch-");
     }
     ~ScratchDir() {
         std::error_code ec;

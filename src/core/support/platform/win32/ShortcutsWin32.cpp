@@ -148,16 +148,24 @@ bool ReadShortcut(const std::string& path, ShortcutInfo& info) {
     if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Out()))) ||
         FAILED(file->Load(win::FilePath(path).c_str(), STGM_READ)))
         return false;
-    std::wstring buffer(32768, L'\0');
+    std::wstring buffer(MAX_PATH * 4, L'\0');
     auto take = [&buffer] {
         buffer.resize(wcslen(buffer.c_str()));
         std::string text = win::Narrow(buffer);
-        buffer.assign(32768, L'\0');
+        buffer.assign(MAX_PATH * 4, L'\0');
         return text;
     };
-    if (FAILED(link->GetPath(buffer.data(), static_cast<int>(buffer.size()), nullptr, SLGP_RAWPATH)))
-        return false;
-    info.Target = take();
+    // The item list keeps the full Unicode path; the link's plain path text
+    // may have passed through the ANSI code page.
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link->GetIDList(&items)) && items != nullptr && ::SHGetPathFromIDListW(items, buffer.data()))
+        info.Target = take();
+    ::CoTaskMemFree(items);
+    if (info.Target.empty()) {
+        if (FAILED(link->GetPath(buffer.data(), static_cast<int>(buffer.size()), nullptr, SLGP_RAWPATH)))
+            return false;
+        info.Target = take();
+    }
     if (SUCCEEDED(link->GetWorkingDirectory(buffer.data(), static_cast<int>(buffer.size()))))
         info.WorkingDir = take();
     if (SUCCEEDED(link->GetDescription(buffer.data(), static_cast<int>(buffer.size()))))
