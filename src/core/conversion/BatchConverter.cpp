@@ -122,6 +122,13 @@ private:
     std::string path_;
 };
 
+ParamGroups TrimmedGroups(ParamGroups groups) {
+    for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec,
+                           &groups.AParams, &groups.AdvParams, &groups.AddParams})
+        *g = Trim(*g);
+    return groups;
+}
+
 } // namespace
 
 std::string FileStatusText(const FileResult& result, Language lang) {
@@ -132,6 +139,8 @@ std::string FileStatusText(const FileResult& result, Language lang) {
         return txt::Renamed(lang);
     case FileOutcome::Overwritten:
         return txt::Overwritten(lang);
+    case FileOutcome::SizeLimitReached:
+        return txt::SizeLimitReached(lang);
     case FileOutcome::Skipped:
         return txt::Skipped(lang);
     case FileOutcome::Failed:
@@ -215,10 +224,7 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
     // 7. The groups, once; a refused setting has shown its warning already.
     const BuilderInput input{&set,  rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, lang,
                              &sink_};
-    ParamGroups groups = BuildParamGroups(input);
-    for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec,
-                           &groups.AParams, &groups.AdvParams, &groups.AddParams})
-        *g = Trim(*g);
+    const ParamGroups groups = TrimmedGroups(BuildParamGroups(input));
     if (groups.VParams == "ERROR" || groups.AParams == "ERROR" || groups.AdvParams == "ERROR")
         return result;
     if (script)
@@ -338,10 +344,24 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
         state_.Probe = TMediaInfo{};
         uint32_t exitCode = 0;
         std::string echo;
-        if (scriptMode) {
-            script->AddFile(in, out);
-        } else {
+        bool limitReached = false;
+        // Today's encoders get the groups fitted to the file's streams and
+        // playing time, in a script as in a run.
+        const bool perFile = rq.Dialect == EncoderDialect::Modern;
+        ParamGroups fileGroups = groups;
+        SizeLimitPlan limit;
+        if (perFile || !scriptMode)
             GetMediaInfo(in, encoder, state_.Probe, rq.DecimalSep);
+        if (perFile) {
+            BuilderInput fileInput = input;
+            fileInput.Sink = nullptr; // the run's groups have shown every warning
+            fileInput.Source = &state_.Probe;
+            fileGroups = TrimmedGroups(BuildParamGroups(fileInput));
+            limit = PlanSizeLimit(fileInput);
+        }
+        if (scriptMode) {
+            script->AddFile(in, out, fileGroups);
+        } else {
             pause(pauseMs_);
 
             TempFile temp(TemporaryOutputPath(out));
@@ -406,7 +426,7 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
             };
 
             state_.Lines.Clear();
-            exitCode = RunConsoleApp(encoder, BuildConversionArgs(groups, in, temp.Path()), &state_.Lines,
+            exitCode = RunConsoleApp(encoder, BuildConversionArgs(fileGroups, in, temp.Path()), &state_.Lines,
                                      conev, onIdle);
             if (pending || monitor.EchoPending(state_.Lines))
                 push(true);
@@ -415,6 +435,11 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
             // The finished file replaces the output; an empty one is dropped, and
             // after a failure or an abort whatever was at the output stays.
             if (exitCode == 0 && !state_.AbortRequested && FileSizeByName(temp.Path()) > 0) {
+                // The limit decided the output: the encoder stopped at it, or
+                // the video bit rate was lowered to fit under it.
+                limitReached = limit.VideoKbps > 0 ||
+                               (limit.StopBytes > 0 &&
+                                static_cast<int64_t>(FileSizeByName(temp.Path())) >= limit.StopBytes);
                 std::error_code ec;
                 std::filesystem::rename(temp.Path(), out, ec);
                 if (!ec)
@@ -428,7 +453,12 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
             file.Outcome = FileOutcome::Failed;
             file.ExitCode = exitCode;
             ++errorCount_;
-            view_.AddErrorLogEntry(ErrorLogExitCodeText(exitCode, echo), errorCount_);
+            std::string entry = ErrorLogExitCodeText(exitCode, echo);
+            if (perFile && HasOwnFilterGraph(set))
+                entry += std::string("\r\n") + txt::OwnFilterGraphNote(lang);
+            view_.AddErrorLogEntry(entry, errorCount_);
+        } else if (limitReached && !state_.AbortRequested) {
+            file.Outcome = FileOutcome::SizeLimitReached;
         }
         if (!state_.AbortRequested)
             view_.SetProgress(100);

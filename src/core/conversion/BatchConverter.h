@@ -26,7 +26,8 @@ enum AfterConversionChoice : int { kAfterNothing = 0, kAfterCloseApp = 1, kAfter
 enum class AfterConversionAction { Nothing, CloseApplication, PowerOffAndClose };
 
 // The end state of one file.
-enum class FileOutcome { Converted, Renamed, Overwritten, Skipped, Failed, Aborted };
+// SizeLimitReached: converted, and the size limit decided how much or how well.
+enum class FileOutcome { Converted, Renamed, Overwritten, Skipped, Failed, Aborted, SizeLimitReached };
 
 struct FileResult {
     FileOutcome Outcome = FileOutcome::Converted;
