@@ -64,6 +64,11 @@ TEST(SourceFit, StreamLinesOfTodayAndOfOldBuilds) {
         {"  Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 600x600 [SAR 1:1 DAR "
          "1:1], 90k tbr, 90k tbn (attached pic)",
          true, 1, StreamKind::Video, "mjpeg", "", false, true, false},
+        {"    Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 200x200 [SAR 1:1 DAR "
+         "1:1], 90k tbr, 90k tbn, 90k tbc",
+         true, 1, StreamKind::Video, "mjpeg", "", false, true, false},
+        {"  Stream #0:0: Video: mjpeg, yuvj420p(pc), 640x480, 30 fps, 30 tbr, 30 tbn", true, 0, StreamKind::Video,
+         "mjpeg", "", false, false, false},
         {"  Stream #0:0: Video: hevc (Main 10), yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67), 3840x2160", true,
          0, StreamKind::Video, "hevc", "", false, false, true},
         {"  Stream #0:0: Video: hevc, yuv420p10le(tv, bt2020nc/bt2020/smpte2084), 3840x2160, 50 fps", true, 0,

@@ -100,6 +100,12 @@ bool ParseStreamLine(std::string_view line, SourceStream& stream) {
     stream.Codec = std::string(rest.substr(0, end));
     stream.Default = rest.find("(default)") != std::string_view::npos;
     stream.AttachedPic = rest.find("(attached pic)") != std::string_view::npos;
+    // Some builds leave the mark off an ID3 picture; a still-image codec
+    // without a frame rate is a picture all the same.
+    if (stream.Kind == StreamKind::Video && !stream.AttachedPic &&
+        (stream.Codec == "mjpeg" || stream.Codec == "png" || stream.Codec == "bmp") &&
+        rest.find(" fps") == std::string_view::npos)
+        stream.AttachedPic = true;
     stream.HdrTransfer = stream.Kind == StreamKind::Video &&
                          (rest.find("smpte2084") != std::string_view::npos ||
                           rest.find("arib-std-b67") != std::string_view::npos);
