@@ -316,6 +316,7 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
                     view_.SetRowStatus(rowIndex, status);
                 view_.SetStatus(status);
                 view_.SetOutputFile(out);
+                view_.FileEnded(rowIndex, file, out);
                 continue;
             }
         }
@@ -362,6 +363,8 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
                 const auto now = Clock::now();
                 view_.SetProgress(shown.Percent);
                 view_.SetStatus(shown.Status);
+                view_.SetReadings({shown.Percent, monitor.FrameCount(), state_.Probe.FrameCount,
+                                   monitor.SpeedText(), state_.ShortStatus});
                 if ((final || now - lastEcho >= kEchoInterval) && monitor.EchoPending(state_.Lines)) {
                     const EchoDelta delta = monitor.TakeEchoDelta(state_.Lines);
                     view_.UpdateEcho(delta.KeepLines, delta.Text);
@@ -442,6 +445,7 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
         view_.SetStatus(status);
         if (!scriptMode)
             view_.SetRowStatus(rowIndex, status);
+        view_.FileEnded(rowIndex, file, out);
 
         if (state_.AbortRequested)
             break;
