@@ -18,19 +18,19 @@ struct OptionSpec {
 };
 
 constexpr std::array kOptions{
-    OptionSpec{"profile", true, false},       OptionSpec{"format", true, true},
-    OptionSpec{"video-bitrate", true, true},  OptionSpec{"fps", true, true},
-    OptionSpec{"size", true, true},           OptionSpec{"crop", true, true},
-    OptionSpec{"audio-bitrate", true, true},  OptionSpec{"sample-rate", true, true},
-    OptionSpec{"volume", true, true},         OptionSpec{"no-audio", false, true},
-    OptionSpec{"start", true, true},          OptionSpec{"duration", true, true},
-    OptionSpec{"size-limit", true, true},     OptionSpec{"extra", true, true},
-    OptionSpec{"list", true, false},          OptionSpec{"output-dir", true, false},
-    OptionSpec{"if-exists", true, false},     OptionSpec{"encoder", true, false},
-    OptionSpec{"dialect", true, false},       OptionSpec{"lang", true, false},
-    OptionSpec{"dry-run", false, false},      OptionSpec{"script", true, false},
-    OptionSpec{"json", false, false},         OptionSpec{"quiet", false, false},
-    OptionSpec{"help", false, false},         OptionSpec{"version", false, false},
+    OptionSpec{"profile", true, false},      OptionSpec{"format", true, true},
+    OptionSpec{"video-bitrate", true, true}, OptionSpec{"fps", true, true},
+    OptionSpec{"size", true, true},          OptionSpec{"crop", true, true},
+    OptionSpec{"audio-bitrate", true, true}, OptionSpec{"sample-rate", true, true},
+    OptionSpec{"volume", true, true},        OptionSpec{"no-audio", false, true},
+    OptionSpec{"start", true, true},         OptionSpec{"duration", true, true},
+    OptionSpec{"size-limit", true, true},    OptionSpec{"extra", true, true},
+    OptionSpec{"list", true, false},         OptionSpec{"output-dir", true, false},
+    OptionSpec{"if-exists", true, false},    OptionSpec{"encoder", true, false},
+    OptionSpec{"dialect", true, false},      OptionSpec{"lang", true, false},
+    OptionSpec{"dry-run", false, false},     OptionSpec{"script", true, false},
+    OptionSpec{"json", false, false},        OptionSpec{"quiet", false, false},
+    OptionSpec{"help", false, false},        OptionSpec{"version", false, false},
 };
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -249,7 +249,8 @@ bool ApplySettingOption(const std::string& name, const std::string& value, Encod
         const size_t x = t.find('x');
         int w = 0;
         int h = 0;
-        if (x == std::string::npos || !ReadInt(t.substr(0, x), 2, 5000, w) || !ReadInt(t.substr(x + 1), 2, 5000, h))
+        if (x == std::string::npos || !ReadInt(t.substr(0, x), 2, 5000, w) ||
+            !ReadInt(t.substr(x + 1), 2, 5000, h))
             return false;
         s.Resolution = 1;
         s.ResWidth = static_cast<int16_t>(w);
@@ -263,7 +264,8 @@ bool ApplySettingOption(const std::string& name, const std::string& value, Encod
             const size_t comma = value.find(',', start);
             if ((comma == std::string::npos) != (i == v.size() - 1))
                 return false;
-            const std::string part = Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            const std::string part =
+                Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (!ReadInt(part, 0, 5000, v[i]))
                 return false;
             start = comma + 1;

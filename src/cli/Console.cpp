@@ -67,7 +67,8 @@ bool LocaleIsPolish() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && value[0] != '\0')
-            return value[0] == 'p' && value[1] == 'l' && (value[2] == '\0' || value[2] == '_' || value[2] == '.');
+            return value[0] == 'p' && value[1] == 'l' &&
+                   (value[2] == '\0' || value[2] == '_' || value[2] == '.');
     }
     return false;
 }

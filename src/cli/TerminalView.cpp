@@ -163,7 +163,8 @@ void TerminalView::EmitProgress() {
 
 void TerminalView::DrawLive() {
     const double elapsed = FileSeconds();
-    std::string text = FileTag(state_) + " " + ExtractFileName(input_) + "  " + std::to_string(percent_) + " %";
+    std::string text =
+        FileTag(state_) + " " + ExtractFileName(input_) + "  " + std::to_string(percent_) + " %";
     if (!readings_.ShortStatus && !readings_.Speed.empty())
         text += "  " + readings_.Speed + txt::CliFps(lang_);
     if (!readings_.ShortStatus && readings_.Frame > 0) {

@@ -155,7 +155,8 @@ int Run(const std::vector<std::string>& args) {
         try {
             paths = ReadListFile(list);
         } catch (const std::system_error& e) {
-            return UsageError(std::string(txt::CliListUnreadable(lang)) + "\"" + list + "\": " + e.what(), lang);
+            return UsageError(std::string(txt::CliListUnreadable(lang)) + "\"" + list + "\": " + e.what(),
+                              lang);
         }
         for (const std::string& path : paths)
             files.AddToList(path, lang);

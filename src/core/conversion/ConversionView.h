@@ -18,8 +18,8 @@ struct FileResult;
 struct ProgressReadings {
     int Percent = 0;
     int32_t Frame = 0;
-    int32_t FrameTotal = 0; // the probe's estimate, 0 when unknown
-    std::string Speed;      // frames per second as the encoder wrote it
+    int32_t FrameTotal = 0;   // the probe's estimate, 0 when unknown
+    std::string Speed;        // frames per second as the encoder wrote it
     bool ShortStatus = false; // a sound format: no speed and frame counts
 };
 

@@ -10,7 +10,8 @@ inline constexpr const char* kCliProgramName = "clipwright-cli";
 // Usage errors; each is followed by the option or value concerned.
 inline constexpr LangText CliUnknownOption{"unknown option: ", "nieznana opcja: "};
 inline constexpr LangText CliMissingValue{"missing value after ", "brak wartości po "};
-inline constexpr LangText CliNoValueTaken{"this option takes no value: ", "ta opcja nie przyjmuje wartości: "};
+inline constexpr LangText CliNoValueTaken{"this option takes no value: ",
+                                          "ta opcja nie przyjmuje wartości: "};
 // Followed by the option, " ", and the value in quotes.
 inline constexpr LangText CliBadValue{"invalid value for ", "nieprawidłowa wartość opcji "};
 inline constexpr LangText CliNoFiles{"no file to convert", "brak plików do konwersji"};
