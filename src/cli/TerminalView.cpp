@@ -5,7 +5,7 @@
 #include "Console.h"
 #include "Json.h"
 #include "conversion/BatchConverter.h"
-#include "conversion/RunSummary.h"
+#include "conversion/RunSummaryText.h"
 #include "support/TL_FileSystem.h"
 #include "text/ErrorLog.h"
 #include "text/LangCli.h"

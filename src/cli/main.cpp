@@ -17,7 +17,8 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/BatchConverter.h"
 #include "conversion/CmdLinePreview.h"
-#include "conversion/RunSummary.h"
+#include "conversion/OutputPlan.h"
+#include "conversion/RunSummaryText.h"
 #include "media/FileList.h"
 #include "media/ListFiles.h"
 #include "settings/AppParams.h"
@@ -133,15 +134,6 @@ int Run(const std::vector<std::string>& args) {
                                   : (StdoutIsTerminal() ? OutputMode::Live : OutputMode::Plain);
     TerminalView view(state, mode, lang);
 
-    if (opt.DryRun) {
-        const BuilderInput input{&settings, resolutionItems, volumeEnabled, decimalSep, dialect, lang, &view};
-        const ParamGroups groups = BuildParamGroups(input);
-        if (groups.HasError())
-            return kExitUsage;
-        std::printf("%s\n", BuildCmdLinePreview(groups).c_str());
-        return kExitOk;
-    }
-
     // The files, as the window's list would hold them.
     FileList files;
     for (const std::string& file : opt.Files) {
@@ -160,6 +152,26 @@ int Run(const std::vector<std::string>& args) {
         }
         for (const std::string& path : paths)
             files.AddToList(path, lang);
+    }
+
+    if (opt.DryRun) {
+        const BuilderInput input{&settings, resolutionItems, volumeEnabled, decimalSep, dialect, lang, &view};
+        const ParamGroups groups = BuildParamGroups(input);
+        if (groups.HasError())
+            return kExitUsage;
+        std::printf("%s\n", BuildCmdLinePreview(groups).c_str());
+        // And where each file would go, planned as the run would plan it.
+        const OutputPolicy policy{!opt.OutputDir, opt.OutputDir.value_or(std::string()),
+                                  GetExt(settings.OutputFormat, true), existsIndex, false};
+        const std::vector<PlannedOutput> plans = PlanRun(files.Rows(), policy);
+        for (size_t i = 0; i < plans.size(); ++i) {
+            const std::string in = RunInputPath(files.Row(static_cast<int>(i)).Rec);
+            if (plans[i].Skip)
+                std::printf("%s: %s\n", in.c_str(), FileStatusText({FileOutcome::Skipped, 0}, lang).c_str());
+            else
+                std::printf("%s -> %s\n", in.c_str(), plans[i].Path.c_str());
+        }
+        return kExitOk;
     }
     if (files.Count() == 0)
         return UsageError(txt::CliNoFiles(lang), lang);
@@ -197,7 +209,7 @@ int Run(const std::vector<std::string>& args) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const RunCounts counts = CountOutcomes(rq, result);
+    const RunSummary counts = SummarizeRun(rq, result, std::llround(seconds * 1000), lang);
     int exitCode = kExitOk;
     if (result.Aborted || StopRequested())
         exitCode = kExitInterrupted;
@@ -206,7 +218,7 @@ int Run(const std::vector<std::string>& args) {
     else if (counts.Failed > 0)
         exitCode = kExitFailed;
 
-    const std::string summary = RunSummaryText(counts, std::llround(seconds), lang);
+    const std::string& summary = counts.Text;
     if (mode == OutputMode::Json) {
         std::printf("%s\n", JsonLine()
                                 .Str("event", "end")
@@ -217,7 +229,7 @@ int Run(const std::vector<std::string>& args) {
                                 .Int("skipped", counts.Skipped)
                                 .Int("failed", counts.Failed)
                                 .Int("aborted", counts.Aborted)
-                                .Int("not_started", counts.NotStarted)
+                                .Int("not_started", counts.NotReached)
                                 .Num("seconds", seconds)
                                 .Int("exit_code", exitCode)
                                 .Str("summary", summary)

@@ -340,6 +340,19 @@ TEST_F(CliTest, DryRunPrintsTheWindowsPreview) {
         EXPECT_EQ(r.ExitCode, 0) << r.Err;
         EXPECT_EQ(r.Out, WindowPreview(c.settings, c.dialect)) << testing::PrintToString(c.args);
     }
+
+    // With files: where each would go, planned as the run plans it, and nothing written.
+    const std::string a = work.Write("a.avi", "input");
+    work.Write("a.mp4", "older output");
+    const CliResult r = cli.Run({"--encoder", FFMPEG_PATH, "--dry-run", a});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 2u) << r.Out;
+    EXPECT_EQ(lines[0] + "\n", WindowPreview(Defaults()));
+    const std::string prefix = a + " -> " + work.File("a_");
+    EXPECT_EQ(lines[1].rfind(prefix, 0), 0u) << lines[1];
+    EXPECT_FALSE(FileThere(lines[1].substr(a.size() + 4)));
+    EXPECT_EQ(ReadAll(work.File("a.mp4")), "older output");
 }
 
 // Under a locale with a decimal comma the frame rate is typed with one, as in the window.

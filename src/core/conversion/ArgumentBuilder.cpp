@@ -54,7 +54,7 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
     const int format = Settings(in).OutputFormat;
     if (!IsVideoFormat(format))
         return tokens.VideoCodecAudioOnly;
-    if (format == kFormatMp4Mpeg4 || format == kFormatMovMpeg4)
+    if (IsMpeg4Format(format))
         return tokens.VideoCodecMpeg4;
     return tokens.VideoCodecH264;
 }
@@ -64,7 +64,7 @@ std::string GetVideoParamsStr(const BuilderInput& in) {
     if (!IsVideoFormat(s.OutputFormat))
         return {};
     std::string result;
-    if (s.OutputFormat == kFormatMp4H264 || s.OutputFormat == kFormatM4vH264)
+    if (IsH264Format(s.OutputFormat))
         result += " -f ipod";
 
     const std::string bitrate = Trim(s.VideoBitrate);

@@ -1,19 +1,21 @@
-#include "conversion/RunSummary.h"
+#include "conversion/RunSummaryText.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "text/LangSummary.h"
 
 namespace cw {
 
-RunCounts CountOutcomes(const RunRequest& request, const RunResult& result) {
-    RunCounts c;
+RunSummary SummarizeRun(const RunRequest& request, const RunResult& result, int64_t elapsedMs,
+                        Language lang) {
+    RunSummary c;
     for (size_t i = 0; i < request.Rows.size(); ++i) {
         if (!request.Rows[i].Checked)
             continue;
         ++c.Files;
         if (i >= result.Rows.size() || !result.Rows[i].Touched) {
-            ++c.NotStarted;
+            ++c.NotReached;
             continue;
         }
         switch (result.Rows[i].Result.Outcome) {
@@ -37,6 +39,9 @@ RunCounts CountOutcomes(const RunRequest& request, const RunResult& result) {
             break;
         }
     }
+    c.AbortedRun = result.Aborted;
+    c.ElapsedMs = elapsedMs;
+    c.Text = RunSummaryText(c, lang);
     return c;
 }
 
@@ -55,18 +60,21 @@ std::string FileCountText(int files, Language lang) {
 std::string DurationText(int64_t seconds, Language lang) {
     if (seconds < 0)
         seconds = 0;
-    const int64_t h = seconds / 3600;
-    const int64_t m = seconds / 60 % 60;
-    const int64_t s = seconds % 60;
-    std::string text;
+    const long long h = seconds / 3600;
+    const long long m = seconds / 60 % 60;
+    const long long s = seconds % 60;
+    char buf[64];
     if (h > 0)
-        text += std::to_string(h) + " " + txt::UnitHours(lang) + " ";
-    if (h > 0 || m > 0)
-        text += std::to_string(m) + " " + txt::kUnitMinutes + " ";
-    return text + std::to_string(s) + " " + txt::kUnitSeconds;
+        std::snprintf(buf, sizeof buf, "%lld %s %02lld %s %02lld %s", h, txt::UnitHours(lang), m,
+                      txt::kUnitMinutes, s, txt::kUnitSeconds);
+    else if (m > 0)
+        std::snprintf(buf, sizeof buf, "%lld %s %02lld %s", m, txt::kUnitMinutes, s, txt::kUnitSeconds);
+    else
+        std::snprintf(buf, sizeof buf, "%lld %s", s, txt::kUnitSeconds);
+    return buf;
 }
 
-std::string RunSummaryText(const RunCounts& c, int64_t seconds, Language lang) {
+std::string RunSummaryText(const RunSummary& c, Language lang) {
     std::string text = FileCountText(c.Files, lang) + ":";
     bool first = true;
     const auto add = [&](int count, const LangText& word) {
@@ -85,8 +93,8 @@ std::string RunSummaryText(const RunCounts& c, int64_t seconds, Language lang) {
     add(c.Skipped, txt::SummarySkipped);
     add(c.Failed, txt::SummaryFailed);
     add(c.Aborted, txt::SummaryAborted);
-    add(c.NotStarted, txt::SummaryNotStarted);
-    return text + txt::kSummaryDash + DurationText(seconds, lang);
+    add(c.NotReached, txt::SummaryNotStarted);
+    return text + txt::kSummaryDash + DurationText((c.ElapsedMs + 500) / 1000, lang);
 }
 
 int64_t EstimateSecondsLeft(double elapsedSec, int percent) {
