@@ -1,7 +1,8 @@
 #include "conversion/ArgumentBuilder.h"
 
-#include "text/LangSettings.h"
+#include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
+#include "text/LangSettings.h"
 
 namespace cw {
 
@@ -165,10 +166,7 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
 }
 
 std::string GetAdditionalParamsStr(const BuilderInput& in) {
-    std::string result;
-    for (const std::string& line : Settings(in).AdditionalParams)
-        result += " " + line;
-    return result;
+    return JoinMemoLines(Settings(in).AdditionalParams);
 }
 
 std::string GetExt(int outputFormat, bool withDot) {
@@ -247,10 +245,6 @@ std::vector<std::string> SplitParams(std::string_view group) {
     if (inArg)
         args.push_back(std::move(current));
     return args;
-}
-
-std::string EncoderPathArg(const std::string& path) {
-    return !path.empty() && path.front() == '-' ? "./" + path : path;
 }
 
 std::vector<std::string> BuildConversionArgs(const ParamGroups& groups, const std::string& inputPath,

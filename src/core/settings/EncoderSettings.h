@@ -79,6 +79,10 @@ inline bool HasShortStatus(int outputFormat) {
     return outputFormat >= kFormatMp4Mpeg4;
 }
 
+// The memo's lines as the additional parameter group joins them: each
+// line after a blank (a blank line too), nothing trimmed.
+std::string JoinMemoLines(const std::vector<std::string>& lines);
+
 // Every field to its default: the state of a fresh start.
 void SetDefaultParams(EncoderSettings& s);
 

@@ -208,6 +208,10 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
+std::string EncoderPathArg(const std::string& path) {
+    return !path.empty() && path.front() == '-' ? "./" + path : path;
+}
+
 bool SomethingExists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::lstat(path.c_str(), &st) == 0;

@@ -40,6 +40,10 @@ void WriteFileAtomically(const std::string& path, std::string_view data);
 // Reads the whole file; throws std::system_error when it cannot be opened.
 std::string ReadWholeFile(const std::string& path);
 
+// A file path as the encoder must be given it: a relative path that begins
+// with "-" would be read as an option, so it gets "./" in front (the same file).
+std::string EncoderPathArg(const std::string& path);
+
 // Anything at the path counts, a dangling link included: a name is only free
 // when creating a file there cannot meet something else.
 bool SomethingExists(const std::string& path);
