@@ -10,7 +10,7 @@
 #include "conversion/BatchConverter.h"
 #include "core/FakeConversionView.h"
 #include "integration/support/MediaTools.h"
-#include "integration/support/ScratchDir.h"
+#include "support/TempDir.h"
 #include "settings/EncoderSettings.h"
 #include "support/TL_FileSystem.h"
 
@@ -56,7 +56,7 @@ public:
     std::string Path(const std::string& name) const { return dir_.File(name); }
 
 private:
-    test::ScratchDir dir_;
+    test::TempDir dir_;
 };
 
 class Outputs : public ::testing::TestWithParam<test::TestEncoder> {
@@ -106,7 +106,7 @@ protected:
     }
 
     static std::unique_ptr<Sources> sources_;
-    test::ScratchDir out_;
+    test::TempDir out_;
     int runs_ = 0;
 };
 

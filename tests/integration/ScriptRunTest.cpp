@@ -11,7 +11,7 @@
 #include "support/TL_Strings.h"
 #include "core/FakeConversionView.h"
 #include "integration/support/MediaTools.h"
-#include "integration/support/ScratchDir.h"
+#include "support/TempDir.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
@@ -29,7 +29,7 @@ RunResult RunDriver(TConversionState& state, test::FakeConversionView& view, con
 }
 
 TEST(ScriptRunReal, ShellScriptMakesTheSameFilesAsTheRun) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::vector<std::string> names = {"plain.avi", "with blank's \"quotes\".avi",
                                             "$HOME and 100% `x`.avi", "źdźbło ÆØÅ.avi"};
     const std::string inDir = dir.File("in $dir 'q'");
@@ -80,7 +80,7 @@ TEST(ScriptRunReal, ShellScriptMakesTheSameFilesAsTheRun) {
 // The user's filters merged into ours: the script, and the command line the
 // preview shows with the file names put in, make the files a run makes.
 TEST(ScriptRunReal, MergedFilterChainIsTheSameInTheRunTheScriptAndThePreview) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::string name = "clip 'one'.avi";
     test::MakeClip(dir.File(name), test::ClipOptions{.Seconds = 1, .Width = 320, .Height = 240});
 

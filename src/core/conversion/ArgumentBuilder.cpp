@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "conversion/FilterChain.h"
+#include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 #include "text/LangSettings.h"
 
@@ -48,8 +49,9 @@ bool Modern(const BuilderInput& in) {
     return in.Dialect == EncoderDialect::Modern;
 }
 
-bool IsH264Format(int format) {
-    return format == kFormatMp4H264 || format == kFormatM4vH264 || format < 0;
+// No selected format encodes H.264 like the first one.
+bool NeedsEvenSides(int format) {
+    return IsH264Format(format) || format < 0;
 }
 
 bool AudioKept(const EncoderSettings& s) {
@@ -176,7 +178,7 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
     const DialectTokens& tokens = TokensFor(in.Dialect);
     const EncoderSettings& s = Settings(in);
     const int format = s.OutputFormat;
-    const bool mpeg4 = format == kFormatMp4Mpeg4 || format == kFormatMovMpeg4;
+    const bool mpeg4 = IsMpeg4Format(format);
     if (!Modern(in))
         return !IsVideoFormat(format) ? tokens.VideoCodecAudioOnly : mpeg4 ? tokens.VideoCodecMpeg4
                                                                            : tokens.VideoCodecH264;
@@ -218,7 +220,7 @@ std::string GetVideoParamsStr(const BuilderInput& in) {
     if (!IsVideoFormat(s.OutputFormat))
         return {};
     std::string result;
-    if (s.OutputFormat == kFormatMp4H264 || s.OutputFormat == kFormatM4vH264)
+    if (IsH264Format(s.OutputFormat))
         result += " -f ipod";
 
     const std::string bitrate = Trim(s.VideoBitrate);
@@ -337,7 +339,7 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
     const bool toneMap = picture != nullptr && picture->HdrTransfer && !memo.Complex;
     if (TakesVideoFilters(in, memo)) {
         std::vector<std::string> chain{CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
-                                       SizeFilters(sized ? width : 0, sized ? height : 0, IsH264Format(s.OutputFormat))};
+                                       SizeFilters(sized ? width : 0, sized ? height : 0, NeedsEvenSides(s.OutputFormat))};
         if (toneMap)
             chain.push_back(ToneMapFilters());
         chain.insert(chain.end(), memo.Video.begin(), memo.Video.end());
@@ -351,10 +353,7 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
 }
 
 std::string GetAdditionalParamsStr(const BuilderInput& in) {
-    std::string result;
-    for (const std::string& line : Settings(in).AdditionalParams)
-        result += " " + line;
-    return result;
+    return JoinMemoLines(Settings(in).AdditionalParams);
 }
 
 std::string GetExt(int outputFormat, bool withDot) {
@@ -444,10 +443,6 @@ std::vector<std::string> SplitParams(std::string_view group) {
     if (inArg)
         args.push_back(std::move(current));
     return args;
-}
-
-std::string EncoderPathArg(const std::string& path) {
-    return !path.empty() && path.front() == '-' ? "./" + path : path;
 }
 
 std::vector<std::string> BuildConversionArgs(const ParamGroups& groups, const std::string& inputPath,
