@@ -12,6 +12,7 @@
 #include "AppContext.h"
 #include "Application.h"
 #include "CmdLine.h"
+#include "DesktopSession.h"
 #include "Errors.h"
 #include "FileInfo.h"
 #include "Main.h"
@@ -84,7 +85,8 @@ int main(int argc, char* argv[]) {
     app.setQuitOnLastWindowClosed(false);
 
     cw::AppContext ctx;
-    cw::QtUiServices ui;
+    cw::DesktopSession desktop;
+    cw::QtUiServices ui(&desktop);
     ctx.Ui = &ui;
     ctx.DecimalSep = cw::LocaleDecimalSeparator();
     ctx.LocalePolish = cw::SystemLocaleIsPolish();
@@ -102,6 +104,7 @@ int main(int argc, char* argv[]) {
     ctx.Errors = new cw::TFormErrors(ctx, &main);
     ctx.CmdLine = new cw::TFormCmdLine(ctx, &main);
 
+    cw::ConnectDesktopSession(main, desktop);
     RouteTerminationSignals(&main);
     main.show();
     QTimer::singleShot(0, &main, [&main] { WriteTestReport(main, main.Files(), nullptr, false); });

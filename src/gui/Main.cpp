@@ -532,6 +532,12 @@ QTableView* TFormMain::ListView() {
 QSystemTrayIcon* TFormMain::TrayIcon() {
     return ti;
 }
+bool TFormMain::ShowTrayMessage(const QString& title, const QString& text) {
+    if (!ti)
+        return false;
+    ti->showMessage(title, text, QSystemTrayIcon::Information);
+    return true;
+}
 QMenu* TFormMain::TrayMenu() {
     return popTi;
 }

@@ -76,6 +76,8 @@ public:
     bool HasTrayIcon() const { return ti != nullptr; }
     QSystemTrayIcon* TrayIcon();
     QMenu* TrayMenu();
+    // A balloon from the tray icon; false where there is no tray.
+    bool ShowTrayMessage(const QString& title, const QString& text);
     QMenu* ListMenu();
     QList<QAction*> AllActions() const { return actions_; }
     bool BottomPanelVisible() const;
@@ -203,6 +205,10 @@ signals:
     void formClosed();
     // Local files dropped on the window, just before they go to HandleDroppedFiles.
     void filesDropped(const QStringList& paths);
+    // A conversion run has begun converting `files` files (not a script export).
+    void runStarted(int files);
+    // That run is over; `summary` is its final status.
+    void runEnded(const QString& summary, bool aborted);
 
 private:
     void FormCreate(const QStringList& arguments);

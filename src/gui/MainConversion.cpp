@@ -39,6 +39,11 @@ public:
             main_->FilesModel()->SetStatus(row, Q(status));
     }
     void ShowProgressWindow() override {
+        // Shown once per run, when the first file is about to start.
+        if (!started_ && main_) {
+            started_ = true;
+            emit main_->runStarted(ctx_.Conversion.FileCount);
+        }
         if (ctx_.Progress) {
             ctx_.Progress->show();
             ctx_.Progress->raise();
@@ -57,6 +62,7 @@ public:
             ctx_.Progress->SetOutputFile(Q(path));
     }
     void SetStatus(const std::string& status) override {
+        lastStatus_ = status;
         if (ctx_.Progress)
             ctx_.Progress->SetStatus(Q(status));
     }
@@ -110,9 +116,14 @@ public:
             ctx_.Ui->Warning(main_, Q(text));
     }
 
+    bool Started() const { return started_; }
+    const std::string& LastStatus() const { return lastStatus_; }
+
 private:
     QPointer<TFormMain> main_;
     AppContext& ctx_;
+    bool started_ = false;
+    std::string lastStatus_;
 };
 
 // Warnings of the argument builder outside a run.
@@ -158,10 +169,14 @@ void TFormMain::actConvertExecute() {
     try {
         result = driver.Run(rq);
     } catch (...) {
+        if (view.Started())
+            emit runEnded(QString(), true);
         if (std::exchange(ctx_.Conversion.CloseAfterRun, false))
             close();
         throw;
     }
+    if (view.Started())
+        emit runEnded(Q(view.LastStatus()), result.Aborted);
     if (std::exchange(ctx_.Conversion.CloseAfterRun, false)) {
         close();
         return;
