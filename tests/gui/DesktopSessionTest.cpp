@@ -28,7 +28,7 @@
 #include "Main.h"
 #include "Progress.h"
 #include "support/FakeUiServices.h"
-#include "support/ProgramWindows.h"
+#include "support/RunningProgram.h"
 
 using namespace cw;
 
@@ -141,15 +141,6 @@ bool StillOpen(int readEnd) {
     return ::poll(&p, 1, 0) == 0;
 }
 
-// Power-off goes to the desktop session as in the program; the rest is faked.
-struct DesktopUi : test::FakeUiServices {
-    DesktopSession* desktop = nullptr;
-    bool PowerOff() override {
-        ++powerOffCalls;
-        return desktop->PowerOff();
-    }
-};
-
 } // namespace
 
 class DesktopSessionTest : public QObject {
@@ -200,7 +191,7 @@ private slots:
     }
 
     void runHoldsTheLockAndAnnouncesItsEndWhenNobodyLooks() {
-        test::ProgramWindows program(QStringLiteral(FAKE_ENCODER_PATH));
+        test::RunningProgram program(QStringLiteral(FAKE_ENCODER_PATH));
         DesktopSession desktop({address_, address_});
         program.Start();
         for (const char* name : {"one.avi", "two.avi"}) {
@@ -211,7 +202,7 @@ private slots:
         // Looked at just before the session hears of the run's end.
         bool heldAtEnd = false;
         bool openAtEnd = false;
-        QObject::connect(program.main.get(), &TFormMain::runEnded, [&] {
+        QObject::connect(program.main, &TFormMain::runEnded, [&] {
             heldAtEnd = desktop.HoldsSleepLock();
             const auto locks = login_->Locks();
             openAtEnd = !locks.isEmpty() && StillOpen(locks.last().readEnd);
@@ -222,7 +213,7 @@ private slots:
 
         // 1. The user watches the program: the lock comes and goes, nothing is announced.
         program.main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(program.main.get()));
+        QVERIFY(QTest::qWaitForWindowActive(program.main));
         program.main->actConvert->trigger();
         QCOMPARE(login_->Locks().size(), locksBefore + 1);
         const FakeLogin::Lock first = login_->Locks().last();
@@ -240,7 +231,7 @@ private slots:
         // 2. Another window is in front when the run ends: the summary is announced.
         QWidget elsewhere;
         elsewhere.resize(200, 100);
-        QObject::connect(program.main.get(), &TFormMain::runStarted, &elsewhere, [&elsewhere] {
+        QObject::connect(program.main, &TFormMain::runStarted, &elsewhere, [&elsewhere] {
             // After the progress window has come up.
             QTimer::singleShot(0, &elsewhere, [&elsewhere] {
                 elsewhere.show();
@@ -260,7 +251,7 @@ private slots:
     }
 
     void abortedRunGivesTheLockBackAndAnnouncesNothing() {
-        test::ProgramWindows program(QStringLiteral(FAKE_ENCODER_PATH));
+        test::RunningProgram program(QStringLiteral(FAKE_ENCODER_PATH));
         DesktopSession desktop({address_, address_});
         const QString clip = program.dir.filePath(QStringLiteral("clip.avi"));
         QFile(clip).open(QIODevice::WriteOnly);
@@ -271,8 +262,8 @@ private slots:
         elsewhere.activateWindow();
         const int locksBefore = login_->Locks().size();
         const int notesBefore = notifications_->Notes().size();
-        QObject::connect(program.main.get(), &TFormMain::runStarted, program.main.get(), [&] {
-            QTimer::singleShot(300, program.progress.get(), [&] {
+        QObject::connect(program.main, &TFormMain::runStarted, program.main, [&] {
+            QTimer::singleShot(300, program.progress, [&] {
                 QVERIFY(desktop.HoldsSleepLock());
                 program.progress->actAbortExecute();
             });
@@ -327,19 +318,18 @@ private slots:
         // Through the window: the after-conversion choice.
         {
             DesktopSession desktop({address_, address_});
-            DesktopUi ui;
-            ui.desktop = &desktop;
-            test::ProgramWindows program(QStringLiteral(FAKE_ENCODER_PATH));
-            program.ctx.Ui = &ui;
+            test::RunningProgram program(QStringLiteral(FAKE_ENCODER_PATH));
+            // Power-off goes to the desktop session as in the program.
+            program.ui.powerOffAnswer = [&desktop] { return desktop.PowerOff(); };
             const QString clip = program.dir.filePath(QStringLiteral("clip.avi"));
             QFile(clip).open(QIODevice::WriteOnly);
             program.Start({clip});
             ConnectDesktopSession(*program.main, desktop);
             program.main->SetAfterConversionIndex(2);
             const int before = login_->PowerOffs().size();
-            QSignalSpy closed(program.main.get(), &TFormMain::formClosed);
+            QSignalSpy closed(program.main, &TFormMain::formClosed);
             program.main->actConvert->trigger();
-            QCOMPARE(ui.powerOffCalls, 1);
+            QCOMPARE(program.ui.powerOffCalls, 1);
             QCOMPARE(login_->PowerOffs().mid(before), QList<bool>{true});
             QCOMPARE(closed.count(), 1);
             // The lock is gone before the machine is asked to go down.
