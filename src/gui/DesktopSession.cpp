@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>

@@ -214,7 +214,7 @@ private slots:
         // 1. The user watches the program: the lock comes and goes, nothing is announced.
         program.main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(program.main));
-        program.main->actConvert->trigger();
+        test::Action(*program.main, "actConvert")->trigger();
         QCOMPARE(login_->Locks().size(), locksBefore + 1);
         const FakeLogin::Lock first = login_->Locks().last();
         QCOMPARE(first.args,
@@ -239,7 +239,7 @@ private slots:
                 QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
             });
         });
-        program.main->actConvert->trigger();
+        test::Action(*program.main, "actConvert")->trigger();
         QCOMPARE(login_->Locks().size(), locksBefore + 2);
         QVERIFY(ReachesEof(login_->Locks().last().readEnd, 10000));
         QTRY_COMPARE_WITH_TIMEOUT(notifications_->Notes().size(), notesBefore + 1, 10000);
@@ -268,7 +268,7 @@ private slots:
                 program.progress->actAbortExecute();
             });
         });
-        program.main->actConvert->trigger();
+        test::Action(*program.main, "actConvert")->trigger();
         QCOMPARE(QString::fromStdString(program.main->Files().Row(0).Rec.Status), QStringLiteral("Aborted"));
         QCOMPARE(login_->Locks().size(), locksBefore + 1);
         QVERIFY(ReachesEof(login_->Locks().last().readEnd, 10000));
@@ -328,7 +328,7 @@ private slots:
             program.main->SetAfterConversionIndex(2);
             const int before = login_->PowerOffs().size();
             QSignalSpy closed(program.main, &TFormMain::formClosed);
-            program.main->actConvert->trigger();
+            test::Action(*program.main, "actConvert")->trigger();
             QCOMPARE(program.ui.powerOffCalls, 1);
             QCOMPARE(login_->PowerOffs().mid(before), QList<bool>{true});
             QCOMPARE(closed.count(), 1);
