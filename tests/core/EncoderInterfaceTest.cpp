@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 
 #include "conversion/EncoderInterface.h"
-#include "integration/support/ScratchDir.h"
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
 
-std::string MakeScript(const test::ScratchDir& dir, const std::string& name, const std::string& body) {
+std::string MakeScript(const test::TempDir& dir, const std::string& name, const std::string& body) {
     const std::string path = dir.Write(name, "#!/bin/sh\n" + body);
     ::chmod(path.c_str(), 0755);
     return path;
@@ -47,6 +47,11 @@ TEST(EncoderInterface, DetectDialectFromVersionOutput) {
          "ffmpeg version N-35000-g1234\n  libavcodec     53. 35. 0 / 53. 35. 0\n", EncoderDialect::Modern},
         {"release tag n4.4", "ffmpeg version n4.4 Copyright\nlibavcodec     58.134.100\n",
          EncoderDialect::Modern},
+        {"static 2018 git build (FFmpeg 4.1)",
+         "ffmpeg version N-47683-g0e8eb07980-static Copyright (c) 2000-2018 the FFmpeg developers\n"
+         "built with gcc 6.3.0 (Debian 6.3.0-18+deb9u1) 20170516\n"
+         "libavutil      56. 24.101 / 56. 24.101\nlibavcodec     58. 42.100 / 58. 42.100\n",
+         EncoderDialect::Modern},
         {"empty output", "", EncoderDialect::Modern},
         {"garbage", "\x01\x02 not an encoder\n%%%\n", EncoderDialect::Modern},
         {"libavcodec without a number", "ffmpeg version X\nlibavcodec unknown\n", EncoderDialect::Modern},
@@ -70,7 +75,7 @@ TEST(EncoderInterface, DialectSettingText) {
 }
 
 TEST(EncoderInterface, ResolveDialectReadsEachEncoderFileOnce) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::string encoder = dir.Write("ffmpeg", "first build");
     int reads = 0;
     std::string answer = "FFmpeg version SVN-r14768\n";
@@ -105,7 +110,7 @@ TEST(EncoderInterface, ResolveDialectReadsEachEncoderFileOnce) {
 }
 
 TEST(EncoderInterface, ResolveDialectWithoutAnEncoder) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     int reads = 0;
     const auto reader = [&](const std::string&) {
         ++reads;
@@ -130,7 +135,7 @@ TEST(EncoderInterface, ReadEncoderVersionRunsTheProgram) {
     EXPECT_EQ(DetectDialect(real), EncoderDialect::Modern);
     EXPECT_EQ(ResolveDialect(FFMPEG_PATH, DialectSetting::Auto, ReadEncoderVersion), EncoderDialect::Modern);
 
-    test::ScratchDir dir;
+    test::TempDir dir;
     // Arguments arrive as given, and stderr is read as well as stdout.
     const std::string old =
         MakeScript(dir, "old ffmpeg",

@@ -97,27 +97,6 @@ constexpr DialectTokens kModernTokens{"-c:v libx264 -profile:v baseline -pix_fmt
 
 } // namespace
 
-const char* DialectSettingToText(DialectSetting setting) {
-    switch (setting) {
-    case DialectSetting::Legacy:
-        return "legacy";
-    case DialectSetting::Modern:
-        return "modern";
-    case DialectSetting::Auto:
-        break;
-    }
-    return "auto";
-}
-
-DialectSetting DialectSettingFromText(std::string_view text) {
-    const std::string value = Trim(text);
-    if (SameText(value, "legacy"))
-        return DialectSetting::Legacy;
-    if (SameText(value, "modern"))
-        return DialectSetting::Modern;
-    return DialectSetting::Auto;
-}
-
 EncoderDialect DetectDialect(std::string_view versionOutput) {
     const std::vector<std::string> lines = SplitLines(versionOutput);
     if (lines.empty())
@@ -194,6 +173,10 @@ const DialectTokens& TokensFor(EncoderDialect dialect) {
 std::string VolumeOption(EncoderDialect dialect, int position) {
     if (dialect == EncoderDialect::Legacy)
         return " -vol " + std::to_string(RoundHalfEven(position * 256.0 / 100.0));
+    return " -af " + VolumeFilter(position);
+}
+
+std::string VolumeFilter(int position) {
     // position / 100 with a full stop whatever the locale: 150 -> 1.5, 33 -> 0.33, 200 -> 2.
     const int magnitude = position < 0 ? -position : position;
     std::string value = (position < 0 ? "-" : "") + std::to_string(magnitude / 100);
@@ -204,7 +187,7 @@ std::string VolumeOption(EncoderDialect dialect, int position) {
         if (hundredths % 10 != 0)
             value += static_cast<char>('0' + hundredths % 10);
     }
-    return " -af volume=" + value;
+    return "volume=" + value;
 }
 
 std::string CropOptions(EncoderDialect dialect, int top, int bottom, int left, int right) {

@@ -2,10 +2,32 @@
 
 #include <algorithm>
 
+#include "support/TL_Strings.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_System.h"
 
 namespace cw {
+
+const char* DialectSettingToText(DialectSetting setting) {
+    switch (setting) {
+    case DialectSetting::Legacy:
+        return "legacy";
+    case DialectSetting::Modern:
+        return "modern";
+    case DialectSetting::Auto:
+        break;
+    }
+    return "auto";
+}
+
+DialectSetting DialectSettingFromText(std::string_view text) {
+    const std::string value = Trim(text);
+    if (SameText(value, "legacy"))
+        return DialectSetting::Legacy;
+    if (SameText(value, "modern"))
+        return DialectSetting::Modern;
+    return DialectSetting::Auto;
+}
 
 std::string GetProgramPath() { return RunningProgramPath(); }
 

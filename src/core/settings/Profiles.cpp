@@ -1,9 +1,9 @@
 #include "settings/Profiles.h"
 
-#include "conversion/ArgumentBuilder.h"
 #include "text/LangProfiles.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
+#include "support/TL_System.h"
 #include "support/TL_Strings.h"
 
 #include <algorithm>
@@ -37,11 +37,7 @@ int ListIndex(int32_t value, int count) {
 
 std::string JoinAdditionalParams(const std::vector<std::string>& lines) {
     // The additional parameter group of the command line, trimmed.
-    EncoderSettings settings;
-    settings.AdditionalParams = lines;
-    BuilderInput in;
-    in.Settings = &settings;
-    return Trim(GetAdditionalParamsStr(in));
+    return Trim(JoinMemoLines(lines));
 }
 
 void SaveProfile(const std::string& fileName, const EncoderSettings& s) {
@@ -147,9 +143,9 @@ std::vector<TProfileEntry> GetProfiles(const std::string& profilesDir, const std
                                        const ProfileNameLess& less) {
     std::vector<std::string> paths;
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(profilesDir, ec);
+    for (auto it = std::filesystem::directory_iterator(FsPath(profilesDir), ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = FsPathText(it->path().filename());
         if (name.size() < 4 || LowerCase(std::string_view(name).substr(name.size() - 4)) != ".ini")
             continue;
         std::error_code typeError;

@@ -21,8 +21,10 @@ bool IsPathSeparator(char c);
 // on Windows "C:\x" and "\\server\share").
 bool IsAbsolutePath(const std::string& path);
 
-// A std::filesystem path for a UTF-8 text.
+// A std::filesystem path for a UTF-8 text, and back (a narrow path text is
+// in the ANSI code page on Windows).
 std::filesystem::path FsPath(const std::string& utf8);
+std::string FsPathText(const std::filesystem::path& path);
 
 // The environment variable's value, empty when it is unset.
 std::string GetEnvVar(const char* name);
@@ -63,7 +65,10 @@ std::string RunningProgramPath();
 // ANSI code page's text, so they are taken from the wide command line there).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Asks the system to power off; false when it refuses.
+#ifdef _WIN32
+// Asks Windows to power off (ExitWindowsEx with the shutdown privilege);
+// false when it refuses. On Linux the window layer asks the login manager.
 bool PowerOffSystem();
+#endif
 
 } // namespace cw

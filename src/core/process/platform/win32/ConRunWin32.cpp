@@ -1,12 +1,12 @@
 #include "process/ConRun.h"
 
-#include "process/LineAssembler.h"
 #include "process/platform/win32/Jobs.h"
 #include "support/platform/win32/WinText.h"
 
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace cw {
 namespace {
@@ -25,7 +25,7 @@ std::map<DWORD, HANDLE>& JobTable() {
 }
 
 // Inheritable handles exist only while one program is being started, so that a
-// run on another thread never hands our pipe to its own program as well.
+// program started on another thread never gets our pipe as well.
 std::mutex& StartMutex() {
     static std::mutex m;
     return m;
@@ -58,12 +58,13 @@ void AppendQuoted(std::wstring& line, const std::wstring& arg) {
 struct Started {
     Handle process;
     Handle job;
+    Handle readEnd;
     DWORD pid = 0;
 };
 
-Started Start(const std::string& exePath, const std::vector<std::string>& args, Handle& readEnd) {
-    // The program path must name the file itself: no search on PATH, no
-    // appended ".exe", and never a command interpreter.
+Started Start(const std::string& exePath, const std::vector<std::string>& args) {
+    // The program path names the file itself: no search on PATH, no
+    // appended ".exe", and never a command interpreter in between.
     const std::wstring app = win::FilePath(exePath);
     std::wstring cmd;
     AppendQuoted(cmd, win::Widen(exePath));
@@ -72,13 +73,14 @@ Started Start(const std::string& exePath, const std::vector<std::string>& args, 
         AppendQuoted(cmd, win::Widen(a));
     }
 
+    Started s;
     std::lock_guard lock(StartMutex());
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE r = nullptr;
     HANDLE w = nullptr;
     if (!::CreatePipe(&r, &w, &inherit, 0))
         win::ThrowLastError("CreatePipe");
-    readEnd.Reset(r);
+    s.readEnd.Reset(r);
     Handle writeEnd(w);
     if (!::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0))
         win::ThrowLastError("SetHandleInformation");
@@ -120,23 +122,16 @@ Started Start(const std::string& exePath, const std::vector<std::string>& args, 
         ::SetLastError(startError);
         win::ThrowLastError("Cannot start " + exePath);
     }
-    Started s;
     s.process.Reset(pi.hProcess);
     Handle thread(pi.hThread);
     s.pid = pi.dwProcessId;
-    // The job holds the program and everything it starts; a program that
-    // cannot be put in one (a job of ours that forbids it) runs without.
+    // The job stands for the process group: it holds the program and all it
+    // starts. A program that cannot be put in one runs without.
     s.job.Reset(::CreateJobObjectW(nullptr, nullptr));
     if (s.job.Valid() && !::AssignProcessToJobObject(s.job.Get(), s.process.Get()))
         s.job.Reset();
     ::ResumeThread(thread.Get());
     return s;
-}
-
-void EndRun(const Started& s) {
-    if (!cw::win::TerminateJobOf(s.pid, 1))
-        ::TerminateProcess(s.process.Get(), 1);
-    ::WaitForSingleObject(s.process.Get(), 5000);
 }
 
 } // namespace
@@ -161,78 +156,157 @@ bool TerminateJobOf(DWORD pid, UINT exitCode) {
 
 } // namespace win
 
+ConsoleProcess::ConsoleProcess(const std::string& exePath, const std::vector<std::string>& args,
+                               LineList* lines, LineAssembler::LineSink onLine)
+    : assembler_(lines, std::move(onLine)) {
+    Started s = Start(exePath, args);
+    pid_ = static_cast<int>(s.pid);
+    readFd_ = 0;
+    readPipe_ = s.readEnd.Release();
+    process_ = s.process.Release();
+    job_ = s.job.Release();
+    if (job_ != nullptr)
+        win::RegisterJob(s.pid, job_);
+}
+
+ConsoleProcess::~ConsoleProcess() {
+    if (!reaped_)
+        EndAndReap(kAbortEnd);
+    EndOutput();
+    if (job_ != nullptr) {
+        win::UnregisterJob(static_cast<DWORD>(pid_));
+        ::CloseHandle(job_);
+    }
+    ::CloseHandle(process_);
+}
+
+void ConsoleProcess::EndOutput() {
+    if (readFd_ >= 0) {
+        ::CloseHandle(readPipe_);
+        readPipe_ = nullptr;
+        readFd_ = -1;
+        exitDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
+    }
+}
+
+bool ConsoleProcess::ReadIfAny() {
+    if (readFd_ < 0)
+        return false;
+    // Anonymous pipes cannot be waited on: look first, then read what is there.
+    DWORD available = 0;
+    if (!::PeekNamedPipe(readPipe_, nullptr, 0, nullptr, &available, nullptr)) {
+        EndOutput(); // the output has ended
+        return true;
+    }
+    if (available == 0)
+        return false;
+    thread_local std::string buffer(kReadBufferSize, '\0');
+    const DWORD want = available < kReadBufferSize ? available : static_cast<DWORD>(kReadBufferSize);
+    DWORD n = 0;
+    if (!::ReadFile(readPipe_, buffer.data(), want, &n, nullptr) || n == 0) {
+        EndOutput();
+        return true;
+    }
+    assembler_.Feed(std::string_view(buffer.data(), n));
+    return true;
+}
+
+void ConsoleProcess::ReadAvailable() { ReadIfAny(); }
+
+bool ConsoleProcess::TryFinish() {
+    if (finished_)
+        return true;
+    if (readFd_ >= 0)
+        return false;
+    if (!reaped_) {
+        if (::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
+            DWORD code = kStillRunning;
+            if (::GetExitCodeProcess(process_, &code))
+                exitCode_ = code;
+            reaped_ = true;
+        } else if (std::chrono::steady_clock::now() >= exitDeadline_) {
+            // It closed its output but will not end: it and all it started go.
+            Signal(SIGKILL);
+            reaped_ = true;
+        } else {
+            return false;
+        }
+    }
+    finished_ = true;
+    assembler_.Finish();
+    return true;
+}
+
+void ConsoleProcess::Signal(int) {
+    // Windows has no request to stop for a program without a console: the
+    // whole job ends at once, with the exit code TerminateApp has always used.
+    if (reaped_)
+        return;
+    if (job_ == nullptr || !::TerminateJobObject(job_, 1))
+        ::TerminateProcess(process_, 1);
+}
+
+void ConsoleProcess::EndAndReap(EscalationPolicy) {
+    if (reaped_)
+        return;
+    Signal(SIGKILL);
+    if (::WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0) {
+        DWORD code = kStillRunning;
+        if (::GetExitCodeProcess(process_, &code))
+            exitCode_ = code;
+    }
+    reaped_ = true;
+}
+
+void PollOutputs(const std::vector<ConsoleProcess*>& processes, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        bool progress = false;
+        bool waitingForExit = false;
+        for (ConsoleProcess* p : processes) {
+            if (p->Finished())
+                continue;
+            if (p->OutputFd() >= 0)
+                progress = p->ReadIfAny() || progress;
+            else
+                waitingForExit = true;
+        }
+        for (ConsoleProcess* p : processes)
+            if (!p->Finished() && p->OutputFd() < 0)
+                progress = p->TryFinish() || progress;
+        if (progress || Clock::now() >= deadline)
+            return;
+        ::Sleep(2);
+        // A program whose output has ended is looked at every few milliseconds.
+        if (waitingForExit)
+            return;
+    }
+}
+
 uint32_t RunConsoleApp(const std::string& exePath, const std::vector<std::string>& args, LineList* lines,
                        const TConsoleLineEvent& onLine, const IdleEvent& onIdle) {
-    Handle readEnd;
-    Started s = Start(exePath, args, readEnd);
-    if (s.job.Valid())
-        win::RegisterJob(s.pid, s.job.Get());
-    struct Unregister {
-        DWORD pid;
-        ~Unregister() { win::UnregisterJob(pid); }
-    } unregister{s.pid};
-
     auto lastCallback = Clock::now();
     const auto idleInterval = std::chrono::milliseconds(kIdleIntervalMs);
-    auto idleIfDue = [&] {
-        if (onIdle && Clock::now() - lastCallback >= idleInterval) {
-            lastCallback = Clock::now();
-            onIdle();
-        }
-    };
-    LineAssembler assembler(lines, [&](const std::string& line) {
+    int pid = 0;
+    ConsoleProcess process(exePath, args, lines, [&](const std::string& line) {
         lastCallback = Clock::now();
         if (onLine)
-            onLine(static_cast<int>(s.pid), line);
+            onLine(pid, line);
     });
-
-    uint32_t exitCode = kStillRunning;
+    pid = process.Pid();
     try {
-        std::string buffer(kReadBufferSize, '\0');
-        for (;;) {
-            // Anonymous pipes cannot be waited on: look, then read what is there.
-            DWORD available = 0;
-            if (!::PeekNamedPipe(readEnd.Get(), nullptr, 0, nullptr, &available, nullptr))
-                break; // the output has ended
-            if (available == 0) {
-                ::Sleep(2);
-                idleIfDue();
-                continue;
+        while (!process.Finished()) {
+            PollOutputs({&process}, kIdleIntervalMs);
+            if (onIdle && Clock::now() - lastCallback >= idleInterval) {
+                lastCallback = Clock::now();
+                onIdle();
             }
-            DWORD n = 0;
-            const DWORD want = available < kReadBufferSize ? available : static_cast<DWORD>(kReadBufferSize);
-            if (!::ReadFile(readEnd.Get(), buffer.data(), want, &n, nullptr) || n == 0)
-                break;
-            assembler.Feed(std::string_view(buffer.data(), n));
-            idleIfDue();
-        }
-        readEnd.Reset();
-
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kExitWaitMs);
-        for (;;) {
-            const DWORD r = ::WaitForSingleObject(s.process.Get(), 10);
-            if (r == WAIT_OBJECT_0) {
-                DWORD code = kStillRunning;
-                if (::GetExitCodeProcess(s.process.Get(), &code))
-                    exitCode = code;
-                break;
-            }
-            if (r != WAIT_TIMEOUT)
-                break;
-            if (Clock::now() >= deadline) {
-                // It closed its output but will not end: end it and whatever it started.
-                EndRun(s);
-                break;
-            }
-            idleIfDue();
         }
     } catch (...) {
-        readEnd.Reset();
-        EndRun(s);
+        process.EndAndReap(kOrderlyEnd);
         throw;
     }
-    assembler.Finish();
-    return exitCode;
+    return process.ExitCode();
 }
 
 } // namespace cw

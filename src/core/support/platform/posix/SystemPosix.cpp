@@ -1,17 +1,12 @@
 #include "support/TL_System.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/TL_FileSystem.h"
-
-extern char** environ;
 
 namespace cw {
 
@@ -20,6 +15,8 @@ bool IsPathSeparator(char c) { return c == '/'; }
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
 std::filesystem::path FsPath(const std::string& utf8) { return std::filesystem::path(utf8); }
+
+std::string FsPathText(const std::filesystem::path& path) { return path.string(); }
 
 std::string GetEnvVar(const char* name) {
     const char* value = std::getenv(name);
@@ -82,20 +79,6 @@ std::string RunningProgramPath() {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
-}
-
-bool PowerOffSystem() {
-    // systemd-logind decides whether this user may; no shell in between.
-    const char* argv[] = {"systemctl", "poweroff", nullptr};
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, "systemctl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace cw

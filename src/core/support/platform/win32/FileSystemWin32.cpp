@@ -203,8 +203,18 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
+std::string EncoderPathArg(const std::string& path) {
+    return !path.empty() && path.front() == '-' ? ".\\" + path : path;
+}
+
+bool SomethingExists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
 std::string GetUniqueFileName(const std::string& path, std::string_view separator, int digits) {
-    auto taken = [](const std::string& p) { return Attributes(p) != INVALID_FILE_ATTRIBUTES; };
+    return GetUniqueFileName(path, separator, digits, SomethingExists);
+}
+
+std::string GetUniqueFileName(const std::string& path, std::string_view separator, int digits,
+                              const std::function<bool(const std::string&)>& taken) {
     if (!taken(path))
         return path;
     const std::string ext = ExtractFileExt(path);

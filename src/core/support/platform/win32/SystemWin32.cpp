@@ -26,6 +26,8 @@ bool IsAbsolutePath(const std::string& path) {
 
 std::filesystem::path FsPath(const std::string& utf8) { return std::filesystem::path(win::Widen(utf8)); }
 
+std::string FsPathText(const std::filesystem::path& path) { return win::Narrow(path.native()); }
+
 std::string GetEnvVar(const char* name) {
     const std::wstring wname = win::Widen(name);
     const DWORD n = ::GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
