@@ -4,7 +4,7 @@
 set -eu
 version=4.1.0
 cache=${CLIPWRIGHT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/clipwright}
-dir=$cache/ffmpeg-win32-x64-$version
+dir=$cache/encoders/ffmpeg-4.1-win32
 if [ ! -s "$dir/ffmpeg.exe" ]; then
   command -v npm >/dev/null || { echo "npm is needed to fetch ffmpeg.exe" >&2; exit 1; }
   tmp=$(mktemp -d)

@@ -3,7 +3,8 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev \
-ffmpeg xvfb xauth fonts-dejavu-core desktop-file-utils locales xdotool dbus-daemon"
+ffmpeg xvfb xauth fonts-dejavu-core desktop-file-utils locales xdotool dbus-daemon \
+g++-mingw-w64-x86-64-posix googletest wine wine64"
 
 missing=""
 for p in $PACKAGES; do

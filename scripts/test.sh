@@ -31,4 +31,7 @@ fi
 cmake --build "$asan" --parallel "$jobs" --target core_tests
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -L core -j "$jobs")
+
+echo "== the Windows build under Wine"
+"$top/scripts/test-windows.sh"
 echo "All tests passed."

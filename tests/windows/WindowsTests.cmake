@@ -16,13 +16,27 @@ set(WIN_TEST_DEFINES
   FFPROBE_PATH=""
   CLIPWRIGHT_SOURCE_DIR="${CLIPWRIGHT_WINDOWS_ROOT}${PROJECT_SOURCE_DIR}")
 
-# The core's tests that hold on Windows too. Those left out test POSIX
-# behaviour through POSIX calls of their own (fork, signals, /proc, file
-# modes, symbolic links, /dev/null, "/" roots); the Windows side of the same
-# behaviour is tested in windows/.
+# The core's tests, built for Windows as far as they hold there. Left out,
+# each with its reason (scripts/test-windows.sh prints the "skipped:" lines);
+# windows/ tests the Windows side of the same behaviour.
+# skipped: AppParamsTest, BatchConverterTest, MediaProbeTest, ScriptExportTest: setenv/HOME and POSIX shell-script encoders
+# skipped: ConRunTest, ProcessesTest, ShortcutsTest: fork, signals, /proc, desktop entries (WinRunnerTest, WinFilesTest instead)
+# skipped: the tests in WIN_SKIPPED_CASES: they spell paths with "/" roots and joins, use file modes or symbolic links, or run shell scripts as the encoder
+set(WIN_SKIPPED_CASES
+  ProfilesTest.ProfileListOfTheDirectory ProfilesTest.LongNamesAreCut ProfilesTest.WhatLoadDoesForEachItem
+  ListFilesTest.SavedListLoadsBackAsTheSameRows ListFilesTest.OnlySupportedLinesBecomeRows
+  IniFileTest.SaveKeepsThePermissionsOfTheFile IniFileTest.SaveThroughALinkKeepsTheLink
+  GetUniqueFileName.NumbersFromOneAndNeverCutsLongNumbers BatchPaths.InputPathAndTemporaryName
+  IsSameFile.LinksAndDotsNameTheSameFile WriteFileAtomically.LongNamesAndALinkWhereTheTemporaryFileGoes
+  FileList.SameFileTwiceGivesTwoTickedReadyRows FileList.RowsHoldAbsolutePathsAndTheRootKeepsItsSlash
+  EncoderInterface.ReadEncoderVersionRunsTheProgram AppSettingsTest.EncoderOverride
+  OutputPlanTest.PlanTable OutputPlanTest.OutputDirectoryAndUntickedRows
+  ArgumentBuilder.ModernAssemblySeeksBeforeInputAndKeepsPathsWhole)
 set(WIN_CORE_TESTS)
-foreach(name ArgumentBuilderTest CmdLinePreviewTest DialogFilterTest EnablingRulesTest EncoderSettingsTest
-             ErrorLogTest FileInfoTextTest LineAssemblerTest OutputMonitorTest TL_StringsTest)
+foreach(name AppSettingsTest ArgumentBuilderTest CmdLinePreviewTest DialogFilterTest EnablingRulesTest
+             EncoderInterfaceTest EncoderSettingsTest ErrorLogTest FileInfoTextTest FileListTest FileNamesTest
+             IniFileTest LangDesktopTest LineAssemblerTest ListFilesTest OutputMonitorTest OutputPlanTest
+             ProfilesTest RunSummaryTextTest SourceFitTest TL_StringsTest)
   list(APPEND WIN_CORE_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/core/${name}.cpp)
 endforeach()
 file(GLOB WIN_ONLY_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/*.cpp)
@@ -33,5 +47,6 @@ target_link_libraries(core_tests PRIVATE clipwright_core GTest::gtest GTest::gte
 target_compile_definitions(core_tests PRIVATE ${WIN_TEST_DEFINES})
 add_dependencies(core_tests fake_encoder)
 # One process for the whole program: Wine takes a while to start each one.
-add_test(NAME core_tests COMMAND core_tests)
+list(JOIN WIN_SKIPPED_CASES ":" WIN_SKIP_FILTER)
+add_test(NAME core_tests COMMAND core_tests --gtest_filter=-${WIN_SKIP_FILTER})
 set_tests_properties(core_tests PROPERTIES LABELS windows TIMEOUT 900)

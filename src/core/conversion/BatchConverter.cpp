@@ -245,9 +245,9 @@ std::string TemporaryOutputPath(const std::string& outputPath) {
     constexpr size_t kMaxName = 255;
     const size_t room = kMaxName - std::min(kMaxName, tail.size() + 1);
     const std::string name = "." + CutUtf8(ExtractFileName(outputPath), room) + tail;
-    if (outputPath.find('/') == std::string::npos)
+    if (std::none_of(outputPath.begin(), outputPath.end(), IsPathSeparator))
         return name;
-    return (dir.empty() ? std::string("/") : dir + "/") + name;
+    return dir.empty() ? "/" + name : JoinPath(dir, name);
 }
 
 // The state of one run once its checks have passed: the plan, the encodes

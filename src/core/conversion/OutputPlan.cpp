@@ -49,7 +49,7 @@ void RunSoFar::AddPlanned(const std::string& path) {
 
 PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFar& soFar) {
     const std::string in = RunInputPath(row.Rec);
-    std::string out = policy.OutDirIsInDir ? in : NormalizeDir(policy.OutDir) + "/" + ExtractFileName(in);
+    std::string out = policy.OutDirIsInDir ? in : JoinPath(NormalizeDir(policy.OutDir), ExtractFileName(in));
     out = ChangeFileExt(out, policy.Ext);
     // An output never replaces an input: neither by name nor through a link,
     // "./", ".." or a file system that ignores letter case.

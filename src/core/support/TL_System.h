@@ -66,6 +66,11 @@ std::string RunningProgramPath();
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 #ifdef _WIN32
+// A batch file's text as cmd reads it: in the console's (OEM) code page when
+// every character has a place there, else as UTF-8 with "chcp 65001" right
+// after the first line ("@echo off"), so that cmd switches before any name.
+std::string BatchFileBytes(const std::string& utf8);
+
 // Asks Windows to power off (ExitWindowsEx with the shutdown privilege);
 // false when it refuses. On Linux the window layer asks the login manager.
 bool PowerOffSystem();

@@ -118,6 +118,23 @@ std::vector<std::string> ProgramArguments(int, char**) {
     return args;
 }
 
+std::string BatchFileBytes(const std::string& utf8) {
+    const std::wstring wide = win::Widen(utf8);
+    BOOL lossy = FALSE;
+    const int n = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                        nullptr, 0, nullptr, &lossy);
+    if (!lossy && n > 0) {
+        std::string oem(static_cast<size_t>(n), '\0');
+        ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), oem.data(),
+                              n, nullptr, nullptr);
+        return oem;
+    }
+    const size_t firstLine = utf8.find("\r\n");
+    if (firstLine == std::string::npos)
+        return "chcp 65001 >nul\r\n" + utf8;
+    return utf8.substr(0, firstLine + 2) + "chcp 65001 >nul\r\n" + utf8.substr(firstLine + 2);
+}
+
 bool PowerOffSystem() {
     // Powering off needs the shutdown privilege enabled in our own token.
     HANDLE raw = nullptr;
