@@ -5,16 +5,20 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "AppContext.h"
 #include "Application.h"
+#include "CommandLine.h"
 #include "Main.h"
 #include "ProgramWindows.h"
 #include "Progress.h"
 #include "UiServices.h"
 #include "media/FileList.h"
+#include "text/Lang.h"
+#include "text/LangStart.h"
 
 namespace {
 
@@ -73,7 +77,34 @@ void WriteTestReport(const cw::TFormMain& main, cw::FileList& files, const cw::T
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before the application object: --help, --version and a missing display
+    // end here, without the toolkit's own abort.
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw.append(QString::fromLocal8Bit(argv[i]));
+    const cw::CommandLine early = cw::ParseCommandLine(raw);
+    const cw::Language consoleLang = cw::SystemLocaleIsPolish() ? cw::Language::Polish : cw::Language::English;
+    if (early.Help) {
+        std::fputs(cw::lang_start::usage(consoleLang), stdout);
+        return 0;
+    }
+    if (early.Version) {
+        std::printf("%s\n", cw::kMainCaption);
+        return 0;
+    }
+    const QString platform = early.Platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : early.Platform;
+    if (!cw::DisplayAvailable(platform, [](const char* name) { return qEnvironmentVariable(name); })) {
+        std::fputs(cw::lang_start::noDisplay(consoleLang), stderr);
+        return 1;
+    }
+
     cw::Application app(argc, argv);
+    // The toolkit has taken its own options out of the arguments by now.
+    const cw::CommandLine line = cw::ParseCommandLine(app.arguments().mid(1));
+    if (!line.UnknownOption.isEmpty()) {
+        std::fprintf(stderr, cw::lang_start::unknownOption(consoleLang), qPrintable(line.UnknownOption));
+        return 2;
+    }
     cw::ApplyProgramFont(app);
     // The program ends when the main window closes, not when the last visible
     // window does: the main window may be hidden in the tray.
@@ -84,7 +115,7 @@ int main(int argc, char* argv[]) {
     ctx.DecimalSep = cw::LocaleDecimalSeparator();
     ctx.LocalePolish = cw::SystemLocaleIsPolish();
 
-    cw::ProgramWindows windows(ctx, ui, app.arguments().mid(1));
+    cw::ProgramWindows windows(ctx, ui, line.Files);
     app.SetWindows(&windows);
     cw::TFormMain& main = windows.Main();
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

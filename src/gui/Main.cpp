@@ -141,9 +141,7 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     InitControls();
     // The profile list last: its first two items are in the language just set.
     BuildProfileListAtStart();
-    // The first argument, when it names an existing file; further ones are ignored.
-    if (!arguments.isEmpty() && FileExists(arguments.first().toStdString()))
-        AddToList(arguments.first());
+    AddStartFiles(arguments);
 }
 
 void TFormMain::FormClose() {

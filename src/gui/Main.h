@@ -212,6 +212,8 @@ private:
     void actShowOptionsExecute();
 
     void FormCreate(const QStringList& arguments);
+    // The command line's files in their order: list files load, other existing files are added.
+    void AddStartFiles(const QStringList& arguments);
     void FormClose();
     void BuildToolBar();
     void BuildFileList();

@@ -142,6 +142,22 @@ void TFormMain::actShowOptionsExecute() {
     windows_->Options.activateWindow();
 }
 
+void TFormMain::AddStartFiles(const QStringList& arguments) {
+    for (const QString& name : arguments) {
+        try {
+            if (IsListFileName(S(name)) && FileExists(S(name)))
+                LoadFileList(*this, name);
+            else if (FileExists(S(name)))
+                AddToList(name);
+        } catch (const std::exception& e) {
+            // An unreadable list file: said, and the other arguments still come.
+            ui_.Critical(this, QString::fromUtf8(e.what()));
+        }
+    }
+    RenumLv();
+    InitControls();
+}
+
 void TFormMain::HandleDroppedFiles(const QStringList& paths) {
     QStringList names;
     for (QString name : paths) {
