@@ -12,7 +12,8 @@
 
 namespace cw {
 
-// Exit code of a program that was still running 5000 ms after its output closed.
+// Exit code of a program that was still running 5000 ms after its output
+// closed; the runner has then ended it with its process group.
 inline constexpr uint32_t kStillRunning = 259;
 // A program killed by signal N reports kSignalExitBase + N.
 inline constexpr uint32_t kSignalExitBase = 128;
@@ -32,7 +33,8 @@ using IdleEvent = std::function<void()>;
 // onLine once per completed line and onIdle whenever 50 ms have passed without
 // a callback, also while waiting for the exit. Returns the exit status, 128 + N
 // for a program killed by signal N, or kStillRunning.
-// A program that cannot be started raises std::system_error before any line is
+// The program dies with the thread that started it (also when this process is
+// killed). A program that cannot be started raises std::system_error before any line is
 // reported. When a callback throws, the program's process group is terminated
 // and reaped, and the exception propagates.
 uint32_t RunConsoleApp(const std::string& exePath, const std::vector<std::string>& args, LineList* lines,
