@@ -40,7 +40,9 @@ TLiRec MakeRow(std::string_view fileName, Language lang) {
 std::string RowFullPath(const TLiRec& rec) { return JoinPath(NormalizeDir(rec.Directory), rec.VideoFile); }
 
 bool FileList::AddToList(std::string_view fileName, Language lang) {
-    if (!IsSupportedFile(fileName))
+    // A FIFO, a directory or a device named like a clip is no clip (a FIFO
+    // would block every read of it).
+    if (!IsSupportedFile(fileName) || ExistsButNotRegular(std::string(fileName)))
         return false;
     rows_.push_back(FileRow{MakeRow(fileName, lang), true});
     return true;

@@ -37,7 +37,9 @@ std::string RowFullPath(const TLiRec& rec);
 
 class FileList {
 public:
-    // Admits one file as a new last row, ticked; false when its extension is not supported.
+    // Admits one file as a new last row, ticked; false when its extension is not
+    // supported or something other than a regular file is at the path (a
+    // missing file is admitted).
     bool AddToList(std::string_view fileName, Language lang);
     // Exchanges the four texts of two rows; ticks stay with the positions. Bad indexes are ignored.
     void ReplaceLvItems(int index1, int index2);
