@@ -410,7 +410,7 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
                                      conev, onIdle);
             if (pending || monitor.EchoPending(state_.Lines))
                 push(true);
-            echo = EchoText(state_.Lines);
+            echo = EchoText(state_.Lines, lang);
 
             // The finished file replaces the output; an empty one is dropped, and
             // after a failure or an abort whatever was at the output stays.

@@ -186,7 +186,10 @@ void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, T
         return;
     LineList lines;
     RunConsoleApp(encoderPath, {"-i", EncoderPathArg(fileName)}, &lines, {});
-    ParseMediaInfo(lines.Lines(), info, decimalSep);
+    // A description too long for the list keeps its head, where the duration is.
+    std::vector<std::string> kept = lines.Head();
+    kept.insert(kept.end(), lines.Lines().begin(), lines.Lines().end());
+    ParseMediaInfo(kept, info, decimalSep);
 }
 
 } // namespace cw
