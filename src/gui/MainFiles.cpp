@@ -16,8 +16,8 @@
 #include "media/ListFiles.h"
 #include "media/MediaProbe.h"
 #include "settings/AppParams.h"
-#include "text/LangMain.h"
 #include "support/TL_FileSystem.h"
+#include "text/LangMain.h"
 
 namespace cw {
 
@@ -98,6 +98,10 @@ void TFormMain::actSaveFileListExecute() {
     fileName = WithDefaultExt(fileName, "lst");
     dlgFileListDir = fileName;
     WriteListFile(S(fileName), files_.Rows());
+    // A line break in a name would make its line name other files: that row is left out.
+    for (const std::string& path : RowsListFileCannotHold(files_.Rows()))
+        ctx_.Ui->Warning(this,
+                         Q(std::string(lang_main::msgListCannotHoldRow(ctx_.AppLang)) + "\"" + path + "\""));
 }
 
 void TFormMain::actShowHideFileInfoExecute() {
