@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <string>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,7 +93,9 @@ int main(int argc, char* argv[]) {
     app.SetContext(&ctx);
 
     // The seven windows in their order, each complete before the next.
-    cw::TFormMain main(ctx, app.arguments().mid(1));
+    // The command line as bytes (Qt has taken out its own options): a file
+    // name need not be UTF-8, and a QString would change it.
+    cw::TFormMain main(ctx, std::vector<std::string>(argv + 1, argv + argc));
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The other six windows are created here, in this order, as children of the
     // main window: About, Progress, Options, FileInfo, Errors, CmdLine.

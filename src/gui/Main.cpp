@@ -67,18 +67,31 @@ QIcon ProgramIcon() {
 
 } // namespace
 
-TFormMain::TFormMain(AppContext& ctx, QStringList arguments) : QMainWindow(nullptr), ctx_(ctx) {
+TFormMain::TFormMain(AppContext& ctx, std::vector<std::string> arguments) : QMainWindow(nullptr), ctx_(ctx) {
     setObjectName(QStringLiteral("FormMain"));
     ctx_.Main = this;
     FormCreate(arguments);
 }
+
+namespace {
+
+std::vector<std::string> Utf8Arguments(const QStringList& arguments) {
+    std::vector<std::string> bytes;
+    for (const QString& a : arguments)
+        bytes.push_back(a.toStdString());
+    return bytes;
+}
+
+} // namespace
+
+TFormMain::TFormMain(AppContext& ctx, const QStringList& arguments) : TFormMain(ctx, Utf8Arguments(arguments)) {}
 
 TFormMain::~TFormMain() {
     if (ctx_.Main == this)
         ctx_.Main = nullptr;
 }
 
-void TFormMain::FormCreate(const QStringList& arguments) {
+void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     // 1. The smallest outer size.
     setMinimumSize(600, 400);
     // 2. The desktop-shortcut file name is a constant of the options unit.
@@ -152,8 +165,8 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     // 18. The profile list.
     BuildProfileListAtStart();
     // 19. The first argument, when it names an existing file; further ones are ignored.
-    if (!arguments.isEmpty() && FileExists(arguments.first().toStdString()))
-        AddToList(arguments.first());
+    if (!arguments.empty() && FileExists(arguments.front()))
+        AddToList(arguments.front());
 }
 
 void TFormMain::FormClose() {

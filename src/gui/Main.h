@@ -37,7 +37,9 @@ class ShortcutRouter;
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFormMain(AppContext& ctx, QStringList arguments = {});
+    // The arguments are the command line's bytes: a file name need not be UTF-8.
+    explicit TFormMain(AppContext& ctx, std::vector<std::string> arguments = {});
+    TFormMain(AppContext& ctx, const QStringList& arguments);
     ~TFormMain() override;
 
     AppContext& Context() { return ctx_; }
@@ -56,7 +58,11 @@ public:
     // Admits one file as a new last row, points the video and script dialogs at
     // its directory and applies the enabling rules.
     void AddToList(const QString& fileName);
+    // The same for a name as the file system's bytes (UTF-8 or not).
+    void AddToList(const std::string& fileName);
+    void AddToList(const char* fileName) { AddToList(std::string(fileName)); }
     // Many files at once (a list file): one insertion, the same dialog directories and rules.
+    void AddFilesToList(const std::vector<std::string>& fileNames);
     void AddFilesToList(const QStringList& fileNames);
     void RenumLv();
     void ReplaceLvItems(int index1, int index2);
@@ -205,7 +211,7 @@ signals:
     void filesDropped(const QStringList& paths);
 
 private:
-    void FormCreate(const QStringList& arguments);
+    void FormCreate(const std::vector<std::string>& arguments);
     void FormClose();
     void BuildToolBar();
     void BuildFileList();

@@ -67,12 +67,10 @@ PendingDrops* PendingDropsOf(TFormMain* main) {
     return new PendingDrops(main);
 }
 
-// Appends the files a list file names; the reader's std::system_error reaches the error box.
+// Appends the files a list file names, as the bytes it holds (a name need not
+// be UTF-8); the reader's std::system_error reaches the error box.
 void LoadFileList(TFormMain& main, const QString& fileName) {
-    QStringList paths;
-    for (const std::string& path : ReadListFile(S(fileName)))
-        paths.append(Q(path));
-    main.AddFilesToList(paths);
+    main.AddFilesToList(ReadListFile(S(fileName)));
 }
 
 } // namespace

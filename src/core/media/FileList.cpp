@@ -25,6 +25,11 @@ bool IsSupportedFile(std::string_view fileName) {
     return std::find(exts.begin(), exts.end(), ext) != exts.end();
 }
 
+bool IsAdmissibleFile(std::string_view fileName) {
+    // A FIFO would block every read of it.
+    return IsSupportedFile(fileName) && !ExistsButNotRegular(std::string(fileName));
+}
+
 TLiRec MakeRow(std::string_view fileName, Language lang) {
     const std::string full = ExpandFileName(fileName);
     TLiRec rec;
@@ -40,9 +45,7 @@ TLiRec MakeRow(std::string_view fileName, Language lang) {
 std::string RowFullPath(const TLiRec& rec) { return JoinPath(NormalizeDir(rec.Directory), rec.VideoFile); }
 
 bool FileList::AddToList(std::string_view fileName, Language lang) {
-    // A FIFO, a directory or a device named like a clip is no clip (a FIFO
-    // would block every read of it).
-    if (!IsSupportedFile(fileName) || ExistsButNotRegular(std::string(fileName)))
+    if (!IsAdmissibleFile(fileName))
         return false;
     rows_.push_back(FileRow{MakeRow(fileName, lang), true});
     return true;

@@ -29,6 +29,10 @@ struct FileRow {
 const std::vector<std::string>& SupportedExts();
 // True when the name's extension (after the last "." of the name part) is admitted.
 bool IsSupportedFile(std::string_view fileName);
+// Whether AddToList takes the file: a supported extension, and nothing other
+// than a regular file at the path (a FIFO, a directory or a device named like
+// a clip is none; a missing file is admitted).
+bool IsAdmissibleFile(std::string_view fileName);
 // The row a file would become: absolute path split into name and directory, size text,
 // and the "Ready" status in the given language.
 TLiRec MakeRow(std::string_view fileName, Language lang);
@@ -37,9 +41,7 @@ std::string RowFullPath(const TLiRec& rec);
 
 class FileList {
 public:
-    // Admits one file as a new last row, ticked; false when its extension is not
-    // supported or something other than a regular file is at the path (a
-    // missing file is admitted).
+    // Admits one file as a new last row, ticked; false when IsAdmissibleFile is.
     bool AddToList(std::string_view fileName, Language lang);
     // Exchanges the four texts of two rows; ticks stay with the positions. Bad indexes are ignored.
     void ReplaceLvItems(int index1, int index2);

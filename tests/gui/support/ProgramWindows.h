@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AppContext.h"
 #include "CmdLine.h"
@@ -39,6 +40,13 @@ struct ProgramWindows {
     }
     // Creates and shows the windows, with `arguments` as the program's command line.
     void Start(const QStringList& arguments = {}) {
+        std::vector<std::string> bytes;
+        for (const QString& a : arguments)
+            bytes.push_back(a.toStdString());
+        StartWithBytes(bytes);
+    }
+    // The same with the command line's bytes, which need not be UTF-8.
+    void StartWithBytes(const std::vector<std::string>& arguments) {
         main = std::make_unique<TFormMain>(ctx, arguments);
         progress = std::make_unique<TFormProgress>(ctx, main.get());
         ctx.Progress = progress.get();
