@@ -1,14 +1,17 @@
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
 #include <string>
-#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #include "About.h"
 #include "AppContext.h"
@@ -31,16 +34,33 @@ void OnTerminationSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT close the main window as the user would, so that the
-// closing sequence (settings, last-session profile) still runs at logout.
+// Closes the main window as the user would, so that the closing sequence
+// (aborting a run, settings, last-session profile) still runs; a message box
+// or dialog waiting for an answer is dismissed first, or the close would wait
+// for the user.
+void CloseProgram(QWidget* mainWindow) {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break; // it would not go; the close below still runs
+    }
+    mainWindow->close();
+}
+
+// SIGTERM, SIGINT and SIGHUP (and the session's end) close the program.
 void RouteTerminationSignals(QWidget* mainWindow) {
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, mainWindow,
+                     [mainWindow](QSessionManager&) { CloseProgram(mainWindow); });
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, mainWindow);
     QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [mainWindow] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
-        mainWindow->close();
+        CloseProgram(mainWindow);
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -48,6 +68,7 @@ void RouteTerminationSignals(QWidget* mainWindow) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // Test hook, inert unless CLIPWRIGHT_TEST_REPORT names a file: once the main

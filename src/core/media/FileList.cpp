@@ -1,6 +1,7 @@
 #include "media/FileList.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
@@ -26,8 +27,12 @@ bool IsSupportedFile(std::string_view fileName) {
 }
 
 bool IsAdmissibleFile(std::string_view fileName) {
-    // A FIFO would block every read of it.
-    return IsSupportedFile(fileName) && !ExistsButNotRegular(std::string(fileName));
+    if (!IsSupportedFile(fileName))
+        return false;
+    // A FIFO, a socket or a device would block (or never end) every read of
+    // it. A directory named like a clip is taken like a file: it blocks nothing.
+    struct stat st {};
+    return ::stat(std::string(fileName).c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
 
 TLiRec MakeRow(std::string_view fileName, Language lang) {

@@ -29,9 +29,9 @@ struct FileRow {
 const std::vector<std::string>& SupportedExts();
 // True when the name's extension (after the last "." of the name part) is admitted.
 bool IsSupportedFile(std::string_view fileName);
-// Whether AddToList takes the file: a supported extension, and nothing other
-// than a regular file at the path (a FIFO, a directory or a device named like
-// a clip is none; a missing file is admitted).
+// Whether AddToList takes the file: a supported extension, and no FIFO,
+// socket or device at the path (links followed; a missing file and a
+// directory are admitted).
 bool IsAdmissibleFile(std::string_view fileName);
 // The row a file would become: absolute path split into name and directory, size text,
 // and the "Ready" status in the given language.
