@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "integration/support/ScratchDir.h"
+#include "support/TempDir.h"
 #include "settings/AppParams.h"
 
 namespace cw {
@@ -47,7 +47,7 @@ private:
     std::filesystem::path old_;
 };
 
-std::string MakeExecutable(const test::ScratchDir& dir, const std::string& name, mode_t mode = 0755) {
+std::string MakeExecutable(const test::TempDir& dir, const std::string& name, mode_t mode = 0755) {
     const std::string path = dir.Write(name, "#!/bin/sh\nexit 0\n");
     ::chmod(path.c_str(), mode);
     return path;
@@ -96,8 +96,8 @@ TEST(AppParams, InitAppParamsFillsEveryField) {
 }
 
 TEST(AppParams, DataDirIsTheProgramDirectoryWhenWritable) {
-    test::ScratchDir home;
-    test::ScratchDir app;
+    test::TempDir home;
+    test::TempDir app;
     ScopedEnv homeEnv("HOME", home.Path());
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", home.Path() + "/cfg/");
@@ -121,10 +121,10 @@ TEST(AppParams, DataDirIsTheProgramDirectoryWhenWritable) {
 }
 
 TEST(AppParams, EncoderBesideTheProgramComesFirstThenPath) {
-    test::ScratchDir app;
-    test::ScratchDir bin1;
-    test::ScratchDir bin2;
-    test::ScratchDir cwd;
+    test::TempDir app;
+    test::TempDir bin1;
+    test::TempDir bin2;
+    test::TempDir cwd;
     TAppParams p;
     InitAppParams(p, app.Path(), app.Path());
     ScopedCwd inCwd(cwd.Path());
@@ -151,8 +151,8 @@ TEST(AppParams, EncoderBesideTheProgramComesFirstThenPath) {
 }
 
 TEST(AppParams, EncoderWithDirectoryPartIsUsedAsItStands) {
-    test::ScratchDir app;
-    test::ScratchDir other;
+    test::TempDir app;
+    test::TempDir other;
     TAppParams p;
     InitAppParams(p, app.Path(), app.Path());
     const std::string absolute = MakeExecutable(other, "my-ffmpeg");
@@ -169,7 +169,7 @@ TEST(AppParams, EncoderWithDirectoryPartIsUsedAsItStands) {
 }
 
 TEST(AppParams, SettingsKeyOverridesTheEncoderOnlyWithAnExistingFile) {
-    test::ScratchDir other;
+    test::TempDir other;
     const std::string encoder = MakeExecutable(other, "ffmpeg-7");
     TAppParams p;
     InitAppParams(p, "/opt/cw", "/opt/cw");

@@ -4,7 +4,7 @@
 #include "support/IniFile.h"
 #include "text/LangSettings.h"
 
-#include "TempDirForTests.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
@@ -100,13 +101,12 @@ TEST(ConRunTest, KilledBySignalReports128PlusSignal) {
 }
 
 TEST(ConRunTest, StartFailureRaisesBeforeAnyLine) {
-    char dir[] = "/tmp/conrun_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string notExecutable = std::string(dir) + "/plain.txt";
+    const test::TempDir dir;
+    const std::string notExecutable = dir.File("plain.txt");
     std::ofstream(notExecutable) << "not a program\n";
     chmod(notExecutable.c_str(), 0644);
 
-    for (const std::string& path : {std::string(dir) + "/missing", notExecutable}) {
+    for (const std::string& path : {dir.File("missing"), notExecutable}) {
         SCOPED_TRACE(path);
         const int before = OpenFdCount();
         LineList list;
@@ -122,8 +122,6 @@ TEST(ConRunTest, StartFailureRaisesBeforeAnyLine) {
         EXPECT_TRUE(list.empty());
         EXPECT_EQ(OpenFdCount(), before);
     }
-    unlink(notExecutable.c_str());
-    rmdir(dir);
 }
 
 TEST(ConRunTest, ThrowingCallbackEndsAndReapsTheChild) {

@@ -21,7 +21,7 @@
 #include "Progress.h"
 #include "support/FakeUiServices.h"
 #include "media/FileList.h"
-#include "support/ProgramWindows.h"
+#include "support/RunningProgram.h"
 
 #include <cstdio>
 #include <string>
@@ -29,19 +29,20 @@
 #include <vector>
 
 using namespace cw;
+using namespace cw::test;
 
 namespace {
 
 // The windows of main(), shown and exposed before a test goes on.
-struct Program : test::ProgramWindows {
-    using ProgramWindows::ProgramWindows;
+struct Program : test::RunningProgram {
+    using RunningProgram::RunningProgram;
     void Start(const QStringList& arguments) {
-        ProgramWindows::Start(arguments);
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        RunningProgram::Start(arguments);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
     }
     void StartWithBytes(const std::vector<std::string>& arguments) {
-        ProgramWindows::StartWithBytes(arguments);
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        RunningProgram::StartWithBytes(arguments);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
     }
 };
 
@@ -89,7 +90,7 @@ private slots:
         program.Start({clip});
         QCOMPARE(program.main->Files().Count(), 1);
 
-        QTest::keyClick(program.main.get(), Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(program.main, Qt::Key_E, Qt::ControlModifier);
 
         const QString out = program.dir.filePath(QStringLiteral("my clip.mp4"));
         QVERIFY(QFile::exists(out));
@@ -100,19 +101,19 @@ private slots:
         QCOMPARE(program.progress->lblOutputFile->text(), out);
         QVERIFY(program.progress->isVisible());
         QVERIFY(!program.ctx.Conversion.Converting);
-        QVERIFY(program.main->actConvert->isEnabled());
+        QVERIFY(Action(*program.main, "actConvert")->isEnabled());
         QVERIFY(!program.errors->isVisible());
         // No temporary file is left beside the output.
         QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".part-").size(), 0);
 
         // Escape closes the progress window first; F11 shows and hides the error log.
-        QTest::keyClick(program.main.get(), Qt::Key_Escape);
+        QTest::keyClick(program.main, Qt::Key_Escape);
         QVERIFY(!program.progress->isVisible());
-        QTest::keyClick(program.main.get(), Qt::Key_F11);
+        QTest::keyClick(program.main, Qt::Key_F11);
         QVERIFY(program.errors->isVisible());
-        QTest::keyClick(program.main.get(), Qt::Key_F11);
+        QTest::keyClick(program.main, Qt::Key_F11);
         QVERIFY(!program.errors->isVisible());
-        QTest::keyClick(program.main.get(), Qt::Key_F8);
+        QTest::keyClick(program.main, Qt::Key_F8);
         QVERIFY(program.progress->isVisible());
     }
 
@@ -128,7 +129,7 @@ private slots:
         // Only the screen shows replacement characters.
         QVERIFY(program.main->FilesModel()->index(0, 1).data().toString().contains(QChar(0xFFFD)));
 
-        QTest::keyClick(program.main.get(), Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(program.main, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(QString::fromStdString(program.main->Files().Row(0).Rec.Status), QStringLiteral("Done"));
         struct stat st {};
         QCOMPARE(::stat((dir + "/clip \xff\xfe\xe9.mp4").c_str(), &st), 0);
@@ -136,7 +137,7 @@ private slots:
 
         // Saved and loaded back through a list file: the same bytes.
         program.ui.saveFileNameAnswers << program.dir.filePath(QStringLiteral("list.lst"));
-        program.main->actSaveFileList->trigger();
+        program.main->findChild<QAction*>(QStringLiteral("actSaveFileList"))->trigger();
         QCOMPARE(ReadBytes(dir + "/list.lst"), clip + "\r\n");
         program.main->HandleDroppedFiles({program.dir.filePath(QStringLiteral("list.lst"))});
         QCOMPARE(program.main->Files().Count(), 2);
@@ -152,7 +153,7 @@ private slots:
         // A name without an extension takes the one of the chosen filter.
         program.ui.saveFileNameAnswers << program.dir.filePath(QStringLiteral("convert"));
         program.ui.saveSelectedFilter = QStringLiteral("Shell scripts (*.sh)");
-        program.main->actSaveBAT->trigger();
+        Action(*program.main, "actSaveBAT")->trigger();
         QCOMPARE(program.ui.dialogFilters.last(),
                  QStringLiteral("Batch files (*.bat);;Shell scripts (*.sh)"));
         const QString script = program.dir.filePath(QStringLiteral("convert.sh"));
@@ -166,14 +167,14 @@ private slots:
         QCOMPARE(QString::fromStdString(program.main->Files().Row(0).Rec.Status), QStringLiteral("Ready"));
         QVERIFY(!QFile::exists(program.dir.filePath(QStringLiteral("clip.mp4"))));
         // Cancelling the dialog writes nothing.
-        program.main->actSaveBAT->trigger();
+        Action(*program.main, "actSaveBAT")->trigger();
         QCOMPARE(QDir(program.dir.path()).entryList({"*.sh", "*.bat"}, QDir::Files).size(), 1);
     }
 
     void previewShowsTheParametersOfTheDialectInUse() {
         Program program;
         program.Start({});
-        QTest::keyClick(program.main.get(), Qt::Key_F2);
+        QTest::keyClick(program.main, Qt::Key_F2);
         QVERIFY(program.cmdLine->isVisible());
         QCOMPARE(program.cmdLine->windowTitle(), QStringLiteral("FFmpeg command-line parameters"));
         const QString text = program.cmdLine->me->toPlainText();
@@ -193,8 +194,8 @@ private slots:
         program.Start({clip});
         program.main->SetAfterConversionIndex(2);
         program.ui.powerOffResult = false; // refused: the window closes all the same
-        QSignalSpy closed(program.main.get(), &TFormMain::formClosed);
-        program.main->actConvert->trigger();
+        QSignalSpy closed(program.main, &TFormMain::formClosed);
+        Action(*program.main, "actConvert")->trigger();
         QCOMPARE(program.ui.powerOffCalls, 1);
         QCOMPARE(closed.count(), 1);
     }
@@ -210,15 +211,15 @@ private slots:
         const QString clip = program.dir.filePath(QStringLiteral("clip.avi"));
         QFile(clip).open(QIODevice::WriteOnly);
         program.Start({clip});
-        QSignalSpy closed(program.main.get(), &TFormMain::formClosed);
-        QTimer::singleShot(500, program.main.get(), [&] {
+        QSignalSpy closed(program.main, &TFormMain::formClosed);
+        QTimer::singleShot(500, program.main, [&] {
             QVERIFY(program.ctx.Conversion.Converting);
             program.main->close();
             // Still open: the run has not returned yet.
             QVERIFY(program.main->isVisible());
             QCOMPARE(closed.count(), 0);
         });
-        program.main->actConvert->trigger();
+        Action(*program.main, "actConvert")->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!program.main->isVisible());
         QCOMPARE(QString::fromStdString(program.main->Files().Row(0).Rec.Status), QStringLiteral("Aborted"));

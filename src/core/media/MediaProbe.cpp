@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "conversion/ArgumentBuilder.h"
 #include "process/ConRun.h"
 #include "process/LineList.h"
 #include "support/TL_FileSystem.h"
