@@ -15,6 +15,7 @@
 
 #include "AppContext.h"
 #include "Application.h"
+#include "DesktopSession.h"
 #include "Main.h"
 #include "ProgramWindows.h"
 #include "Progress.h"
@@ -103,7 +104,8 @@ int main(int argc, char* argv[]) {
     app.setQuitOnLastWindowClosed(false);
 
     cw::AppContext ctx;
-    cw::QtUiServices ui;
+    cw::DesktopSession desktop;
+    cw::QtUiServices ui(&desktop);
     ctx.DecimalSep = cw::LocaleDecimalSeparator();
     ctx.LocalePolish = cw::SystemLocaleIsPolish();
 
@@ -114,6 +116,7 @@ int main(int argc, char* argv[]) {
     cw::TFormMain& main = windows.Main();
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
+    cw::ConnectDesktopSession(main, desktop);
     RouteTerminationSignals(&main);
     main.show();
     QTimer::singleShot(0, &main, [&windows] {
