@@ -2,38 +2,38 @@
 
 namespace cw {
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     bool filesOnly = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (filesOnly || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
-            if (!a.isEmpty())
-                line.Files.append(a);
-        } else if (a == QLatin1String("--")) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (filesOnly || a.empty() || a[0] != '-' || a == "-") {
+            if (!a.empty())
+                line.Files.push_back(a);
+        } else if (a == "--") {
             filesOnly = true;
-        } else if (a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("-help")) {
+        } else if (a == "-h" || a == "--help" || a == "-help") {
             line.Help = true;
-        } else if (a == QLatin1String("-v") || a == QLatin1String("--version") || a == QLatin1String("-version")) {
+        } else if (a == "-v" || a == "--version" || a == "-version") {
             line.Version = true;
-        } else if ((a == QLatin1String("-platform") || a == QLatin1String("--platform")) && i + 1 < arguments.size()) {
+        } else if ((a == "-platform" || a == "--platform") && i + 1 < arguments.size()) {
             line.Platform = arguments[++i];
-        } else if (line.UnknownOption.isEmpty()) {
+        } else if (line.UnknownOption.empty()) {
             line.UnknownOption = a;
         }
     }
     return line;
 }
 
-bool DisplayAvailable(const QString& platform, const std::function<QString(const char*)>& env) {
-    const QString name = platform.section(QLatin1Char(':'), 0, 0);
-    const bool x11 = !env("DISPLAY").isEmpty();
-    const bool wayland = !env("WAYLAND_DISPLAY").isEmpty();
-    if (name.isEmpty())
+bool DisplayAvailable(const std::string& platform, const std::function<std::string(const char*)>& env) {
+    const std::string name = platform.substr(0, platform.find(':'));
+    const bool x11 = !env("DISPLAY").empty();
+    const bool wayland = !env("WAYLAND_DISPLAY").empty();
+    if (name.empty())
         return x11 || wayland;
-    if (name == QLatin1String("xcb"))
+    if (name == "xcb")
         return x11;
-    if (name.startsWith(QLatin1String("wayland")))
+    if (name.rfind("wayland", 0) == 0)
         return wayland;
     // offscreen, minimal, vnc, eglfs, linuxfb ... need no desktop session.
     return true;
