@@ -42,7 +42,8 @@ inline QStringList SettingsFileMainKeys() {
             "lvColumn5",
             "GridLines",
             "LastDir",
-            "EncoderDialect"};
+            "EncoderDialect",
+            "FilesAtOnce"};
 }
 
 } // namespace cw::test
