@@ -16,6 +16,7 @@
 
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/OutputMonitor.h"
+#include "conversion/RunSummaryText.h"
 #include "conversion/ScriptExport.h"
 #include "process/ConRun.h"
 #include "process/Escalation.h"
@@ -25,7 +26,6 @@
 #include "text/LangConversion.h"
 #include "text/LangMonitor.h"
 #include "text/LangSettings.h"
-#include "text/RunTexts.h"
 
 namespace cw {
 
@@ -139,6 +139,7 @@ public:
     void Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup,
                Clock::duration pausedSoFar) {
         pausedAtStart_ = pausedSoFar;
+        setup_ = setup;
         monitor_.Setup(setup);
         lines_.Clear();
         started_ = Clock::now();
@@ -174,6 +175,8 @@ public:
     void Show(ConversionView& view, Clock::time_point now, bool final) {
         view.SetProgress(throttle_.Shown().Percent);
         view.SetStatus(throttle_.Shown().Status);
+        view.SetReadings({throttle_.Shown().Percent, monitor_.FrameCount(), setup_.ProbeFrameCount,
+                          monitor_.SpeedText(), setup_.ShortStatus});
         const bool echo = throttle_.EchoDue(now, final) && monitor_.EchoPending(lines_);
         if (echo) {
             const EchoDelta delta = monitor_.TakeEchoDelta(lines_);
@@ -213,6 +216,7 @@ private:
     // temporary file is removed.
     TempFile temp_;
     LineList& lines_;
+    MonitorSetup setup_;
     OutputMonitor monitor_;
     ScreenThrottle throttle_;
     Escalation abort_{kAbortEnd};
@@ -309,40 +313,6 @@ public:
             }
             Watch();
         }
-    }
-
-    OutcomeCounts Counts() const {
-        OutcomeCounts c;
-        for (size_t i = 0; i < rq_.Rows.size(); ++i) {
-            if (!rq_.Rows[i].Checked)
-                continue;
-            ++c.Files;
-            if (!result_.Rows[i].Touched || !finished_[i]) {
-                ++c.NotReached;
-                continue;
-            }
-            switch (result_.Rows[i].Result.Outcome) {
-            case FileOutcome::Converted:
-                ++c.Done;
-                break;
-            case FileOutcome::Renamed:
-                ++c.Renamed;
-                break;
-            case FileOutcome::Overwritten:
-                ++c.Overwritten;
-                break;
-            case FileOutcome::Skipped:
-                ++c.Skipped;
-                break;
-            case FileOutcome::Failed:
-                ++c.Failed;
-                break;
-            case FileOutcome::Aborted:
-                ++c.Aborted;
-                break;
-            }
-        }
-        return c;
     }
 
 private:
@@ -610,9 +580,10 @@ private:
         if (Single() && running_.size() == 1)
             p.FileLeftSec = running_.front()->SecondsLeft(at, pausedTotal_);
         if (p.RunLeftSec >= 0) {
-            p.TimeLeft = std::string(txt::TimeLeft(lang_)) + DurationText(p.RunLeftSec);
+            p.TimeLeft = std::string(txt::TimeLeft(lang_)) + DurationText(p.RunLeftSec, lang_);
             if (p.FileLeftSec >= 0)
-                p.TimeLeft += " (" + std::string(txt::ThisFile(lang_)) + DurationText(p.FileLeftSec) + ")";
+                p.TimeLeft +=
+                    " (" + std::string(txt::ThisFile(lang_)) + DurationText(p.FileLeftSec, lang_) + ")";
         }
         if (!Single()) {
             if (!paused_) {
@@ -659,6 +630,7 @@ private:
             view.SetRowStatus(row, status);
         if (Single())
             view.SetStatus(status);
+        view.FileEnded(row, file, result_.Rows[row].OutputPath);
     }
 
     // Error log entries go in list order, whichever encoder ended first, so
@@ -799,24 +771,21 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
     // RunEnded follows RunStarted on every way out.
     struct RunHooks {
         ConversionView& view;
-        const Session& session;
-        bool& aborted;
-        Language lang;
+        const RunRequest& rq;
+        const RunResult& result;
+        const bool& aborted;
         Clock::time_point start = Clock::now();
         ~RunHooks() {
-            RunSummary summary;
-            summary.Counts = session.Counts();
+            const auto ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+            RunSummary summary = SummarizeRun(rq, result, ms, rq.Lang);
             summary.AbortedRun = aborted;
-            summary.ElapsedMs =
-                std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
-            summary.Text = RunSummaryText(summary.Counts, summary.ElapsedMs, lang);
             view.RunEnded(summary);
         }
     };
     std::optional<RunHooks> hooks;
     if (!scriptMode) {
         view_.RunStarted(state_.FileCount);
-        hooks.emplace(RunHooks{view_, session, state_.AbortRequested, lang});
+        hooks.emplace(RunHooks{view_, rq, result, state_.AbortRequested});
     }
     if (!session.ConvertAll(plans))
         return result;
