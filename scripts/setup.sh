@@ -3,7 +3,7 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev \
-ffmpeg xvfb xauth fonts-dejavu-core desktop-file-utils locales xdotool"
+ffmpeg xvfb xauth fonts-dejavu-core desktop-file-utils locales xdotool dbus-daemon"
 
 missing=""
 for p in $PACKAGES; do
