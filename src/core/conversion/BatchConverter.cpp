@@ -291,7 +291,7 @@ public:
         size_t next = 0;
         for (;;) {
             SyncPause();
-            while (running_.size() < atOnce_ && !Aborted() && !paused_) {
+            while (running_.size() < atOnce_ && !(Aborted() && abortStops_) && !paused_) {
                 while (next < rq_.Rows.size() && !rq_.Rows[next].Checked)
                     ++next;
                 if (next == rq_.Rows.size())
@@ -616,6 +616,11 @@ private:
         result_.Rows[row].Result = file;
         finished_[row] = true;
         ++doneRows_;
+        // One at a time an abort is noticed once a row has been converted (or
+        // written to the script): an abort during the first pause still
+        // takes the first file, as it always has, and a skipped row does not
+        // count.
+        abortStops_ = !Single() || file.Outcome != FileOutcome::Skipped;
         if (exitCode != 0)
             logs_[row] = ErrorLogExitCodeText(exitCode, echo);
         FlushLogs();
@@ -667,6 +672,7 @@ private:
     Clock::time_point lastProgress_{};
     Clock::time_point firstStart_{};
     bool paused_ = false;
+    bool abortStops_ = atOnce_ > 1;
     Clock::time_point pausedSince_{};
     Clock::duration pausedTotal_{};
     int64_t totalMediaSec_ = 0;
