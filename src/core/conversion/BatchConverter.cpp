@@ -47,6 +47,13 @@ constexpr milliseconds kPauseSlice{50};
 // The run's counts, bar and time left change this often at most.
 constexpr milliseconds kProgressInterval{250};
 
+ParamGroups Trimmed(ParamGroups groups) {
+    for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec,
+                           &groups.AParams, &groups.AdvParams, &groups.AddParams})
+        *g = Trim(*g);
+    return groups;
+}
+
 // Why a script cannot hold the path, with the path in quotes.
 std::string ScriptPathWarning(const std::string& path, Language lang) {
     const LangText& why = ScriptCanHoldPath(path) ? txt::ScriptPathQuote : txt::ScriptPathLineBreak;
@@ -137,9 +144,10 @@ public:
 
     // `pausedSoFar`: the run's paused time until now.
     void Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup,
-               Clock::duration pausedSoFar) {
+               const SizeLimitPlan& limit, Clock::duration pausedSoFar) {
         pausedAtStart_ = pausedSoFar;
         setup_ = setup;
+        limit_ = limit;
         monitor_.Setup(setup);
         lines_.Clear();
         started_ = Clock::now();
@@ -199,6 +207,8 @@ public:
     void Commit(bool aborted) {
         if (process_->ExitCode() != 0 || aborted || FileSizeByName(temp_.Path()) <= 0)
             return;
+        limitReached_ = limit_.VideoKbps > 0 ||
+                        (limit_.StopBytes > 0 && static_cast<int64_t>(FileSizeByName(temp_.Path())) >= limit_.StopBytes);
         std::error_code ec;
         std::filesystem::rename(temp_.Path(), plan_.Path, ec);
         if (ec)
@@ -207,6 +217,8 @@ public:
     }
 
     std::string Echo() const { return EchoText(lines_); }
+    // After Commit: the size limit decided the output.
+    bool LimitReached() const { return limitReached_; }
 
 private:
     int row_;
@@ -220,6 +232,8 @@ private:
     OutputMonitor monitor_;
     ScreenThrottle throttle_;
     Escalation abort_{kAbortEnd};
+    SizeLimitPlan limit_;
+    bool limitReached_ = false;
     int64_t durationSec_;
     Clock::time_point started_{};
     Clock::duration pausedAtStart_{};
@@ -236,6 +250,8 @@ std::string FileStatusText(const FileResult& result, Language lang) {
         return txt::Renamed(lang);
     case FileOutcome::Overwritten:
         return txt::Overwritten(lang);
+    case FileOutcome::SizeLimitReached:
+        return txt::SizeLimitReached(lang);
     case FileOutcome::Skipped:
         return txt::Skipped(lang);
     case FileOutcome::Failed:
@@ -286,7 +302,8 @@ public:
     // False when a refusal (a script that cannot hold a path) ended the run.
     bool ConvertAll(const std::vector<PlannedOutput>& plans) {
         plans_ = &plans;
-        if (script_ == nullptr)
+        // A script needs the probes only for groups fitted to each file.
+        if (script_ == nullptr || PerFile())
             ProbeAll();
         size_t next = 0;
         for (;;) {
@@ -317,6 +334,7 @@ public:
 
 private:
     bool Single() const { return atOnce_ == 1; }
+    bool PerFile() const { return rq_.Dialect == EncoderDialect::Modern; }
     bool Aborted() const { return o_.state_.AbortRequested; }
 
     // Waits with the window alive; a window going away counts as an abort.
@@ -425,21 +443,32 @@ private:
                 o_.sink_.ShowWarning(ScriptPathWarning(ScriptCanHoldPath(in, kind) ? plan.Path : in, lang_));
                 return false;
             }
-            script_->AddFile(in, plan.Path);
-            EndRow(row, Decide(0, Aborted(), plan.Outcome), 0, {});
-            return true;
         }
         if (Single()) {
             view.SetEcho({});
             view.SetStatus(txt::PleaseWait(lang_));
             Pump();
-            // The probe was made at the start of the run; the pause after it stays.
-            o_.state_.Probe = probes_[row];
-            Pause(o_.pauseMs_);
         }
+        // The probe was made at the start of the run.
+        o_.state_.Probe = probes_.empty() ? TMediaInfo{} : probes_[row];
+        // Today's encoders get the groups fitted to the file's streams and
+        // playing time, in a script as in a run.
+        BuilderInput fileInput{&rq_.Settings,  rq_.ResolutionItems, rq_.VolumeEnabled, rq_.DecimalSep,
+                               rq_.Dialect,    lang_,               nullptr}; // every warning has been shown
+        fileInput.Source = &o_.state_.Probe;
+        const ParamGroups fileGroups = PerFile() ? Trimmed(BuildParamGroups(fileInput)) : groups_;
+        const SizeLimitPlan limit = PerFile() ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
+        if (scriptMode) {
+            script_->AddFile(in, plan.Path, fileGroups);
+            EndRow(row, Decide(0, Aborted(), plan.Outcome), 0, {});
+            return true;
+        }
+        // One at a time the pause after the probe stays.
+        if (Single())
+            Pause(o_.pauseMs_);
 
         const TConversionState& st = o_.state_;
-        const TMediaInfo& probe = probes_[row];
+        const TMediaInfo& probe = o_.state_.Probe;
         const MonitorSetup setup{probe.DurationSec, probe.FrameCount, st.DurationLimitOn, st.DurationLimit,
                                  st.StartOffsetOn,  st.ShortStatus,   st.FileNumber,      st.FileCount,
                                  lang_,             rq_.DecimalSep};
@@ -447,7 +476,7 @@ private:
         // at once each file keeps its own.
         LineList& lines = Single() ? o_.state_.Lines : ownLines_.emplace_back();
         auto encode = std::make_unique<FileEncode>(row, in, plan, lines, DurationOf(row));
-        encode->Start(encoder_, groups_, setup, pausedTotal_);
+        encode->Start(encoder_, fileGroups, setup, limit, pausedTotal_);
         if (firstStart_ == Clock::time_point{})
             firstStart_ = Clock::now();
         running_.push_back(std::move(encode));
@@ -607,7 +636,10 @@ private:
         e.Commit(aborted);
         const uint32_t exitCode = e.Process().ExitCode();
         finishedMediaSec_ += static_cast<double>(e.DurationSec());
-        EndRow(e.Row(), Decide(exitCode, aborted, e.Plan().Outcome), exitCode, exitCode != 0 ? e.Echo() : "");
+        FileResult file = Decide(exitCode, aborted, e.Plan().Outcome);
+        if (e.LimitReached() && file.Outcome != FileOutcome::Failed && file.Outcome != FileOutcome::Aborted)
+            file.Outcome = FileOutcome::SizeLimitReached;
+        EndRow(e.Row(), file, exitCode, exitCode != 0 ? e.Echo() : "");
     }
 
     // The one place a row's outcome is recorded and shown.
@@ -621,8 +653,11 @@ private:
         // takes the first file, as it always has, and a skipped row does not
         // count.
         abortStops_ = !Single() || file.Outcome != FileOutcome::Skipped;
-        if (exitCode != 0)
+        if (exitCode != 0) {
             logs_[row] = ErrorLogExitCodeText(exitCode, echo);
+            if (rq_.Dialect == EncoderDialect::Modern && HasOwnFilterGraph(rq_.Settings))
+                logs_[row] += std::string("\r\n") + txt::OwnFilterGraphNote(lang_);
+        }
         FlushLogs();
         if (Single() && file.Outcome != FileOutcome::Skipped) {
             if (file.Outcome != FileOutcome::Aborted)
@@ -739,12 +774,9 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
     // The groups, once; a refused setting has shown its warning already.
     const BuilderInput input{&set,  rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, lang,
                              &sink_};
-    ParamGroups groups = BuildParamGroups(input);
+    const ParamGroups groups = Trimmed(BuildParamGroups(input));
     if (groups.HasError())
         return result;
-    for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec,
-                           &groups.AParams, &groups.AdvParams, &groups.AddParams})
-        *g = Trim(*g);
     if (script)
         script->SetHeader(encoderPath, groups);
 
