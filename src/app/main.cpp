@@ -1,21 +1,31 @@
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #include "AppContext.h"
 #include "Application.h"
+#include "CommandLine.h"
 #include "DesktopSession.h"
 #include "Main.h"
 #include "ProgramWindows.h"
 #include "Progress.h"
 #include "UiServices.h"
 #include "media/FileList.h"
+#include "text/Lang.h"
+#include "text/LangStart.h"
 
 namespace {
 
@@ -26,16 +36,33 @@ void OnTerminationSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT close the main window as the user would, so that the
-// closing sequence (settings, last-session profile) still runs at logout.
+// Closes the main window as the user would, so that the closing sequence
+// (aborting a run, settings, last-session profile) still runs; a message box
+// or dialog waiting for an answer is dismissed first, or the close would wait
+// for the user.
+void CloseProgram(QWidget* mainWindow) {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break; // it would not go; the close below still runs
+    }
+    mainWindow->close();
+}
+
+// SIGTERM, SIGINT and SIGHUP (and the session's end) close the program.
 void RouteTerminationSignals(QWidget* mainWindow) {
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, mainWindow,
+                     [mainWindow](QSessionManager&) { CloseProgram(mainWindow); });
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, mainWindow);
     QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [mainWindow] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
-        mainWindow->close();
+        CloseProgram(mainWindow);
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -43,6 +70,7 @@ void RouteTerminationSignals(QWidget* mainWindow) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // Test hook, inert unless CLIPWRIGHT_TEST_REPORT names a file: once the main
@@ -74,7 +102,35 @@ void WriteTestReport(const cw::TFormMain& main, cw::FileList& files, const cw::T
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before the application object: --help, --version and a missing display
+    // end here, without the toolkit's own abort.
+    const cw::CommandLine early = cw::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const cw::Language consoleLang = cw::SystemLocaleIsPolish() ? cw::Language::Polish : cw::Language::English;
+    if (early.Help) {
+        std::fputs(cw::lang_start::usage(consoleLang), stdout);
+        return 0;
+    }
+    if (early.Version) {
+        std::printf("%s\n", cw::kMainCaption);
+        return 0;
+    }
+    const auto env = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    if (!cw::DisplayAvailable(early.Platform.empty() ? env("QT_QPA_PLATFORM") : early.Platform, env)) {
+        std::fputs(cw::lang_start::noDisplay(consoleLang), stderr);
+        return 1;
+    }
+
     cw::Application app(argc, argv);
+    // The toolkit has taken its own options out of argv by now; the rest as
+    // bytes: a file name need not be UTF-8, and a QString would change it.
+    const cw::CommandLine line = cw::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.UnknownOption.empty()) {
+        std::fprintf(stderr, cw::lang_start::unknownOption(consoleLang), line.UnknownOption.c_str());
+        return 2;
+    }
     cw::ApplyProgramFont(app);
     // The program ends when the main window closes, not when the last visible
     // window does: the main window may be hidden in the tray.
@@ -86,7 +142,7 @@ int main(int argc, char* argv[]) {
     ctx.DecimalSep = cw::LocaleDecimalSeparator();
     ctx.LocalePolish = cw::SystemLocaleIsPolish();
 
-    cw::ProgramWindows windows(ctx, ui, app.arguments().mid(1));
+    cw::ProgramWindows windows(ctx, ui, line.Files);
     app.SetWindows(&windows);
     cw::TFormMain& main = windows.Main();
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

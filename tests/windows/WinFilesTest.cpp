@@ -1,11 +1,12 @@
 // File operations, folders and shortcuts on Windows: UTF-8 names reach the
 // system whole, long paths work, and saves replace files atomically.
+#include "media/ListFiles.h"
 #include "settings/AppParams.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Shortcuts.h"
 #include "support/TL_System.h"
-#include "support/platform/win32/WinText.h"
+#include "process/platform/win32/WinText.h"
 #include "windows/WinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,16 @@ TEST(WinFiles, NonAsciiAndLongNamesAreWrittenReplacedAndReadBack) {
         ++entries;
     }
     EXPECT_EQ(entries, 2); // the .ini and the folder "aaa…"
+}
+
+TEST(WinFiles, ListFilesHoldDrivePathsAndDropRelativeLines) {
+    const std::string text = "C:\\clips\\a b.avi\r\nrelative\\b.avi\r\n\\\\server\\share\\c.mkv\r\nD:/x/d.mp4\r\n"
+                             "C:e.avi\r\n";
+    EXPECT_EQ(ListFilePaths(text),
+              (std::vector<std::string>{"C:\\clips\\a b.avi", "\\\\server\\share\\c.mkv", "D:/x/d.mp4"}));
+    FileList list;
+    ASSERT_TRUE(list.AddToList("C:\\clips\\zażółć.avi", Language::English));
+    EXPECT_EQ(BuildListFileText(list.Rows()), "C:\\clips\\zażółć.avi\r\n");
 }
 
 TEST(WinFiles, ReadingOrWritingWhereNothingCanBeRaisesASystemError) {

@@ -20,22 +20,21 @@ set(WIN_TEST_DEFINES
 # each with its reason (scripts/test-windows.sh prints the "skipped:" lines);
 # windows/ tests the Windows side of the same behaviour.
 # skipped: AppParamsTest, BatchConverterTest, MediaProbeTest, ScriptExportTest: setenv/HOME and POSIX shell-script encoders
+# skipped: AppSettingsTest, FileListTest, IniFileTest: FIFOs and symbolic links made with mkfifo and lstat
+# skipped: ListFilesTest: its list lines are "/" paths, which are not absolute on Windows (WinFilesTest instead)
 # skipped: ConRunTest, ProcessesTest, ShortcutsTest: fork, signals, /proc, desktop entries (WinRunnerTest, WinFilesTest instead)
 # skipped: the tests in WIN_SKIPPED_CASES: they spell paths with "/" roots and joins, use file modes or symbolic links, or run shell scripts as the encoder
 set(WIN_SKIPPED_CASES
   ProfilesTest.ProfileListOfTheDirectory ProfilesTest.LongNamesAreCut ProfilesTest.WhatLoadDoesForEachItem
-  ListFilesTest.SavedListLoadsBackAsTheSameRows ListFilesTest.OnlySupportedLinesBecomeRows
-  IniFileTest.SaveKeepsThePermissionsOfTheFile IniFileTest.SaveThroughALinkKeepsTheLink
   GetUniqueFileName.NumbersFromOneAndNeverCutsLongNumbers BatchPaths.InputPathAndTemporaryName
   IsSameFile.LinksAndDotsNameTheSameFile WriteFileAtomically.LongNamesAndALinkWhereTheTemporaryFileGoes
-  FileList.SameFileTwiceGivesTwoTickedReadyRows FileList.RowsHoldAbsolutePathsAndTheRootKeepsItsSlash
-  EncoderInterface.ReadEncoderVersionRunsTheProgram AppSettingsTest.EncoderOverride
+  EncoderInterface.ReadEncoderVersionRunsTheProgram EncoderInterface.ResolveDialectWithoutAnEncoder
   OutputPlanTest.PlanTable OutputPlanTest.OutputDirectoryAndUntickedRows
   ArgumentBuilder.ModernAssemblySeeksBeforeInputAndKeepsPathsWhole)
 set(WIN_CORE_TESTS)
-foreach(name AppSettingsTest ArgumentBuilderTest CmdLinePreviewTest DialogFilterTest EnablingRulesTest
-             EncoderInterfaceTest EncoderSettingsTest ErrorLogTest FileInfoTextTest FileListTest FileNamesTest
-             IniFileTest LangDesktopTest LineAssemblerTest ListFilesTest OutputMonitorTest OutputPlanTest
+foreach(name ArgumentBuilderTest CmdLinePreviewTest DialogFilterTest EnablingRulesTest
+             EncoderInterfaceTest EncoderSettingsTest ErrorLogTest FileInfoTextTest FileNamesTest
+             LangDesktopTest LineAssemblerTest OutputMonitorTest OutputPlanTest
              ProfilesTest RunSummaryTextTest SourceFitTest TL_StringsTest)
   list(APPEND WIN_CORE_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/core/${name}.cpp)
 endforeach()

@@ -15,7 +15,8 @@
 
 namespace cw {
 
-// Exit code of a program that was still running 5000 ms after its output closed.
+// Exit code of a program that was still running 5000 ms after its output
+// closed; the runner has then ended it with its group, as an abort does.
 inline constexpr uint32_t kStillRunning = 259;
 // A program killed by signal N reports kSignalExitBase + N.
 inline constexpr uint32_t kSignalExitBase = 128;
@@ -37,7 +38,8 @@ class ConsoleProcess {
 public:
     // Starts exePath with args as argv[1..]. Completed lines go to `lines`
     // (may be null) and then to onLine. A program that cannot be started
-    // raises std::system_error.
+    // raises std::system_error. The program dies with the thread that started
+    // it, also when this process is killed.
     ConsoleProcess(const std::string& exePath, const std::vector<std::string>& args, LineList* lines,
                    LineAssembler::LineSink onLine);
     // A program still running is ended under kAbortEnd and reaped.
@@ -53,14 +55,16 @@ public:
     // file or a read error.
     void ReadAvailable();
     // After the output has ended: reaps the program without blocking and
-    // makes the final line completion. True once the exit code is known, or
-    // once the program has outlived kExitWaitMs (then kStillRunning).
+    // makes the final line completion. True once the exit code is known; a
+    // program that outlives kExitWaitMs is ended under kAbortEnd and its exit
+    // code is kStillRunning.
     bool TryFinish();
     bool Finished() const { return finished_; }
     uint32_t ExitCode() const { return exitCode_; }
 
     // Sends sig to the program's process group while it has not been reaped
-    // (on Windows every signal terminates the program's job).
+    // (on Windows SIGSTOP and SIGCONT suspend and resume the program, and
+    // every other signal terminates its job).
     void Signal(int sig);
     // Ends the group under `policy` and waits until the program is reaped.
     void EndAndReap(EscalationPolicy policy);
@@ -74,6 +78,8 @@ private:
     bool finished_ = false;
     uint32_t exitCode_ = kStillRunning;
     std::chrono::steady_clock::time_point exitDeadline_{};
+    bool outlived_ = false; // still running after the exit wait
+    Escalation outlivedEnd_{kAbortEnd};
     LineAssembler assembler_;
 #ifdef _WIN32
     friend void PollOutputs(const std::vector<ConsoleProcess*>& processes, int timeoutMs);

@@ -6,9 +6,18 @@
 #include <chrono>
 #include <csignal>
 
-#if defined(_WIN32) && !defined(SIGKILL)
-// Windows has no such signal; the runner there ends the job for any signal.
+#ifdef _WIN32
+// Windows has none of these; ConsoleProcess::Signal there suspends for
+// SIGSTOP, resumes for SIGCONT and ends the job for any other number.
+#ifndef SIGKILL
 #define SIGKILL 9
+#endif
+#ifndef SIGCONT
+#define SIGCONT 18
+#endif
+#ifndef SIGSTOP
+#define SIGSTOP 19
+#endif
 #endif
 
 namespace cw {

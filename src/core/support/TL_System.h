@@ -29,11 +29,14 @@ std::string FsPathText(const std::filesystem::path& path);
 // The environment variable's value, empty when it is unset.
 std::string GetEnvVar(const char* name);
 
-// Size and modification time of a regular file; false for anything else.
+// Size, modification and status change times of a regular file (on Windows
+// the creation time stands for the change time); false for anything else.
 struct FileStamp {
     uint64_t Size = 0;
     int64_t ModifiedSec = 0;
     int64_t ModifiedNsec = 0;
+    int64_t ChangedSec = 0;
+    int64_t ChangedNsec = 0;
 };
 bool GetFileStamp(const std::string& path, FileStamp& stamp);
 

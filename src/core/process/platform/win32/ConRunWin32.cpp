@@ -1,7 +1,7 @@
 #include "process/ConRun.h"
 
 #include "process/platform/win32/Jobs.h"
-#include "support/platform/win32/WinText.h"
+#include "process/platform/win32/WinText.h"
 
 #include <chrono>
 #include <map>
@@ -237,11 +237,21 @@ bool ConsoleProcess::TryFinish() {
     return true;
 }
 
-void ConsoleProcess::Signal(int) {
-    // Windows has no request to stop for a program without a console: the
-    // whole job ends at once, with the exit code TerminateApp has always used.
+void ConsoleProcess::Signal(int sig) {
     if (reaped_)
         return;
+    if (sig == SIGSTOP || sig == SIGCONT) {
+        // The kernel's own suspend count, for the program as a whole.
+        using SuspendFn = LONG(NTAPI*)(HANDLE);
+        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        const auto fn = reinterpret_cast<SuspendFn>(reinterpret_cast<void*>(
+            ::GetProcAddress(ntdll, sig == SIGSTOP ? "NtSuspendProcess" : "NtResumeProcess")));
+        if (fn != nullptr)
+            fn(process_);
+        return;
+    }
+    // Windows has no request to stop for a program without a console: the
+    // whole job ends at once, with the exit code TerminateApp has always used.
     if (job_ == nullptr || !::TerminateJobObject(job_, 1))
         ::TerminateProcess(process_, 1);
 }

@@ -30,6 +30,8 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp) {
     stamp.Size = static_cast<uint64_t>(st.st_size);
     stamp.ModifiedSec = static_cast<int64_t>(st.st_mtim.tv_sec);
     stamp.ModifiedNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    stamp.ChangedSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+    stamp.ChangedNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "support/TL_FileSystem.h"
 
 #include "support/TL_Strings.h"
-#include "support/platform/win32/WinText.h"
+#include "process/platform/win32/WinText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -183,6 +183,17 @@ void WriteFileAtomically(const std::string& path, std::string_view data) {
         ::DeleteFileW(temp.c_str());
         throw error;
     }
+}
+
+bool ExistsButNotRegular(const std::string& path) {
+    // Directories, and devices such as NUL or COM1, which have no attributes.
+    const DWORD a = Attributes(path);
+    if (a != INVALID_FILE_ATTRIBUTES)
+        return (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return !path.empty() && ::GetFileType(win::Handle(::CreateFileW(win::FilePath(path).c_str(), 0,
+                                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                                    OPEN_EXISTING, 0, nullptr))
+                                              .Get()) == FILE_TYPE_CHAR;
 }
 
 std::string ReadWholeFile(const std::string& path) {

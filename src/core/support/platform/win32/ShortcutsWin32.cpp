@@ -1,7 +1,7 @@
 #include "support/TL_Shortcuts.h"
 
 #include "support/TL_FileSystem.h"
-#include "support/platform/win32/WinText.h"
+#include "process/platform/win32/WinText.h"
 
 #include <knownfolders.h>
 #include <objbase.h>

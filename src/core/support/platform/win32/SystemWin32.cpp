@@ -1,7 +1,7 @@
 #include "support/TL_System.h"
 
 #include "support/TL_FileSystem.h"
-#include "support/platform/win32/WinText.h"
+#include "process/platform/win32/WinText.h"
 
 #include <knownfolders.h>
 #include <shellapi.h>
@@ -44,10 +44,11 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp) {
     if (!FileData(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return false;
     stamp.Size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    const uint64_t ticks =
-        (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-    stamp.ModifiedSec = static_cast<int64_t>(ticks / 10000000);
-    stamp.ModifiedNsec = static_cast<int64_t>(ticks % 10000000) * 100;
+    auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    stamp.ModifiedSec = static_cast<int64_t>(ticks(data.ftLastWriteTime) / 10000000);
+    stamp.ModifiedNsec = static_cast<int64_t>(ticks(data.ftLastWriteTime) % 10000000) * 100;
+    stamp.ChangedSec = static_cast<int64_t>(ticks(data.ftCreationTime) / 10000000);
+    stamp.ChangedNsec = static_cast<int64_t>(ticks(data.ftCreationTime) % 10000000) * 100;
     return true;
 }
 

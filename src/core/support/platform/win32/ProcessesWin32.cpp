@@ -1,7 +1,7 @@
 #include "support/TL_Processes.h"
 
 #include "process/platform/win32/Jobs.h"
-#include "support/platform/win32/WinText.h"
+#include "process/platform/win32/WinText.h"
 
 #include <tlhelp32.h>
 

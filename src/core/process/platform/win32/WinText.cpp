@@ -1,4 +1,4 @@
-#include "support/platform/win32/WinText.h"
+#include "process/platform/win32/WinText.h"
 
 #include <vector>
 
