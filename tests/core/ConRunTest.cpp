@@ -146,14 +146,16 @@ TEST(ConRunTest, IdleCallbackWhileTheEncoderIsSilent) {
     LineList list;
     int idle = 0;
     int lines = 0;
+    const auto start = Clock::now();
     RunConsoleApp(
         FAKE_ENCODER_PATH, {"--out", "a\\n", "--sleep", "400", "--out", "b\\n"}, &list,
         [&](int, const std::string&) { ++lines; }, [&] { ++idle; });
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_EQ(lines, 3);
-    // About one call per 50 ms of silence: never more, and a loaded machine
-    // may wake the runner late and make it fewer.
+    // About one call per 50 ms of silence: never more often, however long a
+    // loaded machine took to start the program, and late wake-ups make it fewer.
     EXPECT_GE(idle, 2);
-    EXPECT_LE(idle, 10);
+    EXPECT_LE(idle, ms / 50 + 1);
 }
 
 TEST(ConRunTest, ProgramThatClosesItsOutputButKeepsRunningIsEndedAfterTheWait) {
