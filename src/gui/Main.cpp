@@ -142,8 +142,10 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     // The profile list last: its first two items are in the language just set.
     BuildProfileListAtStart();
     // The first argument, when it names an existing file; further ones are ignored.
-    if (!arguments.isEmpty() && FileExists(arguments.first().toStdString()))
+    if (!arguments.isEmpty() && FileExists(arguments.first().toStdString())) {
         AddToList(arguments.first());
+        ReportRefusedFiles();
+    }
 }
 
 void TFormMain::FormClose() {

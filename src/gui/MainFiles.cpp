@@ -87,6 +87,7 @@ void TFormMain::actLoadFileListExecute() {
     // The dialog starts at the file it last named.
     dlgFileListDir = fileName;
     LoadFileList(*this, fileName);
+    ReportRefusedFiles();
     InitControls();
 }
 
@@ -171,9 +172,11 @@ void TFormMain::HandleDroppedFiles(const QStringList& paths) {
     } catch (...) {
         // Names before the unreadable list file stay; the list is renumbered either way.
         RenumLv();
+        ReportRefusedFiles();
         throw;
     }
     RenumLv();
+    ReportRefusedFiles();
     InitControls();
 }
 

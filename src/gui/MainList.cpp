@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableView>
 
 #include <algorithm>
@@ -18,8 +19,10 @@
 namespace cw {
 
 void TFormMain::AddToList(const QString& fileName) {
-    if (!model_->AddToList(fileName, ctx_.AppLang))
+    if (!model_->AddToList(fileName, ctx_.AppLang)) {
+        refused_.push_back(fileName.toStdString());
         return;
+    }
     // The video and script dialogs open where the newest file is.
     const QString dir = QString::fromStdString(files_.Row(files_.Count() - 1).Rec.Directory);
     dlgOpenVideoDir = dir;
@@ -28,12 +31,22 @@ void TFormMain::AddToList(const QString& fileName) {
 }
 
 void TFormMain::AddFilesToList(const QStringList& fileNames) {
+    for (const QString& name : fileNames)
+        if (!IsSupportedFile(name.toStdString()))
+            refused_.push_back(name.toStdString());
     if (model_->AddFiles(fileNames, ctx_.AppLang) == 0)
         return;
     const QString dir = QString::fromStdString(files_.Row(files_.Count() - 1).Rec.Directory);
     dlgOpenVideoDir = dir;
     dlgSaveBATDir = dir;
     InitControls();
+}
+
+void TFormMain::ReportRefusedFiles() {
+    if (refused_.empty())
+        return;
+    statusBar()->showMessage(Q(lang_main::SkippedFilesText(refused_, ctx_.AppLang)), 15000);
+    refused_.clear();
 }
 
 void TFormMain::RenumLv() {
@@ -63,6 +76,7 @@ void TFormMain::actAddFilesExecute() {
         return;
     for (const QString& file : chosen)
         AddToList(file);
+    ReportRefusedFiles();
     InitControls();
 }
 
