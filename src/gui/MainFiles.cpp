@@ -112,7 +112,9 @@ void TFormMain::actShowHideFileInfoExecute() {
     const QList<int> rows = SelectedRows();
     if (info.isVisible() && !rows.isEmpty()) {
         TMediaInfo media;
-        GetMediaInfo(RowFullPath(files_.Row(rows.first()).Rec), encoder, media, ctx_.DecimalSep);
+        const std::string file = RowFullPath(files_.Row(rows.first()).Rec);
+        GetMediaInfo(file, encoder, media, ctx_.DecimalSep);
+        MeasureEstimatedDuration(file, encoder, media, ctx_.DecimalSep);
         info.UpdateList(media);
     }
 }
@@ -126,8 +128,9 @@ void TFormMain::lvSelectItem() {
     if (rows.isEmpty())
         return;
     TMediaInfo media;
-    GetMediaInfo(RowFullPath(files_.Row(rows.first()).Rec), GetEncoderPath(ctx_.AppParams), media,
-                 ctx_.DecimalSep);
+    const std::string file = RowFullPath(files_.Row(rows.first()).Rec);
+    GetMediaInfo(file, GetEncoderPath(ctx_.AppParams), media, ctx_.DecimalSep);
+    MeasureEstimatedDuration(file, GetEncoderPath(ctx_.AppParams), media, ctx_.DecimalSep);
     windows_->FileInfo.UpdateList(media);
 }
 
