@@ -19,8 +19,12 @@
 namespace cw {
 
 void TFormMain::AddToList(const QString& fileName) {
+    AddToList(S(fileName));
+}
+
+void TFormMain::AddToList(const std::string& fileName) {
     if (!model_->AddToList(fileName, ctx_.AppLang)) {
-        refused_.push_back(fileName.toStdString());
+        refused_.push_back(fileName);
         return;
     }
     // The video and script dialogs open where the newest file is.
@@ -31,9 +35,16 @@ void TFormMain::AddToList(const QString& fileName) {
 }
 
 void TFormMain::AddFilesToList(const QStringList& fileNames) {
+    std::vector<std::string> names;
     for (const QString& name : fileNames)
-        if (!IsSupportedFile(name.toStdString()))
-            refused_.push_back(name.toStdString());
+        names.push_back(S(name));
+    AddFilesToList(names);
+}
+
+void TFormMain::AddFilesToList(const std::vector<std::string>& fileNames) {
+    for (const std::string& name : fileNames)
+        if (!IsSupportedFile(name))
+            refused_.push_back(name);
     if (model_->AddFiles(fileNames, ctx_.AppLang) == 0)
         return;
     const QString dir = QString::fromStdString(files_.Row(files_.Count() - 1).Rec.Directory);
