@@ -247,8 +247,8 @@ private slots:
         QCOMPARE(note.app, QStringLiteral("Tolvane Clipwright"));
         QCOMPARE(note.summary, QStringLiteral("Conversion finished"));
         QCOMPARE(note.body, program.progress->lblStatus->text());
-        // The run's summary, which the progress window shows at the end too.
-        QVERIFY2(note.body.startsWith(QStringLiteral("2 files: 2 done \u2014 ")), qPrintable(note.body));
+        // The run's summary line, its time being whatever the run took.
+        QVERIFY2(note.body.startsWith(QString::fromUtf8("2 files: 2 done \u2014 ")), qPrintable(note.body));
     }
 
     void abortedRunGivesTheLockBackAndAnnouncesNothing() {
