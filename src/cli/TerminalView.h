@@ -45,6 +45,9 @@ public:
 
     void ShowWarning(const std::string& text) override;
 
+    // A script run names no file as it goes: nothing is converted.
+    void SetScriptMode(bool on) { scriptMode_ = on; }
+
     // A line of its own on standard output (nothing in quiet and JSON modes).
     void PrintLine(const std::string& text);
 
@@ -58,6 +61,7 @@ private:
 
     const TConversionState& state_;
     OutputMode mode_;
+    bool scriptMode_ = false;
     Language lang_;
     bool inFile_ = false;
     std::string input_;

@@ -192,6 +192,7 @@ int Run(const std::vector<std::string>& args) {
     if (opt.Script) {
         state.ScriptMode = true;
         state.ScriptFileName = *opt.Script;
+        view.SetScriptMode(true);
     }
 
     InstallStopSignals();
@@ -220,9 +221,11 @@ int Run(const std::vector<std::string>& args) {
 
     const std::string& summary = counts.Text;
     if (mode == OutputMode::Json) {
-        std::printf("%s\n", JsonLine()
-                                .Str("event", "end")
-                                .Int("files", counts.Files)
+        JsonLine end;
+        end.Str("event", "end");
+        if (state.ScriptMode)
+            end.Str("script", state.ScriptFileName);
+        std::printf("%s\n", end.Int("files", counts.Files)
                                 .Int("done", counts.Done)
                                 .Int("renamed", counts.Renamed)
                                 .Int("overwritten", counts.Overwritten)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <csignal>
 #include <filesystem>
@@ -458,7 +459,8 @@ TEST_F(CliTest, ScriptModeWritesTheScriptAndConvertsNothing) {
     const std::string script = work.File("run.sh");
     const CliResult r = cli.Run({"--encoder", FFMPEG_PATH, "--script", script, "--format", "wav", a});
     ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-    EXPECT_TRUE(Contains(r.Out, "script written: " + script)) << r.Out;
+    // Nothing was converted, so no file is reported as done.
+    EXPECT_EQ(r.Out, "script written: " + script + "\n");
     const std::string text = ReadText(script);
     EXPECT_TRUE(Contains(text, "/it'\\''s.avi' ")) << text;
     EXPECT_TRUE(Contains(text, "/it'\\''s.wav'")) << text;
@@ -466,6 +468,35 @@ TEST_F(CliTest, ScriptModeWritesTheScriptAndConvertsNothing) {
     ASSERT_EQ(::stat(script.c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
     EXPECT_FALSE(FileThere(work.File("it's.wav")));
+}
+
+// Every option of --help is in the man page and in the bash completion.
+TEST_F(CliTest, ManPageAndCompletionKnowEveryOption) {
+    const CliResult help = cli.Run({"--help"});
+    ASSERT_EQ(help.ExitCode, 0);
+    const std::string man = ReadText(std::string(CLIPWRIGHT_SOURCE_DIR) + "/dist/clipwright-cli.1");
+    const std::string completion =
+        ReadText(std::string(CLIPWRIGHT_SOURCE_DIR) + "/dist/clipwright-cli.bash-completion");
+    int options = 0;
+    for (const std::string& line : Lines(help.Out)) {
+        if (line.rfind("  --", 0) != 0)
+            continue;
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
+        ++options;
+        std::string roff;
+        for (const char c : option)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(Contains(man, roff)) << option;
+        // As a whole word: not just the start of a longer option.
+        bool whole = false;
+        for (size_t at = completion.find(option); at != std::string::npos && !whole;
+             at = completion.find(option, at + 1)) {
+            const char next = at + option.size() < completion.size() ? completion[at + option.size()] : ' ';
+            whole = next != '-' && !std::isalnum(static_cast<unsigned char>(next));
+        }
+        EXPECT_TRUE(whole) << option;
+    }
+    EXPECT_EQ(options, 26);
 }
 
 } // namespace
