@@ -78,6 +78,7 @@ void TerminalView::SetInputFile(const std::string& path) {
     output_.clear();
     percent_ = 0;
     readings_ = {};
+    readings_.ShortStatus = state_.ShortStatus;
     fileStart_ = Clock::now();
     lastDraw_ = {};
     drawnPercent_ = -1;
