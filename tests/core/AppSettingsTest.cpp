@@ -2,12 +2,16 @@
 
 #include "settings/Profiles.h"
 #include "support/IniFile.h"
+#include "text/LangSettings.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -353,6 +357,37 @@ TEST(AppSettingsTest, ClosingNeverLosesThePreviousFiles) {
     EXPECT_FALSE(SaveSettingsAndLastProfile(p, changed, encoder));
     EXPECT_EQ(ReadText(p.IniFile), before);
     EXPECT_EQ(ReadText(p.LastProfileFile), profileBefore);
+}
+
+TEST(AppSettingsTest, FifosInPlaceOfTheFilesAreLeftAlone) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    CreateDataDirs(p);
+    ASSERT_EQ(::mkfifo(p.IniFile.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(p.LastProfileFile.c_str(), 0644), 0);
+    EXPECT_EQ(SettingsFilesNotRegular(p), (std::vector<std::string>{p.IniFile, p.LastProfileFile}));
+    // Neither load nor save waits for a writer that never comes; both refuse.
+    auto work = std::async(std::launch::async, [&] {
+        AppSettings s;
+        EXPECT_FALSE(LoadSettingsFromIni(p.IniFile, s, p, kScreen));
+        EncoderSettings encoder;
+        EXPECT_FALSE(LoadProfile(p.LastProfileFile, encoder));
+        EXPECT_FALSE(SaveSettingsAndLastProfile(p, Changed(dir), encoder));
+    });
+    if (work.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "blocked on a FIFO";
+        for (const std::string* fifo : {&p.IniFile, &p.LastProfileFile})
+            ::close(::open(fifo->c_str(), O_RDWR | O_NONBLOCK));
+    }
+    work.wait();
+    struct stat st {};
+    for (const std::string* fifo : {&p.IniFile, &p.LastProfileFile}) {
+        ASSERT_EQ(::lstat(fifo->c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << *fifo;
+    }
+    EXPECT_NE(
+        NotRegularSettingsFileText(Language::English, "/x/clipwright.ini").find("\"/x/clipwright.ini\""),
+        std::string::npos);
 }
 
 } // namespace

@@ -184,7 +184,7 @@ public:
         temp_.Release();
     }
 
-    std::string Echo() const { return EchoText(lines_); }
+    std::string Echo() const { return EchoText(lines_, setup_.Lang); }
     // After Commit: the size limit decided the output.
     bool LimitReached() const { return limitReached_; }
 

@@ -100,6 +100,14 @@ void CreateDataDirs(const TAppParams& params) {
         std::filesystem::create_directory(params.ProfilesDir, ec);
 }
 
+std::vector<std::string> SettingsFilesNotRegular(const TAppParams& params) {
+    std::vector<std::string> paths;
+    for (const std::string* path : {&params.IniFile, &params.LastProfileFile})
+        if (ExistsButNotRegular(*path))
+            paths.push_back(*path);
+    return paths;
+}
+
 bool SaveSettingsAndLastProfile(const TAppParams& params, const AppSettings& s,
                                 const EncoderSettings& encoder) {
     bool ok = true;
