@@ -210,7 +210,9 @@ int Run(const std::vector<std::string>& args) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const RunSummary counts = SummarizeRun(rq, result, std::llround(seconds * 1000), lang);
+    // The driver sums up a conversion it ran; a script run or one refused early is summed up here.
+    const RunSummary counts =
+        view.Summary().value_or(SummarizeRun(rq, result, std::llround(seconds * 1000), lang));
     int exitCode = kExitOk;
     if (result.Aborted || StopRequested())
         exitCode = kExitInterrupted;
