@@ -18,9 +18,10 @@ public:
     int runs = 0;                               // conversions started
     int probes = 0;
 
-    void Probe(const std::string& inputPath, TMediaInfo& info) override {
+    ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info, const ProbeKeepGoing&) override {
         ++probes;
         info.FilePath = inputPath;
+        return ProbeEnd::Answered;
     }
     std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                           LineAssembler::LineSink onLine) override {

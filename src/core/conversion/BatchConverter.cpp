@@ -127,7 +127,7 @@ private:
 class FileEncode {
 public:
     FileEncode(int row, std::string in, PlannedOutput plan, LineList& lines)
-        : row_(row), in_(std::move(in)), plan_(std::move(plan)), temp_(TemporaryOutputPath(plan_.Path)),
+        : row_(row), in_(std::move(in)), plan_(std::move(plan)), temp_(plan_.Temp),
           lines_(lines) {}
 
     void Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup,
@@ -172,16 +172,19 @@ public:
 
     // The finished file replaces the output; an empty one is dropped, and
     // after a failure or an abort whatever was at the output stays.
-    void Commit(bool aborted) {
+    // False when the finished file could not be renamed: the directory
+    // changed during the encode (it was checked before).
+    bool Commit(bool aborted) {
         if (process_->ExitCode() != 0 || aborted || FileSizeByName(temp_.Path()) <= 0)
-            return;
+            return true;
         limitReached_ = limit_.VideoKbps > 0 ||
                         (limit_.StopBytes > 0 && static_cast<int64_t>(FileSizeByName(temp_.Path())) >= limit_.StopBytes);
         std::error_code ec;
         std::filesystem::rename(temp_.Path(), plan_.Path, ec);
         if (ec)
-            throw std::system_error(ec, plan_.Path);
+            return false;
         temp_.Release();
+        return true;
     }
 
     std::string Echo() const { return EchoText(lines_, setup_.Lang); }
@@ -220,11 +223,42 @@ std::string FileStatusText(const FileResult& result, Language lang) {
     case FileOutcome::Skipped:
         return txt::Skipped(lang);
     case FileOutcome::Failed:
+        switch (result.Problem) {
+        case FileProblem::None:
+            break;
+        case FileProblem::NameTooLong:
+            return txt::NameTooLong(lang);
+        case FileProblem::DirectoryInTheWay:
+            return txt::DirectoryInTheWay(lang);
+        case FileProblem::CannotWrite:
+            return txt::CannotWriteTo(lang) + result.Dir;
+        case FileProblem::EncoderSilent:
+            return txt::FailureWord(lang);
+        }
         return std::string(txt::FailureWord(lang)) + " (" + std::to_string(result.ExitCode) + ")";
     case FileOutcome::Aborted:
         return txt::AbortWord(lang);
     }
     return {};
+}
+
+FileResult ProblemResult(FileProblem problem, const std::string& dir) {
+    FileResult result{FileOutcome::Failed, 0};
+    result.Problem = problem;
+    result.Dir = dir;
+    return result;
+}
+
+std::string ProblemLogText(const FileResult& result, const std::string& inputPath,
+                           const std::string& outputPath, Language lang) {
+    const std::string crlf = "\r\n";
+    if (result.Problem == FileProblem::EncoderSilent)
+        return std::string(txt::EncoderSilentLog(lang)) + crlf + txt::LogInputFile(lang) + inputPath;
+    std::string text = FileStatusText(result, lang) + crlf + txt::LogInputFile(lang) + inputPath;
+    // The directory the user can act on, not the hidden file the encoder would write.
+    if (result.Problem == FileProblem::CannotWrite)
+        return text + crlf + txt::LogOutputDir(lang) + result.Dir;
+    return text + crlf + txt::LogOutputFile(lang) + outputPath;
 }
 
 FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
@@ -234,19 +268,6 @@ FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
     if (aborted)
         result.Outcome = FileOutcome::Aborted;
     return result;
-}
-
-std::string TemporaryOutputPath(const std::string& outputPath) {
-    const std::string dir = ExtractFileDir(outputPath);
-    const std::string tail = ".part-" + std::to_string(::getpid()) + ExtractFileExt(outputPath);
-    // A directory entry holds at most 255 bytes: a long output name gives up
-    // the end of its copy here, never the temporary file.
-    constexpr size_t kMaxName = 255;
-    const size_t room = kMaxName - std::min(kMaxName, tail.size() + 1);
-    const std::string name = "." + CutUtf8(ExtractFileName(outputPath), room) + tail;
-    if (outputPath.find('/') == std::string::npos)
-        return name;
-    return (dir.empty() ? std::string("/") : dir + "/") + name;
 }
 
 // The state of one run once its checks have passed: the plan, the encodes
@@ -319,6 +340,11 @@ private:
             EndRow(row, FileResult{FileOutcome::Skipped, 0}, 0, {});
             return true;
         }
+        if (plan.Problem != FileProblem::None) {
+            view.SetOutputFile(plan.Path);
+            EndRow(row, ProblemResult(plan.Problem, plan.Dir), 0, {});
+            return true;
+        }
 
         view.SetProgress(0);
         view.SetOutputFile(plan.Path);
@@ -338,8 +364,23 @@ private:
         // Today's encoders get the groups fitted to the file's streams and
         // playing time, in a script as in a run.
         const bool perFile = rq_.Dialect == EncoderDialect::Modern;
-        if (perFile || !scriptMode)
-            encoder_.Probe(in, o_.state_.Probe);
+        if (perFile || !scriptMode) {
+            // The window stays alive and an abort ends the probe too; an
+            // encoder that never answers fails the file after a time limit.
+            const ProbeEnd probe = encoder_.Probe(in, o_.state_.Probe, [this] {
+                if (Clock::now() - lastPump_ >= kPumpInterval)
+                    Pump();
+                return !o_.state_.AbortRequested;
+            });
+            if (probe == ProbeEnd::Stopped) {
+                EndRow(row, Decide(0, true, plan.Outcome), 0, {});
+                return true;
+            }
+            if (probe == ProbeEnd::TimedOut) {
+                EndRow(row, ProblemResult(FileProblem::EncoderSilent, {}), 0, {});
+                return true;
+            }
+        }
         BuilderInput fileInput{&rq_.Settings,  rq_.ResolutionItems, rq_.VolumeEnabled, rq_.DecimalSep,
                                rq_.Dialect,    lang_,               nullptr}; // every warning has been shown
         fileInput.Source = &o_.state_.Probe;
@@ -400,7 +441,10 @@ private:
         if (Single() && e.ShowPending())
             e.Show(o_.view_, Clock::now(), true);
         const bool aborted = o_.state_.AbortRequested;
-        e.Commit(aborted);
+        if (!e.Commit(aborted)) {
+            EndRow(e.Row(), ProblemResult(FileProblem::CannotWrite, OutputDirOf(e.Plan().Path)), 0, {});
+            return;
+        }
         const uint32_t exitCode = e.Process().ExitCode();
         FileResult file = Decide(exitCode, aborted, e.Plan().Outcome);
         if (e.LimitReached() && file.Outcome != FileOutcome::Failed && file.Outcome != FileOutcome::Aborted)
@@ -412,6 +456,12 @@ private:
     void EndRow(int row, const FileResult& file, uint32_t exitCode, const std::string& echo) {
         ConversionView& view = o_.view_;
         result_.Rows[row].Result = file;
+        if (file.Problem != FileProblem::None) {
+            ++o_.errorCount_;
+            view.AddErrorLogEntry(ProblemLogText(file, RunInputPath(rq_.Rows[row].Rec),
+                                                 result_.Rows[row].OutputPath, lang_),
+                                  o_.errorCount_);
+        }
         if (file.Outcome != FileOutcome::Skipped) {
             if (exitCode != 0) {
                 ++o_.errorCount_;
@@ -422,7 +472,8 @@ private:
             }
             if (file.Outcome != FileOutcome::Aborted)
                 view.SetProgress(100);
-            const bool success = file.Outcome != FileOutcome::Aborted && exitCode == 0;
+            const bool success =
+                file.Outcome != FileOutcome::Aborted && exitCode == 0 && file.Problem == FileProblem::None;
             view.SetStatusColor(success ? rq_.SuccessColor : rq_.FailureColor);
         }
         const std::string status = FileStatusText(file, lang_);
@@ -529,9 +580,20 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
         }
     }
     const OutputPolicy policy{rq.OutDirIsInDir, rq.OutDir, GetExt(set.OutputFormat, true),
-                              rq.OutputExistsIndex, !scriptMode && rq.FilesAtOnce > 1};
+                              rq.OutputExistsIndex, !scriptMode};
     // Every name is fixed before the first encode.
     const std::vector<PlannedOutput> plans = PlanRun(rq.Rows, policy);
+    if (!scriptMode) {
+        // Files a killed run of this program left beside the outputs.
+        std::vector<std::string> dirs;
+        for (const PlannedOutput& plan : plans)
+            if (!plan.Skip && plan.Problem == FileProblem::None)
+                dirs.push_back(OutputDirOf(plan.Temp));
+        std::vector<std::string> exts;
+        for (int format = kFormatMp4H264; format <= kFormatAiff; ++format)
+            exts.push_back(LowerCase(GetExt(format, true)));
+        RemoveStaleTemporaries(dirs, exts);
+    }
 
     Session session(*this, rq, encoder, groups, script ? &*script : nullptr, result);
     if (!session.ConvertAll(plans))
