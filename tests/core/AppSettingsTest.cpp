@@ -83,7 +83,8 @@ TEST(AppSettingsTest, KeysInTheirOrder) {
                                    "lvColumn5=90\n"
                                    "GridLines=1\n"
                                    "LastDir=/home/u/videos\n"
-                                   "EncoderDialect=auto\n");
+                                   "EncoderDialect=auto\n"
+                                   "FilesAtOnce=1\n");
 }
 
 TEST(AppSettingsTest, MaximizedKeepsTheLastNormalGeometry) {
@@ -157,6 +158,37 @@ TEST(AppSettingsTest, EncoderDialectKey) {
     p.EncoderDialect = DialectSetting::Modern;
     LoadSettingsFromIni(p.IniFile, s, p, kScreen);
     EXPECT_EQ(p.EncoderDialect, DialectSetting::Modern);
+}
+
+TEST(AppSettingsTest, FilesAtOnceKey) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    AppSettings s;
+    for (const auto& [text, setting] : std::vector<std::pair<std::string, int>>{
+             {"FilesAtOnce=4", 4}, {"FilesAtOnce= Auto ", kFilesAtOnceAuto}, {"FilesAtOnce=0", 1},
+             {"FilesAtOnce=-3", 1}, {"FilesAtOnce=many", 1}, {"", 6}}) {
+        SCOPED_TRACE(text);
+        WriteText(p.IniFile, "[MAIN]\n" + text + "\n");
+        p.FilesAtOnce = 6; // a missing key keeps the current choice
+        LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+        EXPECT_EQ(p.FilesAtOnce, setting);
+    }
+    p.FilesAtOnce = kFilesAtOnceAuto;
+    SaveSettingsToIni(p.IniFile, s, p);
+    EXPECT_NE(ReadText(p.IniFile).find("FilesAtOnce=auto\n"), std::string::npos);
+}
+
+TEST(AppSettingsTest, FilesAtOnceAutoRule) {
+    // Sound: every core; video: a quarter of them, at least one; a number
+    // never above the cores.
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp3, 15), 15);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatWav, 2), 2);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp4H264, 15), 3);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMovMpeg4, 2), 1);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, -1, 8), 2);
+    EXPECT_EQ(ResolveFilesAtOnce(1, kFormatMp3, 15), 1);
+    EXPECT_EQ(ResolveFilesAtOnce(32, kFormatMp3, 15), 15);
+    EXPECT_GE(ProcessorCount(), 1);
 }
 
 TEST(AppSettingsTest, MissingKeysKeepTheCurrentValues) {

@@ -64,6 +64,8 @@ bool LoadSettingsFromIni(const std::string& fileName, AppSettings& s, TAppParams
     s.BottomPanelVisible = ini.ReadBool(kMain, "BottomPanelVisible", true);
     params.EncoderDialect = DialectSettingFromText(
         ini.ReadString(kMain, kDialectSettingKey, DialectSettingToText(params.EncoderDialect)));
+    params.FilesAtOnce =
+        FilesAtOnceFromText(ini.ReadString(kMain, kFilesAtOnceKey, FilesAtOnceToText(params.FilesAtOnce)));
     return true;
 }
 
@@ -89,6 +91,7 @@ void SaveSettingsToIni(const std::string& fileName, const AppSettings& s, const 
     ini.WriteBool(kMain, "GridLines", s.GridLines);
     ini.WriteString(kMain, "LastDir", s.LastDir);
     ini.WriteString(kMain, kDialectSettingKey, DialectSettingToText(params.EncoderDialect));
+    ini.WriteString(kMain, kFilesAtOnceKey, FilesAtOnceToText(params.FilesAtOnce));
     ini.Save();
 }
 
