@@ -223,6 +223,8 @@ private:
     void actShowOptionsExecute();
 
     void FormCreate(const std::vector<std::string>& arguments);
+    // The command line's files in their order: list files load, other existing files are added.
+    void AddStartFiles(const std::vector<std::string>& arguments);
     void FormClose();
     void BuildToolBar();
     void BuildFileList();

@@ -144,6 +144,22 @@ void TFormMain::actShowOptionsExecute() {
     windows_->Options.activateWindow();
 }
 
+void TFormMain::AddStartFiles(const std::vector<std::string>& arguments) {
+    for (const std::string& name : arguments) {
+        try {
+            if (IsListFileName(name) && FileExists(name))
+                AddFilesToList(ReadListFile(name));
+            else if (FileExists(name))
+                AddToList(name);
+        } catch (const std::exception& e) {
+            // An unreadable list file: said, and the other arguments still come.
+            ui_.Critical(this, QString::fromUtf8(e.what()));
+        }
+    }
+    RenumLv();
+    InitControls();
+}
+
 void TFormMain::HandleDroppedFiles(const QStringList& paths) {
     QStringList names;
     for (QString name : paths) {
