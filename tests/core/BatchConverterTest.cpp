@@ -349,15 +349,16 @@ TEST_F(BatchRun, AnOutputDirectoryThatTakesNoFileFailsEachRowInWords) {
 }
 
 TEST_F(BatchRun, ADeepPathTakesAShortTemporaryName) {
-    // An output path of 4,080 bytes fits; the usual temporary name beside it
-    // would not.
-    const size_t dirBytes = 4080 - std::string("/clip.mp4").size();
+    // An output path of about 4,085 bytes fits; the usual temporary name
+    // beside it (11 bytes and the process id longer) would not.
+    const size_t outBytes = 4090 - std::to_string(::getpid()).size();
+    const size_t dirBytes = outBytes - std::string("/clip.mp4").size();
     fs::path deep = dir;
     while (deep.string().size() < dirBytes - 251)
         deep /= std::string(250, 'd');
     deep /= std::string(dirBytes - deep.string().size() - 1, 'e');
     fs::create_directories(deep);
-    ASSERT_EQ((deep / "clip.mp4").string().size(), 4080u);
+    ASSERT_EQ((deep / "clip.mp4").string().size(), outBytes);
     std::ofstream(deep / "clip.avi") << "video";
     rq.Rows.push_back(FileRow{TLiRec{"clip.avi", deep.string(), "5 bytes", "Ready"}, true});
     scripts[(deep / "clip.avi").string()] = "--file\n@last\n10";

@@ -176,13 +176,20 @@ bool RunSoFar::CanWriteIn(const std::string& dir) {
     // user): a file is made and removed.
     bool ok = ::access(dir.c_str(), W_OK | X_OK) == 0;
     if (ok) {
-        const std::string probe = JoinPath(dir, ".part-" + std::to_string(::getpid()) + "-probe.tmp");
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        ok = fd >= 0 || errno == EEXIST;
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.c_str());
+        // A file without a name where the file system has them; else one
+        // with a name, removed at once.
+        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            const std::string probe = JoinPath(dir, ".part-" + std::to_string(::getpid()) + "-probe.tmp");
+            fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::unlink(probe.c_str());
+            ok = fd >= 0 || errno == EEXIST || errno == ENAMETOOLONG;
+        } else {
+            ok = fd >= 0;
         }
+        if (fd >= 0)
+            ::close(fd);
     }
     writable_[dir] = ok;
     return ok;
