@@ -47,6 +47,8 @@ struct TMediaInfo {
     int32_t FrameCount = 0;
     std::array<MediaStream, kStreamSlots> Streams;
     std::vector<SourceStream> Layout; // every stream of the first input, in order
+    // The encoder said it guessed the playing time from the bit rate (raw AAC).
+    bool DurationEstimated = false;
 };
 
 // How a probe ended: the encoder answered (whatever it said), the caller
@@ -64,6 +66,12 @@ using ProbeKeepGoing = std::function<bool()>;
 ProbeEnd GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
                       char decimalSep, const ProbeKeepGoing& keepGoing = {},
                       int timeLimitMs = kProbeTimeLimitMs);
+
+// When the probe gave only an estimate of a sound file's playing time,
+// decodes the sound with the encoder and takes the time it reached instead.
+// Gives up after a few seconds and keeps the estimate.
+void MeasureEstimatedDuration(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
+                              char decimalSep);
 
 // Fills Duration*, FPS, FrameCount and Streams of info from captured lines;
 // FilePath and FileSize are left as they are.
