@@ -120,6 +120,8 @@ void TFormMain::SetLangAll() {
     windows_->Errors.SetLang();
     windows_->FileInfo.SetLang();
     windows_->CmdLine.SetLang();
+    // Captions the rules write ("Open directory ...") follow the new language now.
+    InitControls();
 }
 
 } // namespace cw
