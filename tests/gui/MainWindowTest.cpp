@@ -85,6 +85,7 @@ private slots:
     void filesDraggedFromAFileManagerAreAccepted();
     void anEscapingExceptionShowsTheErrorBox();
     void aClickBesideTheRowsAndALanguageSwitchReRunTheRules();
+    void qtsOwnTextsFollowTheLanguage();
 };
 
 void MainWindowTest::freshStartShowsTheDefaults() {
@@ -862,6 +863,23 @@ void MainWindowTest::aClickBesideTheRowsAndALanguageSwitchReRunTheRules() {
     f.ctx.AppLang = Language::Polish;
     w.SetLangAll();
     QCOMPARE(Action(w, "actExploreDirectory")->text(), QStringLiteral("Otwórz katalog \"%1\"").arg(f.dir.path()));
+}
+
+void MainWindowTest::qtsOwnTextsFollowTheLanguage() {
+    MainFixture f;
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    f.ctx.AppLang = Language::Polish;
+    f.main->SetLangAll();
+    // The message boxes' buttons and the file dialogs' labels.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Tak"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Szukaj w:"));
+    f.ctx.AppLang = Language::English;
+    f.main->SetLangAll();
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    // A start in Polish has them at once.
+    MainFixture polish({}, /*localePolish=*/true);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&Nie"));
 }
 
 int main(int argc, char** argv) {
