@@ -88,7 +88,7 @@ TFormErrors::TFormErrors(AppContext& ctx, QWidget* parent)
     layout->addWidget(me, 1);
     layout->addLayout(buttons);
 
-    saveDir_ = QString::fromStdString(ctx_.AppParams.AppDir);
+    saveDir_ = QString::fromStdString(DefaultFilesDir(ctx_.AppParams));
     SetLang();
     if (auto* main = qobject_cast<TFormMain*>(parent))
         main->Shortcuts()->RegisterWindow(this, {actEsc, actClose, actClearLog, actSaveLog});

@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -50,19 +49,13 @@ namespace cw {
 
 namespace {
 
-QIcon ProgramIcon() {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(30, 30, 30));
-    p.setPen(QPen(QColor(236, 235, 230), 2));
-    p.drawRoundedRect(QRectF(2, 4, 28, 24), 4, 4);
-    p.setBrush(QColor(236, 235, 230));
-    p.setPen(Qt::NoPen);
-    const QPointF play[3] = {{12, 10}, {12, 22}, {22, 16}};
-    p.drawPolygon(play, 3);
-    return QIcon(pm);
+// The icon theme's icon, else the PNG sizes installed with the program (or
+// copied beside it in the build tree).
+QIcon ProgramIcon(const TAppParams& params) {
+    QIcon installed;
+    for (const std::string& file : ProgramIconFiles(params.IconsDir))
+        installed.addFile(Q(file));
+    return QIcon::fromTheme(QStringLiteral(CLIPWRIGHT_ICON_NAME), installed);
 }
 
 } // namespace
@@ -84,13 +77,12 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     // 2. The desktop-shortcut file name is a constant of the options unit.
     // 3. The paths record (a caller that filled it already, as tests do, keeps its own).
     if (ctx_.AppParams.IniFile.empty()) {
-        const std::string appDir = GetAppDir(GetProgramPath());
-        InitAppParams(ctx_.AppParams, appDir, ChooseDataDir(appDir));
+        InitProgramAppParams(ctx_.AppParams, GetAppDir(GetProgramPath()));
     }
     // 5. The encoder's shared line list lives in the run's record of the context, made with it.
     // 6. Caption and application title.
     setWindowTitle(QString::fromUtf8(kMainCaption));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon(ctx_.AppParams));
 
     // 7. The arrangement: tool bar, file list, middle strip, settings panel.
     central_ = new QWidget(this);
@@ -124,7 +116,7 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     if (!FileExists(ctx_.AppParams.IniFile))
         ctx_.AppParams.LangPolish = ctx_.LocalePolish;
     // 10. Initial directories of the file dialogs.
-    const QString appDir = Q(ctx_.AppParams.AppDir);
+    const QString appDir = Q(DefaultFilesDir(ctx_.AppParams));
     dlgFileListDir = appDir;
     dlgSaveBATDir = appDir;
     dlgOpenVideoDir = appDir;
@@ -375,7 +367,7 @@ void TFormMain::BuildTrayIcon() {
     connect(popTi, &QMenu::aboutToShow, this, [this] { popTiPopup(); });
     // Only where a notification area exists: hiding to it must never lose the window.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        ti = new QSystemTrayIcon(ProgramIcon(), this);
+        ti = new QSystemTrayIcon(windowIcon(), this);
         ti->setToolTip(QString::fromUtf8(kProductName));
         ti->setContextMenu(popTi);
         ti->show();
@@ -384,8 +376,10 @@ void TFormMain::BuildTrayIcon() {
 
 void TFormMain::PrepareControls() {
     FlagGuard updating(ctx_.UpdatingControls);
-    // The output directory starts as the program file's directory.
-    edOutDir->setText(Q(ExtractFileDir(GetProgramPath())));
+    // The output directory starts as the program file's directory (the home
+    // directory for an installed program).
+    edOutDir->setText(ctx_.AppParams.SharedDataDir.empty() ? Q(ExtractFileDir(GetProgramPath()))
+                                                           : Q(DefaultFilesDir(ctx_.AppParams)));
     settingsPanel_->PrepareControls(LoadResolutionItems(ctx_.AppParams.ResolutionsFile));
     cbAfterConversion->clear();
     for (const std::string& item : AfterConversionItems(Language::English))

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "Version.h"
 #include "support/FilesMainFixture.h"
 #include "support/TL_FileSystem.h"
 
@@ -115,14 +116,14 @@ private slots:
         QCOMPARE(options->ShortcutDesktopBox()->text(), QString::fromUtf8("Skrót na Pulpicie"));
         QCOMPARE(options->findChildren<QGroupBox*>().value(1)->title(), QString::fromUtf8("Język"));
         QCOMPARE(f.ctx.About->windowTitle(), QString("O programie"));
-        QCOMPARE(f.ctx.About->Label("lblVersion")->text(), QString("Wersja 1.1"));
+        QCOMPARE(f.ctx.About->Label("lblVersion")->text(), QString("Wersja " CLIPWRIGHT_VERSION));
         QCOMPARE(f.ctx.FileInfo->windowTitle(), QString::fromUtf8("Właściwości pliku video"));
         QCOMPARE(f.main->actShowOptions->text(), QString("Opcje..."));
 
         QTest::mouseClick(options->EnglishRadio(), Qt::LeftButton);
         QCOMPARE(f.ctx.AppLang, Language::English);
         QCOMPARE(options->windowTitle(), QString("Options"));
-        QCOMPARE(f.ctx.About->Label("lblVersion")->text(), QString("Version 1.1"));
+        QCOMPARE(f.ctx.About->Label("lblVersion")->text(), QString("Version " CLIPWRIGHT_VERSION));
         QCOMPARE(f.ctx.FileInfo->windowTitle(), QString("Video file properties"));
         QCOMPARE(f.main->actShowOptions->text(), QString("Options..."));
         // The choice reaches the settings file only at exit.

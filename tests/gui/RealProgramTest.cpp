@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "Version.h"
 #include "support/IniFile.h"
 
 namespace {
@@ -125,7 +126,7 @@ private:
     QProcess process_;
 };
 
-const QString kMainTitle = QStringLiteral("Tolvane Clipwright 1.1");
+const QString kMainTitle = QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION);
 
 bool MakeClip(const QString& path) {
     return QProcess::execute(QStringLiteral(FFMPEG_PATH),
