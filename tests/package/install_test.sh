@@ -1,0 +1,44 @@
+#!/bin/sh
+# Installs a build into a scratch DESTDIR under /usr and checks the installed
+# tree as a desktop sees it: the program, its desktop entry, icon and AppStream
+# metainfo, the validators' verdicts, and the installed program starting on
+# the offscreen platform with --version.
+# Usage: install_test.sh BUILD_DIR
+set -eu
+. "$(dirname "$0")/lib.sh"
+trap 'rm -rf "$tmp"' EXIT
+
+DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1 ||
+  { cat "$tmp/install.log" >&2; fail "cmake --install"; }
+usr=$tmp/root/usr
+desktop=$usr/share/applications/$app_id.desktop
+metainfo=$usr/share/metainfo/$app_id.metainfo.xml
+
+[ -x "$usr/bin/clipwright" ] || fail "no executable bin/clipwright"
+[ -f "$desktop" ] || fail "no desktop entry $app_id.desktop"
+[ -f "$metainfo" ] || fail "no metainfo $app_id.metainfo.xml"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -n "$icon" ] || fail "desktop entry names no icon"
+[ -f "$usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon $icon.svg"
+for n in 16 32 48 64 128 256; do
+  png=$usr/share/icons/hicolor/${n}x$n/apps/$icon.png
+  [ -f "$png" ] || fail "no ${n}x$n icon"
+  # A PNG's width and height are big-endian words at bytes 16 and 20.
+  size=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}')
+  [ "$size" = "${n}x$n" ] || fail "${n}x$n icon is $size"
+done
+
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" >"$tmp/as.log" 2>&1 || { cat "$tmp/as.log" >&2; fail "appstreamcli validate"; }
+
+grep -qx 'Exec=clipwright %F' "$desktop" || fail "Exec is not 'clipwright %F'"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+  fail "metainfo does not launch the installed desktop entry"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"
+grep -q '<screenshot' "$metainfo" || fail "metainfo has no screenshot"
+
+# The installed program, with settings kept out of the real home.
+out=$(HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" QT_QPA_PLATFORM=offscreen \
+      timeout 30 "$usr/bin/clipwright" --version 2>"$tmp/err") || { cat "$tmp/err" >&2; fail "--version failed"; }
+has_version "$out" || fail "--version printed '$out', not version $version"
+echo "install test passed: $(echo "$out" | head -n1)"
