@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "integration/support/ScratchDir.h"
 #include "Version.h"
+#include "support/TempDir.h"
 #include "settings/AppParams.h"
 
 namespace cw {
@@ -48,7 +48,7 @@ private:
     std::filesystem::path old_;
 };
 
-std::string MakeExecutable(const test::ScratchDir& dir, const std::string& name, mode_t mode = 0755) {
+std::string MakeExecutable(const test::TempDir& dir, const std::string& name, mode_t mode = 0755) {
     const std::string path = dir.Write(name, "#!/bin/sh\nexit 0\n");
     ::chmod(path.c_str(), mode);
     return path;
@@ -97,8 +97,8 @@ TEST(AppParams, InitAppParamsFillsEveryField) {
 }
 
 TEST(AppParams, DataDirIsTheProgramDirectoryWhenWritable) {
-    test::ScratchDir home;
-    test::ScratchDir app;
+    test::TempDir home;
+    test::TempDir app;
     ScopedEnv homeEnv("HOME", home.Path());
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", home.Path() + "/cfg/");
@@ -123,7 +123,7 @@ TEST(AppParams, DataDirIsTheProgramDirectoryWhenWritable) {
 
 // A tree laid out as an installation under `root`/usr, or as a build tree.
 struct ProgramTree {
-    test::ScratchDir root;
+    test::TempDir root;
     std::string Usr() const { return root.Path() + "/usr"; }
     std::string Bin() const { return Usr() + "/bin"; }
     std::string Put(const std::string& relative, const std::string& text = "") const {
@@ -157,7 +157,7 @@ TEST(AppParams, InstalledWhenTheDesktopEntryOrSharedDataIsBesideTheProgram) {
 
 TEST(AppParams, InstalledProgramKeepsSettingsWithTheUserAndFindsSharedData) {
     ProgramTree tree;
-    test::ScratchDir home;
+    test::TempDir home;
     ScopedEnv homeEnv("HOME", home.Path());
     ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
     tree.Put(std::string("usr/share/applications/") + CLIPWRIGHT_APP_ID + ".desktop");
@@ -210,10 +210,10 @@ TEST(AppParams, BuildTreeProgramKeepsItsFilesBesideItself) {
 }
 
 TEST(AppParams, EncoderBesideTheProgramComesFirstThenPath) {
-    test::ScratchDir app;
-    test::ScratchDir bin1;
-    test::ScratchDir bin2;
-    test::ScratchDir cwd;
+    test::TempDir app;
+    test::TempDir bin1;
+    test::TempDir bin2;
+    test::TempDir cwd;
     TAppParams p;
     InitAppParams(p, app.Path(), app.Path());
     ScopedCwd inCwd(cwd.Path());
@@ -240,8 +240,8 @@ TEST(AppParams, EncoderBesideTheProgramComesFirstThenPath) {
 }
 
 TEST(AppParams, EncoderWithDirectoryPartIsUsedAsItStands) {
-    test::ScratchDir app;
-    test::ScratchDir other;
+    test::TempDir app;
+    test::TempDir other;
     TAppParams p;
     InitAppParams(p, app.Path(), app.Path());
     const std::string absolute = MakeExecutable(other, "my-ffmpeg");
@@ -258,7 +258,7 @@ TEST(AppParams, EncoderWithDirectoryPartIsUsedAsItStands) {
 }
 
 TEST(AppParams, SettingsKeyOverridesTheEncoderOnlyWithAnExistingFile) {
-    test::ScratchDir other;
+    test::TempDir other;
     const std::string encoder = MakeExecutable(other, "ffmpeg-7");
     TAppParams p;
     InitAppParams(p, "/opt/cw", "/opt/cw");

@@ -3,7 +3,7 @@
 #include "settings/Profiles.h"
 #include "support/IniFile.h"
 
-#include "TempDirForTests.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,8 @@
 
 #include "conversion/BatchConverter.h"
 #include "core/FakeConversionView.h"
+#include "core/ScriptedEncoder.h"
+#include "support/TempDir.h"
 #include "text/LangConversion.h"
 #include "text/LangSettings.h"
 #include "support/TL_FileSystem.h"
@@ -18,54 +20,24 @@ namespace fs = std::filesystem;
 namespace {
 
 // Runs the driver against the scripted fake encoder. Each input gets its own
-// script; the probe before it gets a script that only exits, so a slow or
-// failing script acts on the conversion alone.
+// script.
 struct BatchRun : ::testing::Test {
-    fs::path dir;
+    test::TempDir tempDir;
+    fs::path dir{tempDir.Path()};
     TConversionState state;
     int errorCount = 0;
-    // A view whose pumps switch the encoder's script: the first pump after
-    // "Please wait..." comes before the probe, the second after it.
-    struct View : test::FakeConversionView {
-        BatchRun* run = nullptr;
-        std::string currentInput;
-        int pumpsAfterWait = -1;
-        void SetInputFile(const std::string& p) override {
-            FakeConversionView::SetInputFile(p);
-            currentInput = p;
-        }
-        void SetStatus(const std::string& s) override {
-            FakeConversionView::SetStatus(s);
-            if (s == txt::PleaseWait(Language::English)) {
-                ::setenv("FAKE_ENCODER_SCRIPT", "--exit\n0", 1);
-                pumpsAfterWait = 0;
-            }
-        }
-        bool PumpMessages() override {
-            if (pumpsAfterWait >= 0 && ++pumpsAfterWait == 2) {
-                pumpsAfterWait = -1;
-                ::setenv("FAKE_ENCODER_SCRIPT", run->scripts[currentInput].c_str(), 1);
-                ++run->encoderRuns;
-            }
-            return FakeConversionView::PumpMessages();
-        }
-    } view;
-    std::map<std::string, std::string> scripts; // by input path; items one per line
-    int encoderRuns = 0;
+    test::FakeConversionView view;
+    test::ScriptedEncoder encoder;
+    std::map<std::string, std::string>& scripts = encoder.scripts; // by input path; items one per line
+    int& encoderRuns = encoder.runs;
     RunRequest rq;
 
     void SetUp() override {
-        char name[] = "/tmp/cw-batch-XXXXXX";
-        dir = ::mkdtemp(name);
-        view.run = this;
         rq.EncoderPath = FAKE_ENCODER_PATH;
         rq.Dialect = EncoderDialect::Modern;
         rq.AfterConversionIndex = kAfterCloseApp;
     }
-    void TearDown() override {
-        ::unsetenv("FAKE_ENCODER_SCRIPT");
-        fs::remove_all(dir);
-    }
+    void TearDown() override { ::unsetenv("FAKE_ENCODER_SCRIPT"); }
     std::string P(const std::string& name) const { return (dir / name).string(); }
     // A ticked row for dir/name whose conversion runs `script` (the
     // placeholder OUT stands for the file the encoder writes).
@@ -82,7 +54,7 @@ struct BatchRun : ::testing::Test {
     RunResult Run() {
         BatchConverter driver(state, errorCount, view, view);
         driver.SetPauseMs(0);
-        return driver.Run(rq);
+        return driver.Run(rq, encoder);
     }
     bool NoTemporaryFiles() const {
         for (const auto& entry : fs::directory_iterator(dir))
@@ -308,10 +280,9 @@ TEST_F(BatchRun, PolishStatuses) {
     rq.Lang = Language::Polish;
     AddRow("a.avi", Writes(TempOf("a.mp4"), 10));
     AddRow("b.avi", Writes(TempOf("b.mp4"), 10, 3));
-    // The probe switch listens for the English wait text; Polish runs use the probe's script.
+    // Without scripts of their own both conversions run this one.
     scripts.clear();
     ::setenv("FAKE_ENCODER_SCRIPT", "--exit\n3", 1);
-    view.pumpsAfterWait = -1;
     Run();
     EXPECT_EQ(view.rowStatus[0], "Błąd (3)");
     EXPECT_EQ(view.errorsCaption, "Błędy (2)");

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <vector>
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
@@ -98,13 +99,12 @@ TEST(ConRunTest, KilledBySignalReports128PlusSignal) {
 }
 
 TEST(ConRunTest, StartFailureRaisesBeforeAnyLine) {
-    char dir[] = "/tmp/conrun_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string notExecutable = std::string(dir) + "/plain.txt";
+    const test::TempDir dir;
+    const std::string notExecutable = dir.File("plain.txt");
     std::ofstream(notExecutable) << "not a program\n";
     chmod(notExecutable.c_str(), 0644);
 
-    for (const std::string& path : {std::string(dir) + "/missing", notExecutable}) {
+    for (const std::string& path : {dir.File("missing"), notExecutable}) {
         SCOPED_TRACE(path);
         const int before = OpenFdCount();
         LineList list;
@@ -120,8 +120,6 @@ TEST(ConRunTest, StartFailureRaisesBeforeAnyLine) {
         EXPECT_TRUE(list.empty());
         EXPECT_EQ(OpenFdCount(), before);
     }
-    unlink(notExecutable.c_str());
-    rmdir(dir);
 }
 
 TEST(ConRunTest, ThrowingCallbackEndsAndReapsTheChild) {

@@ -7,10 +7,11 @@ namespace {
 
 // The audio group and the format-dependent controls, one row per situation.
 struct FormatCase {
-    int format;
-    bool dontCopy;
-    int resolution;
-    bool video, dontCopyBox, bitrate, sampling, volume, crop, resList, resSize;
+    int format = 0;
+    bool dontCopy = false;
+    int resolution = 0;
+    bool video = false, dontCopyBox = false, bitrate = false, sampling = false, volume = false, crop = false,
+         resList = false, resSize = false;
 };
 
 class FormatRules : public ::testing::TestWithParam<FormatCase> {};
@@ -32,18 +33,34 @@ TEST_P(FormatRules, AudioVideoAndPictureControls) {
     EXPECT_EQ(s.ResSize, c.resSize);
 }
 
+// Each row names the controls it expects enabled; the others are expected
+// disabled (GCC 12 warns about fields left out even when designated).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     EnablingRules, FormatRules,
     ::testing::Values(
-        //         F  D      R  video  box    bitrate samp   vol    crop   reslst size
-        FormatCase{0, false, 0, true, true, true, true, true, true, true, false},
-        FormatCase{3, false, 1, true, true, true, true, true, true, true, true},      // Custom under video
-        FormatCase{2, true, 1, true, true, false, false, false, true, true, true},    // no audio copied
-        FormatCase{4, false, 1, false, false, true, true, true, false, false, false}, // MP3 greys the picture
-        FormatCase{5, true, 0, false, false, true, true, true, false, false, false},  // tick greys nothing
-        FormatCase{6, false, 0, false, false, false, true, true, false, false, false},
-        FormatCase{7, true, 0, false, false, false, true, true, false, false, false}, // AIFF after the tick
-        FormatCase{-1, false, 1, true, true, true, true, true, true, true, true}));   // no selection
+        FormatCase{.format = 0, .video = true, .dontCopyBox = true, .bitrate = true, .sampling = true,
+                   .volume = true, .crop = true, .resList = true},
+        // Custom under video
+        FormatCase{.format = 3, .resolution = 1, .video = true, .dontCopyBox = true, .bitrate = true,
+                   .sampling = true, .volume = true, .crop = true, .resList = true, .resSize = true},
+        // no audio copied
+        FormatCase{.format = 2, .dontCopy = true, .resolution = 1, .video = true, .dontCopyBox = true,
+                   .crop = true, .resList = true, .resSize = true},
+        // MP3 greys the picture
+        FormatCase{.format = 4, .resolution = 1, .bitrate = true, .sampling = true, .volume = true},
+        // the tick greys nothing
+        FormatCase{.format = 5, .dontCopy = true, .bitrate = true, .sampling = true, .volume = true},
+        FormatCase{.format = 6, .sampling = true, .volume = true},
+        // AIFF after the tick
+        FormatCase{.format = 7, .dontCopy = true, .sampling = true, .volume = true},
+        // no selection
+        FormatCase{.format = -1, .resolution = 1, .video = true, .dontCopyBox = true, .bitrate = true,
+                   .sampling = true, .volume = true, .crop = true, .resList = true, .resSize = true}));
+// clang-format on
+#pragma GCC diagnostic pop
 
 TEST(EnablingRules, ListActionsFollowRowsSelectionAndTicks) {
     struct Case {

@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 
 #include "conversion/EncoderInterface.h"
-#include "integration/support/ScratchDir.h"
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
 
-std::string MakeScript(const test::ScratchDir& dir, const std::string& name, const std::string& body) {
+std::string MakeScript(const test::TempDir& dir, const std::string& name, const std::string& body) {
     const std::string path = dir.Write(name, "#!/bin/sh\n" + body);
     ::chmod(path.c_str(), 0755);
     return path;
@@ -70,7 +70,7 @@ TEST(EncoderInterface, DialectSettingText) {
 }
 
 TEST(EncoderInterface, ResolveDialectReadsEachEncoderFileOnce) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::string encoder = dir.Write("ffmpeg", "first build");
     int reads = 0;
     std::string answer = "FFmpeg version SVN-r14768\n";
@@ -105,7 +105,7 @@ TEST(EncoderInterface, ResolveDialectReadsEachEncoderFileOnce) {
 }
 
 TEST(EncoderInterface, ResolveDialectWithoutAnEncoder) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     int reads = 0;
     const auto reader = [&](const std::string&) {
         ++reads;
@@ -130,7 +130,7 @@ TEST(EncoderInterface, ReadEncoderVersionRunsTheProgram) {
     EXPECT_EQ(DetectDialect(real), EncoderDialect::Modern);
     EXPECT_EQ(ResolveDialect(FFMPEG_PATH, DialectSetting::Auto, ReadEncoderVersion), EncoderDialect::Modern);
 
-    test::ScratchDir dir;
+    test::TempDir dir;
     // Arguments arrive as given, and stderr is read as well as stdout.
     const std::string old =
         MakeScript(dir, "old ffmpeg",

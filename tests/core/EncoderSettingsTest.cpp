@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "integration/support/ScratchDir.h"
+#include "support/SettingsRecords.h"
+#include "support/TempDir.h"
 #include "settings/EncoderSettings.h"
 
 namespace cw {
@@ -9,25 +10,7 @@ namespace {
 using Items = std::vector<std::string>;
 
 TEST(EncoderSettings, SetDefaultParamsGivesTheFreshStartState) {
-    EncoderSettings s;
-    s.OutputFormat = 5;
-    s.VideoBitrate = "1200";
-    s.VideoFPS = "25";
-    s.AudioBitrate = 3;
-    s.AudioSampling = 4;
-    s.DoNotCopyAudio = true;
-    s.Volume = 250;
-    s.Resolution = 7;
-    s.ResWidth = 640;
-    s.ResHeight = 480;
-    s.CropTop = s.CropBottom = s.CropLeft = s.CropRight = 12;
-    s.SizeLimit = true;
-    s.SizeLimitValue = "700";
-    s.SizeLimitUnit = 0;
-    s.TimeLimitDuration = s.TimeLimitStart = true;
-    s.TimeLimitDH = s.TimeLimitDM = s.TimeLimitDS = 5;
-    s.TimeLimitSH = s.TimeLimitSM = s.TimeLimitSS = 6;
-    s.AdditionalParams = {"-threads 2"};
+    EncoderSettings s = test::EveryFieldChanged();
 
     SetDefaultParams(s);
 
@@ -52,6 +35,8 @@ TEST(EncoderSettings, SetDefaultParamsGivesTheFreshStartState) {
     EXPECT_TRUE(s.AdditionalParams.empty());
     // The record's own initial values are the same state.
     EXPECT_EQ(s, EncoderSettings{});
+    EXPECT_EQ(s.VideoBitrate, VideoBitrateItems()[kDefaultVideoBitrateItem]);
+    EXPECT_EQ(s.VideoFPS, VideoFpsItems()[kDefaultVideoFpsItem]);
 }
 
 TEST(EncoderSettings, ChoiceListsInOrder) {
@@ -83,7 +68,7 @@ TEST(EncoderSettings, LanguageDependentItems) {
 }
 
 TEST(EncoderSettings, ResolutionListFromFileOrBuiltIn) {
-    test::ScratchDir dir;
+    test::TempDir dir;
 
     const Items builtIn = LoadResolutionItems(dir.File("missing.txt"));
     ASSERT_EQ(builtIn.size(), 17u);

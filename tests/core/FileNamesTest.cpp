@@ -6,20 +6,16 @@
 
 #include "conversion/BatchConverter.h"
 #include "support/TL_FileSystem.h"
+#include "support/TempDir.h"
 
 using namespace cw;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char name[] = "/tmp/cw-names-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
+struct TempDir : test::TempDir {
+    fs::path path{Path()};
+    std::string operator/(const std::string& name) const { return File(name); }
 };
 
 void Touch(const std::string& path) {

@@ -1,6 +1,6 @@
 #include "support/IniFile.h"
 
-#include "TempDirForTests.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

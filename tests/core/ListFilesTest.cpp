@@ -8,6 +8,7 @@
 
 #include "media/ListFiles.h"
 #include "support/TL_FileSystem.h"
+#include "support/TempDir.h"
 
 using namespace cw;
 namespace fs = std::filesystem;
@@ -16,12 +17,6 @@ namespace {
 
 class ListFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/cw_listfiles_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     void Write(const std::string& name, const std::string& data) const {
@@ -34,7 +29,8 @@ protected:
         return list;
     }
 
-    std::string dir_;
+    test::TempDir tempDir_;
+    std::string dir_ = tempDir_.Path();
 };
 
 std::vector<TLiRec> Recs(const FileList& list) {

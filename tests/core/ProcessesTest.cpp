@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -40,9 +41,8 @@ TEST(ProcessesTest, NothingToTerminate) {
 // linked path ends both, so the run returns at once, and a child with another
 // executable is left alone.
 TEST(ProcessesTest, TerminatesTheRunningEncoderWithItsGroupAndNothingElse) {
-    char dir[] = "/tmp/procs_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string link = std::string(dir) + "/encoder-link";
+    const test::TempDir dir;
+    const std::string link = dir.File("encoder-link");
     ASSERT_EQ(symlink(FAKE_ENCODER_PATH, link.c_str()), 0);
 
     pid_t bystander = 0;
@@ -70,8 +70,6 @@ TEST(ProcessesTest, TerminatesTheRunningEncoderWithItsGroupAndNothingElse) {
     EXPECT_EQ(waitpid(bystander, &status, WNOHANG), 0) << "the other child was ended";
     kill(bystander, SIGKILL);
     waitpid(bystander, &status, 0);
-    unlink(link.c_str());
-    rmdir(dir);
 }
 
 TEST(ProcessesTest, KillsAfterTheGracePeriodWhenTermIsIgnored) {

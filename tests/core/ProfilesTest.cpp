@@ -3,7 +3,8 @@
 #include "conversion/ArgumentBuilder.h"
 #include "support/IniFile.h"
 
-#include "TempDirForTests.h"
+#include "support/SettingsRecords.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -56,34 +57,7 @@ const char* const kDefaultProfile = "[MAIN]\n"
 // Settings that differ from the defaults in every field, so that a load that
 // touches a field it should not is seen.
 EncoderSettings Unusual() {
-    EncoderSettings s;
-    s.OutputFormat = 3;
-    s.VideoBitrate = " 750 ";
-    s.VideoFPS = "29,97";
-    s.AudioBitrate = 11;
-    s.AudioSampling = 6;
-    s.DoNotCopyAudio = true;
-    s.Volume = 250;
-    s.Resolution = 1;
-    s.ResWidth = 640;
-    s.ResHeight = 360;
-    s.CropTop = 8;
-    s.CropBottom = 10;
-    s.CropLeft = 12;
-    s.CropRight = 14;
-    s.SizeLimit = true;
-    s.SizeLimitValue = "\"1,5\"";
-    s.SizeLimitUnit = 0;
-    s.TimeLimitDuration = true;
-    s.TimeLimitDH = 1;
-    s.TimeLimitDM = 60;
-    s.TimeLimitDS = 59;
-    s.TimeLimitStart = true;
-    s.TimeLimitSH = 100;
-    s.TimeLimitSM = 2;
-    s.TimeLimitSS = 3;
-    s.AdditionalParams = {"-metadata title=\"a;b=c\""};
-    return s;
+    return test::EveryFieldChanged();
 }
 
 // The settings as a saved profile reads, for failures that show what differs.

@@ -11,6 +11,7 @@
 #include "core/FakeConversionView.h"
 #include "media/FileList.h"
 #include "support/TL_FileSystem.h"
+#include "support/TempDir.h"
 
 using namespace cw;
 namespace fs = std::filesystem;
@@ -18,22 +19,20 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ScriptRun : ::testing::Test {
-    fs::path dir;
+    test::TempDir tempDir;
+    fs::path dir{tempDir.Path()};
     TConversionState state;
     int errorCount = 0;
     test::FakeConversionView view;
     RunRequest rq;
 
     void SetUp() override {
-        char name[] = "/tmp/cw-script-XXXXXX";
-        dir = ::mkdtemp(name);
         std::ofstream(dir / "ffmpeg") << "#!/bin/sh\n";
         rq.EncoderPath = (dir / "ffmpeg").string();
         rq.Dialect = EncoderDialect::Legacy;
         rq.OutDirIsInDir = true;
         state.ScriptMode = true;
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void AddRow(const std::string& name, bool checked = true, bool create = true) {
         if (create)

@@ -9,6 +9,7 @@
 
 #include "support/TL_FileSystem.h"
 #include "support/TL_Shortcuts.h"
+#include "support/TempDir.h"
 
 using namespace cw;
 namespace fs = std::filesystem;
@@ -19,12 +20,6 @@ namespace {
 
 class ShortcutsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/cw_shortcuts_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        home_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(home_); }
 
     // An environment with the tools of this machine's PATH but our own home.
     Environment Env() const {
@@ -33,7 +28,8 @@ protected:
             {"HOME", home_}, {"PATH", path ? path : "/usr/bin:/bin"}, {"XDG_CONFIG_HOME", home_ + "/cfg"}};
     }
 
-    std::string home_;
+    test::TempDir tempDir_;
+    std::string home_ = tempDir_.Path();
 };
 
 // Runs a program with arguments (no shell) and returns its exit status.

@@ -10,7 +10,7 @@
 #include "conversion/BatchConverter.h"
 #include "core/FakeConversionView.h"
 #include "integration/support/MediaTools.h"
-#include "integration/support/ScratchDir.h"
+#include "support/TempDir.h"
 #include "settings/EncoderSettings.h"
 
 namespace cw {
@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-RunRequest RealRequest(const test::ScratchDir& dir, const std::vector<std::string>& names, int format) {
+RunRequest RealRequest(const test::TempDir& dir, const std::vector<std::string>& names, int format) {
     RunRequest rq;
     for (const std::string& name : names)
         rq.Rows.push_back(FileRow{TLiRec{name, dir.Path(), "", "Ready"}, true});
@@ -39,7 +39,7 @@ bool HasTemporaryFiles(const std::string& dir) {
 }
 
 TEST(BatchReal, ThreeClipsIntoTwoFormats) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::vector<std::string> names = {"one.avi", "two clip.avi", "zażółć.avi"};
     for (const std::string& name : names)
         test::MakeClip(dir.File(name), test::ClipOptions{.Seconds = 1});
@@ -80,7 +80,7 @@ TEST(BatchReal, ThreeClipsIntoTwoFormats) {
 }
 
 TEST(BatchReal, AbortOfALongEncodeEndsTheRunAndKeepsTheOlderOutput) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     test::MakeClip(dir.File("long.avi"), test::ClipOptions{.Seconds = 60, .Width = 160, .Height = 120});
     TConversionState state;
     int errors = 0;

@@ -6,7 +6,7 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/EncoderInterface.h"
 #include "integration/support/MediaTools.h"
-#include "integration/support/ScratchDir.h"
+#include "support/TempDir.h"
 #include "settings/EncoderSettings.h"
 
 namespace cw {
@@ -22,7 +22,7 @@ public:
 class ConversionFormats : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = std::make_unique<test::ScratchDir>();
+        dir_ = std::make_unique<test::TempDir>();
         source_ = dir_->File("source clip.avi");
         test::ClipOptions options;
         options.Seconds = 3;
@@ -54,12 +54,12 @@ protected:
         return s;
     }
 
-    static std::unique_ptr<test::ScratchDir> dir_;
+    static std::unique_ptr<test::TempDir> dir_;
     static std::string source_;
-    test::ScratchDir out_;
+    test::TempDir out_;
 };
 
-std::unique_ptr<test::ScratchDir> ConversionFormats::dir_;
+std::unique_ptr<test::TempDir> ConversionFormats::dir_;
 std::string ConversionFormats::source_;
 
 TEST_F(ConversionFormats, DefaultsGiveBaselineH264AndAacLcForApplePlayers) {

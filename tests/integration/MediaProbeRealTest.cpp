@@ -3,12 +3,14 @@
 #include "conversion/OutputMonitor.h"
 #include "media/MediaProbe.h"
 
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
@@ -18,11 +20,10 @@ namespace fs = std::filesystem;
 class MediaProbeRealTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/probe_real_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        tempDir_ = std::make_unique<test::TempDir>();
+        dir_ = tempDir_->Path();
     }
-    static void TearDownTestSuite() { fs::remove_all(dir_); }
+    static void TearDownTestSuite() { tempDir_.reset(); }
 
     // Runs the encoder to make a file; its output is not needed.
     static std::string Make(const std::string& name, const std::vector<std::string>& args) {
@@ -49,9 +50,11 @@ protected:
         return n;
     }
 
+    static std::unique_ptr<test::TempDir> tempDir_;
     static std::string dir_;
 };
 
+std::unique_ptr<test::TempDir> MediaProbeRealTest::tempDir_;
 std::string MediaProbeRealTest::dir_;
 
 const std::vector<std::string> kVideo25 = {

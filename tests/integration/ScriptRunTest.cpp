@@ -9,7 +9,7 @@
 #include "conversion/BatchConverter.h"
 #include "core/FakeConversionView.h"
 #include "integration/support/MediaTools.h"
-#include "integration/support/ScratchDir.h"
+#include "support/TempDir.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
@@ -27,7 +27,7 @@ RunResult RunDriver(TConversionState& state, test::FakeConversionView& view, con
 }
 
 TEST(ScriptRunReal, ShellScriptMakesTheSameFilesAsTheRun) {
-    test::ScratchDir dir;
+    test::TempDir dir;
     const std::vector<std::string> names = {"plain.avi", "with blank's \"quotes\".avi",
                                             "$HOME and 100% `x`.avi", "źdźbło ÆØÅ.avi"};
     const std::string inDir = dir.File("in $dir 'q'");

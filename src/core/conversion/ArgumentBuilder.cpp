@@ -1,7 +1,8 @@
 #include "conversion/ArgumentBuilder.h"
 
-#include "text/LangSettings.h"
+#include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
+#include "text/LangSettings.h"
 
 namespace cw {
 
@@ -54,7 +55,7 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
     const int format = Settings(in).OutputFormat;
     if (!IsVideoFormat(format))
         return tokens.VideoCodecAudioOnly;
-    if (format == kFormatMp4Mpeg4 || format == kFormatMovMpeg4)
+    if (IsMpeg4Format(format))
         return tokens.VideoCodecMpeg4;
     return tokens.VideoCodecH264;
 }
@@ -64,7 +65,7 @@ std::string GetVideoParamsStr(const BuilderInput& in) {
     if (!IsVideoFormat(s.OutputFormat))
         return {};
     std::string result;
-    if (s.OutputFormat == kFormatMp4H264 || s.OutputFormat == kFormatM4vH264)
+    if (IsH264Format(s.OutputFormat))
         result += " -f ipod";
 
     const std::string bitrate = Trim(s.VideoBitrate);
@@ -165,10 +166,7 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
 }
 
 std::string GetAdditionalParamsStr(const BuilderInput& in) {
-    std::string result;
-    for (const std::string& line : Settings(in).AdditionalParams)
-        result += " " + line;
-    return result;
+    return JoinMemoLines(Settings(in).AdditionalParams);
 }
 
 std::string GetExt(int outputFormat, bool withDot) {
@@ -247,10 +245,6 @@ std::vector<std::string> SplitParams(std::string_view group) {
     if (inArg)
         args.push_back(std::move(current));
     return args;
-}
-
-std::string EncoderPathArg(const std::string& path) {
-    return !path.empty() && path.front() == '-' ? "./" + path : path;
 }
 
 std::vector<std::string> BuildConversionArgs(const ParamGroups& groups, const std::string& inputPath,

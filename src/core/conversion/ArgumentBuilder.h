@@ -62,9 +62,6 @@ ParamGroups BuildParamGroups(const BuilderInput& in);
 // A group split into arguments: blanks separate, double quotes group and are removed.
 std::vector<std::string> SplitParams(std::string_view group);
 
-// A file path as the encoder must be given it: a relative path that begins
-// with "-" would be read as an option, so it gets "./" in front (the same file).
-std::string EncoderPathArg(const std::string& path);
 
 // The encoder's arguments (without the program): -y [input params] -i INPUT,
 // the six groups split, OUTPUT. The paths are single arguments whatever they hold.

@@ -1,24 +1,24 @@
 #include "conversion/BatchConverter.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
-#include <set>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "conversion/ArgumentBuilder.h"
-#include "process/ConRun.h"
 #include "conversion/OutputMonitor.h"
 #include "conversion/ScriptExport.h"
+#include "process/ConRun.h"
+#include "process/Escalation.h"
+#include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
 #include "text/ErrorLog.h"
 #include "text/LangConversion.h"
 #include "text/LangSettings.h"
-#include "support/TL_FileSystem.h"
-#include "support/TL_Processes.h"
-#include "support/TL_Strings.h"
 
 namespace cw {
 
@@ -33,50 +33,10 @@ constexpr milliseconds kScreenInterval{30};
 // The echo is the costly part of an update (text layout and painting); a few
 // times a second is as fast as anybody reads it.
 constexpr milliseconds kEchoInterval{200};
-// Window messages are handled at least this often while the encoder runs, and
+// Window messages are handled at least this often while encoders run, and
 // during the pauses; either keeps an Abort click well under 0.1 s.
 constexpr milliseconds kPumpInterval{20};
 constexpr milliseconds kPauseSlice{50};
-// An aborted encoder that has not ended this long after the request is killed:
-// its output is thrown away, so its orderly end (which can take seconds while
-// it drains its encoders) gains nothing.
-constexpr milliseconds kAbortGrace{300};
-
-bool SomethingAt(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-// The input files of a run, every row of the list: an output may replace none
-// of them, not even under "Overwrite it" (a clip.avi beside a listed clip.mp4
-// would otherwise destroy the original clip.mp4 before its own turn).
-class ListedInputs {
-public:
-    explicit ListedInputs(const std::vector<FileRow>& rows) {
-        for (const FileRow& row : rows) {
-            const std::string path = RunInputPath(row.Rec);
-            names_.insert(LowerCase(path));
-            struct stat st {};
-            if (::stat(path.c_str(), &st) == 0)
-                files_.insert({st.st_dev, st.st_ino});
-        }
-    }
-    bool Holds(const std::string& path) const {
-        if (names_.count(LowerCase(path)) != 0)
-            return true;
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && files_.count({st.st_dev, st.st_ino}) != 0;
-    }
-
-private:
-    std::set<std::string> names_;
-    std::set<std::pair<dev_t, ino_t>> files_;
-};
-
-std::string InsertBeforeExt(const std::string& path, const std::string& part) {
-    const std::string ext = ExtractFileExt(path);
-    return path.substr(0, path.size() - ext.size()) + part + ext;
-}
 
 // Why a script cannot hold the path, with the path in quotes.
 std::string ScriptPathWarning(const std::string& path, Language lang) {
@@ -122,6 +82,110 @@ private:
     std::string path_;
 };
 
+// When the monitor's readings and the echo go to the screen.
+class ScreenThrottle {
+public:
+    // The first update waits like the others, so that the encoder's opening
+    // lines reach the screen together.
+    void Start(Clock::time_point now) { lastScreen_ = lastEcho_ = now; }
+    void Take(const MonitorUpdate& update) {
+        if (update.DisplayFrozen)
+            return;
+        shown_ = update;
+        pending_ = true;
+    }
+    bool Due(Clock::time_point now, bool echoPending) const {
+        return (pending_ && now - lastScreen_ >= kScreenInterval) ||
+               (echoPending && now - lastEcho_ >= kEchoInterval);
+    }
+    bool EchoDue(Clock::time_point now, bool final) const { return final || now - lastEcho_ >= kEchoInterval; }
+    const MonitorUpdate& Shown() const { return shown_; }
+    bool Pending() const { return pending_; }
+    void Shown(Clock::time_point now, bool echoShown) {
+        pending_ = false;
+        lastScreen_ = now;
+        if (echoShown)
+            lastEcho_ = now;
+    }
+
+private:
+    MonitorUpdate shown_;
+    bool pending_ = false;
+    Clock::time_point lastScreen_{};
+    Clock::time_point lastEcho_{};
+};
+
+// One file's conversion: its encoder, the monitor of its output, when the
+// screen hears of it, and how an abort ends it.
+class FileEncode {
+public:
+    FileEncode(int row, std::string in, PlannedOutput plan, LineList& lines)
+        : row_(row), in_(std::move(in)), plan_(std::move(plan)), temp_(TemporaryOutputPath(plan_.Path)),
+          lines_(lines) {}
+
+    void Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup) {
+        monitor_.Setup(setup);
+        lines_.Clear();
+        throttle_.Start(Clock::now());
+        process_ = encoder.Start(BuildConversionArgs(groups, in_, temp_.Path()), &lines_,
+                                 [this](const std::string&) { throttle_.Take(monitor_.OnLine(lines_)); });
+    }
+
+    int Row() const { return row_; }
+    const PlannedOutput& Plan() const { return plan_; }
+    ConsoleProcess& Process() { return *process_; }
+    bool Finished() const { return process_->Finished(); }
+    const OutputMonitor& Monitor() const { return monitor_; }
+    const ScreenThrottle& Throttle() const { return throttle_; }
+    bool ScreenDue(Clock::time_point now) const { return throttle_.Due(now, monitor_.EchoPending(lines_)); }
+
+    // The progress window's single-file view: bar, status, and the echo now and then.
+    void Show(ConversionView& view, Clock::time_point now, bool final) {
+        view.SetProgress(throttle_.Shown().Percent);
+        view.SetStatus(throttle_.Shown().Status);
+        const bool echo = throttle_.EchoDue(now, final) && monitor_.EchoPending(lines_);
+        if (echo) {
+            const EchoDelta delta = monitor_.TakeEchoDelta(lines_);
+            view.UpdateEcho(delta.KeepLines, delta.Text);
+        }
+        throttle_.Shown(now, echo);
+    }
+    bool ShowPending() const { return throttle_.Pending() || monitor_.EchoPending(lines_); }
+
+    // Called while the run is being aborted: SIGTERM, then SIGKILL after the grace.
+    void Escalate(Clock::time_point now) {
+        if (const int sig = abort_.Next(now))
+            process_->Signal(sig);
+    }
+
+    // The finished file replaces the output; an empty one is dropped, and
+    // after a failure or an abort whatever was at the output stays.
+    void Commit(bool aborted) {
+        if (process_->ExitCode() != 0 || aborted || FileSizeByName(temp_.Path()) <= 0)
+            return;
+        std::error_code ec;
+        std::filesystem::rename(temp_.Path(), plan_.Path, ec);
+        if (ec)
+            throw std::system_error(ec, plan_.Path);
+        temp_.Release();
+    }
+
+    std::string Echo() const { return EchoText(lines_); }
+
+private:
+    int row_;
+    std::string in_;
+    PlannedOutput plan_;
+    // Declared before the process, so that the encoder has ended before its
+    // temporary file is removed.
+    TempFile temp_;
+    LineList& lines_;
+    OutputMonitor monitor_;
+    ScreenThrottle throttle_;
+    Escalation abort_{kAbortEnd};
+    std::unique_ptr<ConsoleProcess> process_;
+};
+
 } // namespace
 
 std::string FileStatusText(const FileResult& result, Language lang) {
@@ -142,11 +206,13 @@ std::string FileStatusText(const FileResult& result, Language lang) {
     return {};
 }
 
-std::string RunInputPath(const TLiRec& rec) {
-    std::string path = rec.Directory.empty() ? rec.VideoFile : RowFullPath(rec);
-    while (path.find("//") != std::string::npos)
-        path = ReplaceAll(path, "//", "/");
-    return path;
+FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
+    FileResult result{planned, exitCode};
+    if (exitCode != 0)
+        result.Outcome = FileOutcome::Failed;
+    if (aborted)
+        result.Outcome = FileOutcome::Aborted;
+    return result;
 }
 
 std::string TemporaryOutputPath(const std::string& outputPath) {
@@ -162,17 +228,203 @@ std::string TemporaryOutputPath(const std::string& outputPath) {
     return (dir.empty() ? std::string("/") : dir + "/") + name;
 }
 
+// The state of one run once its checks have passed: the plan, the encodes
+// under way, and the rows finished.
+class BatchConverter::Session {
+public:
+    Session(BatchConverter& owner, const RunRequest& rq, Encoder& encoder, const ParamGroups& groups,
+            ScriptBuilder* script, RunResult& result)
+        : o_(owner), rq_(rq), lang_(rq.Lang), encoder_(encoder), groups_(groups), script_(script),
+          result_(result), atOnce_(script ? 1 : std::max(1, rq.FilesAtOnce)) {}
+
+    // False when a refusal (a script that cannot hold a path) ended the run.
+    bool ConvertAll(const std::vector<PlannedOutput>& plans) {
+        plans_ = &plans;
+        size_t next = 0;
+        for (;;) {
+            while (running_.size() < atOnce_ && !o_.state_.AbortRequested) {
+                while (next < rq_.Rows.size() && !rq_.Rows[next].Checked)
+                    ++next;
+                if (next == rq_.Rows.size())
+                    break;
+                if (!BeginRow(static_cast<int>(next++)))
+                    return false;
+            }
+            if (running_.empty())
+                return true;
+            Watch();
+        }
+    }
+
+private:
+    bool Single() const { return atOnce_ == 1; }
+
+    // Waits with the window alive; a window going away counts as an abort.
+    void Pump() {
+        lastPump_ = Clock::now();
+        if (!o_.view_.PumpMessages())
+            o_.state_.AbortRequested = true;
+    }
+    void Pause(int ms) {
+        const auto until = Clock::now() + milliseconds(ms);
+        for (;;) {
+            Pump();
+            const auto now = Clock::now();
+            if (now >= until)
+                break;
+            std::this_thread::sleep_for(std::min<Clock::duration>(until - now, kPauseSlice));
+        }
+    }
+
+    // Shows the row, and then skips it, adds it to the script, or starts its
+    // encoder.
+    bool BeginRow(int row) {
+        ConversionView& view = o_.view_;
+        const bool scriptMode = script_ != nullptr;
+        if (Single())
+            Pause(o_.pauseMs_);
+        ++o_.state_.FileNumber;
+        const std::string in = RunInputPath(rq_.Rows[row].Rec);
+        const PlannedOutput& plan = (*plans_)[row];
+        view.SetInputFile(in);
+        view.ResetStatusColor();
+        if (!scriptMode)
+            view.SetRowStatus(row, txt::Converting(lang_));
+        RunResult::Row& record = result_.Rows[row];
+        record.Touched = true;
+        record.OutputPath = plan.Path;
+        if (plan.Skip) {
+            view.SetOutputFile(plan.Path);
+            EndRow(row, FileResult{FileOutcome::Skipped, 0}, 0, {});
+            return true;
+        }
+
+        view.SetProgress(0);
+        view.SetOutputFile(plan.Path);
+        view.SetBarColor(rq_.ProgressColor);
+        if (scriptMode) {
+            const ScriptKind kind = script_->Kind();
+            if (!ScriptCanHoldPath(in, kind) || !ScriptCanHoldPath(plan.Path, kind)) {
+                o_.sink_.ShowWarning(ScriptPathWarning(ScriptCanHoldPath(in, kind) ? plan.Path : in, lang_));
+                return false;
+            }
+        }
+        view.SetEcho({});
+        view.SetStatus(txt::PleaseWait(lang_));
+        Pump();
+
+        o_.state_.Probe = TMediaInfo{};
+        if (scriptMode) {
+            script_->AddFile(in, plan.Path);
+            EndRow(row, Decide(0, o_.state_.AbortRequested, plan.Outcome), 0, {});
+            return true;
+        }
+        encoder_.Probe(in, o_.state_.Probe);
+        if (Single())
+            Pause(o_.pauseMs_);
+
+        const TConversionState& st = o_.state_;
+        const MonitorSetup setup{st.Probe.DurationSec, st.Probe.FrameCount, st.DurationLimitOn,
+                                 st.DurationLimit,     st.StartOffsetOn,    st.ShortStatus,
+                                 st.FileNumber,        st.FileCount,        lang_,
+                                 rq_.DecimalSep};
+        // One at a time the run's record holds the encoder's lines; several
+        // at once each file keeps its own.
+        LineList& lines = Single() ? o_.state_.Lines : ownLines_.emplace_back();
+        auto encode = std::make_unique<FileEncode>(row, in, plan, lines);
+        encode->Start(encoder_, groups_, setup);
+        running_.push_back(std::move(encode));
+        return true;
+    }
+
+    // One turn of the watch over the running encoders: their output, the
+    // screen, the window's messages and an abort.
+    void Watch() {
+        std::vector<ConsoleProcess*> processes;
+        for (const auto& e : running_)
+            processes.push_back(&e->Process());
+        PollOutputs(processes, static_cast<int>(kPumpInterval.count()));
+
+        auto now = Clock::now();
+        for (const auto& e : running_)
+            if (Single() && e->ScreenDue(now))
+                e->Show(o_.view_, now, false);
+        if (now - lastPump_ >= kPumpInterval)
+            Pump();
+        if (o_.state_.AbortRequested)
+            for (const auto& e : running_)
+                if (!e->Finished())
+                    e->Escalate(now);
+
+        for (size_t i = 0; i < running_.size();) {
+            if (!running_[i]->Finished()) {
+                ++i;
+                continue;
+            }
+            FinishEncode(*running_[i]);
+            running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+
+    void FinishEncode(FileEncode& e) {
+        if (Single() && e.ShowPending())
+            e.Show(o_.view_, Clock::now(), true);
+        const bool aborted = o_.state_.AbortRequested;
+        e.Commit(aborted);
+        const uint32_t exitCode = e.Process().ExitCode();
+        EndRow(e.Row(), Decide(exitCode, aborted, e.Plan().Outcome), exitCode, exitCode != 0 ? e.Echo() : "");
+    }
+
+    // The one place a row's outcome is recorded and shown.
+    void EndRow(int row, const FileResult& file, uint32_t exitCode, const std::string& echo) {
+        ConversionView& view = o_.view_;
+        result_.Rows[row].Result = file;
+        if (file.Outcome != FileOutcome::Skipped) {
+            if (exitCode != 0) {
+                ++o_.errorCount_;
+                view.AddErrorLogEntry(ErrorLogExitCodeText(exitCode, echo), o_.errorCount_);
+            }
+            if (file.Outcome != FileOutcome::Aborted)
+                view.SetProgress(100);
+            const bool success = file.Outcome != FileOutcome::Aborted && exitCode == 0;
+            view.SetStatusColor(success ? rq_.SuccessColor : rq_.FailureColor);
+        }
+        const std::string status = FileStatusText(file, lang_);
+        if (script_ == nullptr)
+            view.SetRowStatus(row, status);
+        view.SetStatus(status);
+    }
+
+    BatchConverter& o_;
+    const RunRequest& rq_;
+    const Language lang_;
+    Encoder& encoder_;
+    const ParamGroups& groups_;
+    ScriptBuilder* script_;
+    RunResult& result_;
+    const size_t atOnce_;
+    const std::vector<PlannedOutput>* plans_ = nullptr;
+    std::deque<LineList> ownLines_;
+    std::vector<std::unique_ptr<FileEncode>> running_;
+    Clock::time_point lastPump_ = Clock::now();
+};
+
 BatchConverter::BatchConverter(TConversionState& state, int& errorCount, ConversionView& view,
                                MessageSink& sink)
     : state_(state), errorCount_(errorCount), view_(view), sink_(sink) {}
 
 RunResult BatchConverter::Run(const RunRequest& rq) {
+    ProgramEncoder encoder(rq.EncoderPath, rq.DecimalSep);
+    return Run(rq, encoder);
+}
+
+RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
     RunResult result;
     result.Rows.resize(rq.Rows.size());
     const Language lang = rq.Lang;
     const EncoderSettings& set = rq.Settings;
 
-    // 1. The size limit must be a number before anything changes.
+    // The size limit must be a number before anything changes.
     if (set.SizeLimit) {
         const std::string limit =
             ReplaceDecimalSeparators(RemoveChar(Trim(set.SizeLimitValue), ' '), rq.DecimalSep);
@@ -182,7 +434,6 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
         }
     }
 
-    // 2.-4. The run's record and a fresh error log.
     state_.DurationLimitOn = set.TimeLimitDuration;
     state_.StartOffsetOn = set.TimeLimitStart;
     state_.DurationLimit = GetTimeLimitD(set);
@@ -193,7 +444,7 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
     view_.ClearErrorLog();
     view_.SetErrorsCaption(txt::ErrorsCaption(lang));
 
-    // 5. From here every way out unlocks the main window.
+    // From here every way out unlocks the main window.
     view_.DisableAll();
     CleanUp cleanUp(state_, view_);
     const bool scriptMode = state_.ScriptMode;
@@ -201,30 +452,28 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
     if (scriptMode)
         script.emplace(ScriptKindFor(state_.ScriptFileName));
 
-    // 6. The encoder must exist.
-    const std::string& encoder = rq.EncoderPath;
-    if (!FileExists(encoder)) {
+    const std::string& encoderPath = rq.EncoderPath;
+    if (!FileExists(encoderPath)) {
         sink_.ShowWarning(EncoderMissingText(lang));
         return result;
     }
-    if (scriptMode && !ScriptCanHoldPath(encoder, script->Kind())) {
-        sink_.ShowWarning(ScriptPathWarning(encoder, lang));
+    if (scriptMode && !ScriptCanHoldPath(encoderPath, script->Kind())) {
+        sink_.ShowWarning(ScriptPathWarning(encoderPath, lang));
         return result;
     }
 
-    // 7. The groups, once; a refused setting has shown its warning already.
+    // The groups, once; a refused setting has shown its warning already.
     const BuilderInput input{&set,  rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, lang,
                              &sink_};
     ParamGroups groups = BuildParamGroups(input);
+    if (groups.HasError())
+        return result;
     for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec,
                            &groups.AParams, &groups.AdvParams, &groups.AddParams})
         *g = Trim(*g);
-    if (groups.VParams == "ERROR" || groups.AParams == "ERROR" || groups.AdvParams == "ERROR")
-        return result;
     if (script)
-        script->SetHeader(encoder, groups);
+        script->SetHeader(encoderPath, groups);
 
-    // 8.-11.
     view_.SetProgress(0);
     view_.SetAbortCaption(txt::Abort(lang));
     state_.FileCount = 0;
@@ -235,219 +484,25 @@ RunResult BatchConverter::Run(const RunRequest& rq) {
         return result;
     if (!scriptMode)
         view_.ShowProgressWindow();
-    state_.ShortStatus = set.OutputFormat >= 2;
-    const std::string ext = GetExt(set.OutputFormat, true);
-    const ListedInputs inputs(rq.Rows);
+    state_.ShortStatus = HasShortStatus(set.OutputFormat);
 
-    // Waits with the window alive; a window going away counts as an abort.
-    const auto pump = [this] {
-        if (!view_.PumpMessages())
-            state_.AbortRequested = true;
-    };
-    const auto pause = [&](int ms) {
-        const auto until = Clock::now() + milliseconds(ms);
-        for (;;) {
-            pump();
-            const auto now = Clock::now();
-            if (now >= until)
-                break;
-            std::this_thread::sleep_for(std::min<Clock::duration>(until - now, kPauseSlice));
-        }
-    };
-
-    for (size_t i = 0; i < rq.Rows.size(); ++i) {
-        if (!rq.Rows[i].Checked)
-            continue;
-        const int rowIndex = static_cast<int>(i);
-        pause(pauseMs_);
-        ++state_.FileNumber;
-
-        const std::string in = RunInputPath(rq.Rows[i].Rec);
-        view_.SetInputFile(in);
-        view_.ResetStatusColor();
-
-        // Output path.
-        std::string out;
-        if (rq.OutDirIsInDir) {
-            out = in;
-        } else {
-            if (!DirExists(rq.OutDir)) {
-                std::error_code ec;
-                std::filesystem::create_directories(rq.OutDir, ec);
-            }
-            if (!DirExists(rq.OutDir)) {
-                sink_.ShowWarning(std::string(txt::CannotCreateDir(lang)) + "\"" + rq.OutDir + "\" !");
-                return result;
-            }
-            out = NormalizeDir(rq.OutDir) + "/" + ExtractFileName(in);
-        }
-        out = ChangeFileExt(out, ext);
-        // An output never replaces an input: neither by name nor through a link,
-        // "./", ".." or a file system that ignores letter case.
-        while (SameText(out, in) || IsSameFile(out, in) || inputs.Holds(out))
-            out = InsertBeforeExt(out, "_NEW");
-
-        if (!scriptMode)
-            view_.SetRowStatus(rowIndex, txt::Converting(lang));
-        FileResult file;
-        result.Rows[i].Touched = true;
-
-        if (SomethingAt(out)) {
-            switch (rq.OutputExistsIndex) {
-            case kExistsRename:
-                out = GetUniqueFileName(out, "_", 3);
-                file.Outcome = FileOutcome::Renamed;
-                break;
-            case kExistsOverwrite:
-                file.Outcome = FileOutcome::Overwritten;
-                break;
-            case kExistsSkip:
-                break;
-            default: // nothing selected: no policy applies
-                break;
-            }
-            // Every numbered name taken: nothing can be written, so the file is passed over.
-            if (rq.OutputExistsIndex == kExistsSkip || out.empty()) {
-                file.Outcome = FileOutcome::Skipped;
-                result.Rows[i].Result = file;
-                result.Rows[i].OutputPath = out;
-                const std::string status = FileStatusText(file, lang);
-                if (!scriptMode)
-                    view_.SetRowStatus(rowIndex, status);
-                view_.SetStatus(status);
-                view_.SetOutputFile(out);
-                continue;
-            }
-        }
-        result.Rows[i].OutputPath = out;
-
-        view_.SetProgress(0);
-        view_.SetOutputFile(out);
-        view_.SetBarColor(rq.ProgressColor);
-
-        if (scriptMode &&
-            (!ScriptCanHoldPath(in, script->Kind()) || !ScriptCanHoldPath(out, script->Kind()))) {
-            sink_.ShowWarning(ScriptPathWarning(ScriptCanHoldPath(in, script->Kind()) ? out : in, lang));
+    if (!rq.OutDirIsInDir && !DirExists(rq.OutDir)) {
+        std::error_code ec;
+        std::filesystem::create_directories(rq.OutDir, ec);
+        if (!DirExists(rq.OutDir)) {
+            sink_.ShowWarning(std::string(txt::CannotCreateDir(lang)) + "\"" + rq.OutDir + "\" !");
             return result;
         }
-
-        view_.SetEcho({});
-        view_.SetStatus(txt::PleaseWait(lang));
-        pump();
-
-        state_.Probe = TMediaInfo{};
-        uint32_t exitCode = 0;
-        std::string echo;
-        if (scriptMode) {
-            script->AddFile(in, out);
-        } else {
-            GetMediaInfo(in, encoder, state_.Probe, rq.DecimalSep);
-            pause(pauseMs_);
-
-            TempFile temp(TemporaryOutputPath(out));
-            OutputMonitor monitor(MonitorSetup{state_.Probe.DurationSec, state_.Probe.FrameCount,
-                                                state_.DurationLimitOn, state_.DurationLimit,
-                                                state_.StartOffsetOn, state_.ShortStatus, state_.FileNumber,
-                                                state_.FileCount, lang, rq.DecimalSep});
-            MonitorUpdate shown;
-            bool pending = false;
-            // The first screen update waits like the others, so that the
-            // encoder's opening lines reach the screen together.
-            Clock::time_point lastScreen = Clock::now();
-            Clock::time_point lastPump = Clock::now();
-            Clock::time_point abortSince{};
-            int encoderPid = 0;
-            Clock::time_point lastEcho = lastScreen;
-            const auto push = [&](bool final) {
-                const auto now = Clock::now();
-                view_.SetProgress(shown.Percent);
-                view_.SetStatus(shown.Status);
-                if ((final || now - lastEcho >= kEchoInterval) && monitor.EchoPending(state_.Lines)) {
-                    const EchoDelta delta = monitor.TakeEchoDelta(state_.Lines);
-                    view_.UpdateEcho(delta.KeepLines, delta.Text);
-                    lastEcho = now;
-                }
-                pending = false;
-                lastScreen = now;
-            };
-            const auto keepAlive = [&](Clock::time_point now) {
-                if (now - lastPump >= kPumpInterval) {
-                    lastPump = now;
-                    pump();
-                }
-                if (!state_.AbortRequested)
-                    return;
-                TerminateApp(encoder);
-                if (abortSince == Clock::time_point{})
-                    abortSince = now;
-                else if (now - abortSince >= kAbortGrace)
-                    KillProcessGroup(encoderPid);
-            };
-            // The monitor's line callback: keeps the window alive, carries out an
-            // abort, reads the progress and updates the screen now and then.
-            const TConsoleLineEvent conev = [&](int pid, const std::string&) {
-                encoderPid = pid;
-                const auto now = Clock::now();
-                keepAlive(now);
-                const MonitorUpdate update = monitor.OnLine(state_.Lines);
-                if (!update.DisplayFrozen) {
-                    shown = update;
-                    pending = true;
-                }
-                if (pending && now - lastScreen >= kScreenInterval)
-                    push(false);
-            };
-            const IdleEvent onIdle = [&] {
-                const auto now = Clock::now();
-                keepAlive(now);
-                if ((pending && now - lastScreen >= kScreenInterval) ||
-                    (now - lastEcho >= kEchoInterval && monitor.EchoPending(state_.Lines)))
-                    push(false);
-            };
-
-            state_.Lines.Clear();
-            exitCode = RunConsoleApp(encoder, BuildConversionArgs(groups, in, temp.Path()), &state_.Lines,
-                                     conev, onIdle);
-            if (pending || monitor.EchoPending(state_.Lines))
-                push(true);
-            echo = EchoText(state_.Lines);
-
-            // The finished file replaces the output; an empty one is dropped, and
-            // after a failure or an abort whatever was at the output stays.
-            if (exitCode == 0 && !state_.AbortRequested && FileSizeByName(temp.Path()) > 0) {
-                std::error_code ec;
-                std::filesystem::rename(temp.Path(), out, ec);
-                if (!ec)
-                    temp.Release();
-                else
-                    throw std::system_error(ec, out);
-            }
-        }
-
-        if (exitCode != 0) {
-            file.Outcome = FileOutcome::Failed;
-            file.ExitCode = exitCode;
-            ++errorCount_;
-            view_.AddErrorLogEntry(ErrorLogExitCodeText(exitCode, echo), errorCount_);
-        }
-        if (!state_.AbortRequested)
-            view_.SetProgress(100);
-        else
-            file.Outcome = FileOutcome::Aborted;
-        result.Rows[i].Result = file;
-
-        const std::string status = FileStatusText(file, lang);
-        const bool success = !state_.AbortRequested && exitCode == 0;
-        view_.SetStatusColor(success ? rq.SuccessColor : rq.FailureColor);
-        view_.SetStatus(status);
-        if (!scriptMode)
-            view_.SetRowStatus(rowIndex, status);
-
-        if (state_.AbortRequested)
-            break;
     }
+    const OutputPolicy policy{rq.OutDirIsInDir, rq.OutDir, GetExt(set.OutputFormat, true),
+                              rq.OutputExistsIndex, !scriptMode && rq.FilesAtOnce > 1};
+    // Every name is fixed before the first encode.
+    const std::vector<PlannedOutput> plans = PlanRun(rq.Rows, policy);
 
-    // Run end.
+    Session session(*this, rq, encoder, groups, script ? &*script : nullptr, result);
+    if (!session.ConvertAll(plans))
+        return result;
+
     if (script)
         SaveScript(state_.ScriptFileName, *script);
     view_.SetAbortCaption(txt::Close(lang));

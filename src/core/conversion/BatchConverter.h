@@ -1,6 +1,7 @@
-// The Convert action's work: validate, build the parameter groups once, then
-// convert every ticked row in list order (or, in script mode, write the same
-// conversion as a script), reporting through ConversionView.
+// The Convert action's work: validate, build the parameter groups once, plan
+// every ticked row's output, then convert the rows in list order, one or
+// several at once (or, in script mode, write the same conversion as a
+// script), reporting through ConversionView.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 
 #include "conversion/ConversionState.h"
 #include "conversion/ConversionView.h"
+#include "conversion/Encoder.h"
 #include "conversion/EncoderInterface.h"
+#include "conversion/OutputPlan.h"
 #include "media/FileList.h"
 #include "settings/AppParams.h"
 #include "settings/EncoderSettings.h"
@@ -18,20 +21,21 @@
 
 namespace cw {
 
-// Items of the two middle-strip choice lists; -1 means nothing selected.
-enum OutputExistsPolicy : int { kExistsRename = 0, kExistsOverwrite = 1, kExistsSkip = 2 };
+// Items of the middle strip's after-conversion list; -1 means nothing selected.
 enum AfterConversionChoice : int { kAfterNothing = 0, kAfterCloseApp = 1, kAfterPowerOff = 2 };
 
 // What the main window does once the run has returned.
 enum class AfterConversionAction { Nothing, CloseApplication, PowerOffAndClose };
 
-// The end state of one file.
-enum class FileOutcome { Converted, Renamed, Overwritten, Skipped, Failed, Aborted };
-
 struct FileResult {
     FileOutcome Outcome = FileOutcome::Converted;
     uint32_t ExitCode = 0;
 };
+
+// The one rule for a converted file's outcome: the planned outcome when the
+// encoder exited with 0, Failed with its exit code otherwise, and Aborted
+// (keeping the exit code) whenever the run was aborted.
+FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned);
 
 // The row status of an outcome: "Done", "OK - Renamed", "Error (1)", "Aborted", ...
 std::string FileStatusText(const FileResult& result, Language lang);
@@ -53,6 +57,9 @@ struct RunRequest {
     Rgb ProgressColor{0, 0, 0};
     Rgb SuccessColor{0, 0, 255};
     Rgb FailureColor{255, 0, 0};
+    // Files converted at once; 1 converts them one after the other with the
+    // pauses between them.
+    int FilesAtOnce = 1;
 };
 
 struct RunResult {
@@ -69,8 +76,6 @@ struct RunResult {
     std::vector<Row> Rows;
 };
 
-// The input path of a row: its directory and name ("" directory: the bare name).
-std::string RunInputPath(const TLiRec& rec);
 // The hidden file the encoder writes before it is renamed over `outputPath`.
 std::string TemporaryOutputPath(const std::string& outputPath);
 
@@ -81,13 +86,16 @@ public:
 
     // One run, or one script run when state.ScriptMode is set. Errors from the
     // operating system (starting a process, writing the script) propagate as
-    // std::system_error after the clean-up.
+    // std::system_error after the clean-up. The first form uses the encoder
+    // file at request.EncoderPath.
     RunResult Run(const RunRequest& request);
+    RunResult Run(const RunRequest& request, Encoder& encoder);
 
     // The pause before each file and after each probe, in milliseconds (150).
     void SetPauseMs(int ms) { pauseMs_ = ms; }
 
 private:
+    class Session;
     TConversionState& state_;
     int& errorCount_;
     ConversionView& view_;

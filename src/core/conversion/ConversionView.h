@@ -4,11 +4,28 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "settings/AppParams.h"
 
 namespace cw {
+
+// How a conversion run ended, counted over its ticked rows.
+struct RunSummary {
+    int Files = 0;
+    int Done = 0; // converted under their own name
+    int Renamed = 0;
+    int Overwritten = 0;
+    int Skipped = 0;
+    int Failed = 0;
+    int Aborted = 0;
+    int NotReached = 0; // rows an abort kept from starting
+    bool AbortedRun = false;
+    int64_t ElapsedMs = 0;
+    // "20 files: 18 done, 1 renamed, 1 failed — 1 min 04 s"
+    std::string Text;
+};
 
 class ConversionView {
 public:
@@ -41,6 +58,12 @@ public:
     virtual void AddErrorLogEntry(const std::string& text, int number) = 0;
     virtual void SetErrorsCaption(const std::string& caption) = 0;
     virtual void ShowErrorsWindow() = 0;
+
+    // A conversion (not a script export) starts with `fileCount` ticked rows,
+    // and ends; RunEnded follows every RunStarted, after an abort or an error
+    // too. For whatever lasts exactly as long as the run.
+    virtual void RunStarted(int fileCount) { (void)fileCount; }
+    virtual void RunEnded(const RunSummary& summary) { (void)summary; }
 
     // Lets the application handle pending window messages. False when the run
     // may not go on (its window is going away): the driver then stops as on an abort.

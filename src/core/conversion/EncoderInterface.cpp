@@ -97,27 +97,6 @@ constexpr DialectTokens kModernTokens{"-c:v libx264 -profile:v baseline -pix_fmt
 
 } // namespace
 
-const char* DialectSettingToText(DialectSetting setting) {
-    switch (setting) {
-    case DialectSetting::Legacy:
-        return "legacy";
-    case DialectSetting::Modern:
-        return "modern";
-    case DialectSetting::Auto:
-        break;
-    }
-    return "auto";
-}
-
-DialectSetting DialectSettingFromText(std::string_view text) {
-    const std::string value = Trim(text);
-    if (SameText(value, "legacy"))
-        return DialectSetting::Legacy;
-    if (SameText(value, "modern"))
-        return DialectSetting::Modern;
-    return DialectSetting::Auto;
-}
-
 EncoderDialect DetectDialect(std::string_view versionOutput) {
     const std::vector<std::string> lines = SplitLines(versionOutput);
     if (lines.empty())

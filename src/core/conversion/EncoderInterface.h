@@ -7,16 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "settings/AppParams.h" // DialectSetting
+
 namespace cw {
 
 enum class EncoderDialect { Legacy, Modern };
 
-// The settings-file key EncoderDialect: "auto" (the default), "legacy" or "modern".
-enum class DialectSetting { Auto, Legacy, Modern };
-inline constexpr const char* kDialectSettingKey = "EncoderDialect";
-const char* DialectSettingToText(DialectSetting setting);
-// Letter case and surrounding blanks do not matter; anything unknown is Auto.
-DialectSetting DialectSettingFromText(std::string_view text);
 
 // The dialect of an encoder from the output of `<encoder> -version`: legacy
 // for an SVN build, a 0.x release, or a libavcodec major version of 52 or

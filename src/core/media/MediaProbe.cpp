@@ -1,6 +1,5 @@
 #include "media/MediaProbe.h"
 
-#include "conversion/ArgumentBuilder.h"
 #include "process/ConRun.h"
 #include "process/LineList.h"
 #include "support/TL_FileSystem.h"

@@ -2,6 +2,7 @@
 
 #include "process/LineAssembler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,7 +12,9 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 extern char** environ;
@@ -32,6 +35,7 @@ public:
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() { Reset(); }
     int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
     void Reset() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -71,13 +75,18 @@ uint32_t ExitCodeOf(int status) {
 }
 
 // Children that outlived the exit wait: reaped whenever a later run starts, so
-// they do not linger as zombies once they end.
+// they do not linger as zombies once they end. Probes may run on other threads.
+std::mutex& UnreapedMutex() {
+    static std::mutex m;
+    return m;
+}
 std::vector<pid_t>& Unreaped() {
     static std::vector<pid_t> pids;
     return pids;
 }
 
 void ReapFinished() {
+    std::lock_guard<std::mutex> lock(UnreapedMutex());
     auto& pids = Unreaped();
     for (size_t i = 0; i < pids.size();) {
         int status = 0;
@@ -89,21 +98,9 @@ void ReapFinished() {
     }
 }
 
-// Ends the child's group after a callback threw: a grace period for SIGTERM,
-// then SIGKILL, and the child is reaped before the exception goes on.
-void EndChild(pid_t pid) {
-    ::kill(-pid, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(2000);
-    int status = 0;
-    while (Clock::now() < deadline) {
-        pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ::kill(-pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+void KeepForLater(pid_t pid) {
+    std::lock_guard<std::mutex> lock(UnreapedMutex());
+    Unreaped().push_back(pid);
 }
 
 pid_t Spawn(const std::string& exePath, const std::vector<std::string>& args, int writeFd) {
@@ -156,80 +153,158 @@ pid_t Spawn(const std::string& exePath, const std::vector<std::string>& args, in
 
 } // namespace
 
-uint32_t RunConsoleApp(const std::string& exePath, const std::vector<std::string>& args, LineList* lines,
-                       const TConsoleLineEvent& onLine, const IdleEvent& onIdle) {
+ConsoleProcess::ConsoleProcess(const std::string& exePath, const std::vector<std::string>& args,
+                               LineList* lines, LineAssembler::LineSink onLine)
+    : assembler_(lines, std::move(onLine)) {
     ReapFinished();
-
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         ThrowErrno(errno, "pipe2");
     UniqueFd readEnd(fds[0]);
     UniqueFd writeEnd(fds[1]);
-
-    const pid_t pid = Spawn(exePath, args, writeEnd.Get());
+    pid_ = Spawn(exePath, args, writeEnd.Get());
     // Without our copy of the writing end the pipe ends as soon as the
     // program and everything that inherited it have closed it.
     writeEnd.Reset();
+    readFd_ = readEnd.Release();
+}
 
-    auto lastCallback = Clock::now();
-    const auto idleInterval = std::chrono::milliseconds(kIdleIntervalMs);
-    auto idleIfDue = [&] {
-        if (onIdle && Clock::now() - lastCallback >= idleInterval) {
-            lastCallback = Clock::now();
-            onIdle();
-        }
-    };
-    LineAssembler assembler(lines, [&](const std::string& line) {
-        lastCallback = Clock::now();
-        if (onLine)
-            onLine(static_cast<int>(pid), line);
-    });
+ConsoleProcess::~ConsoleProcess() {
+    if (!reaped_)
+        EndAndReap(kAbortEnd);
+    EndOutput();
+}
 
-    uint32_t exitCode = kStillRunning;
-    try {
-        std::string buffer(kReadBufferSize, '\0');
-        for (;;) {
-            pollfd pfd{readEnd.Get(), POLLIN, 0};
-            int ready = ::poll(&pfd, 1, kIdleIntervalMs);
-            if (ready < 0 && errno != EINTR)
-                break;
-            if (ready > 0) {
-                ssize_t n = ::read(readEnd.Get(), buffer.data(), buffer.size());
-                if (n > 0)
-                    assembler.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
-                else if (n == 0 || errno != EINTR)
-                    break; // the output has ended
-            }
-            idleIfDue();
-        }
-        readEnd.Reset();
-
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kExitWaitMs);
-        for (;;) {
-            int status = 0;
-            pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid) {
-                exitCode = ExitCodeOf(status);
-                break;
-            }
-            if (r < 0 && errno != EINTR)
-                break;
-            if (Clock::now() >= deadline) {
-                Unreaped().push_back(pid);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            idleIfDue();
-        }
-    } catch (...) {
-        readEnd.Reset();
-        EndChild(pid);
-        throw;
+void ConsoleProcess::EndOutput() {
+    if (readFd_ >= 0) {
+        ::close(readFd_);
+        readFd_ = -1;
+        exitDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
     }
+}
+
+void ConsoleProcess::ReadAvailable() {
+    if (readFd_ < 0)
+        return;
+    thread_local std::string buffer(kReadBufferSize, '\0');
+    const ssize_t n = ::read(readFd_, buffer.data(), buffer.size());
+    if (n > 0)
+        assembler_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        EndOutput(); // the output has ended
+}
+
+bool ConsoleProcess::TryFinish() {
+    if (finished_)
+        return true;
+    if (readFd_ >= 0)
+        return false;
+    if (!reaped_) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            exitCode_ = ExitCodeOf(status);
+            reaped_ = true;
+        } else if (r < 0 && errno != EINTR) {
+            reaped_ = true; // nothing of ours to wait for
+        } else if (std::chrono::steady_clock::now() >= exitDeadline_) {
+            KeepForLater(pid_);
+            reaped_ = true;
+        } else {
+            return false;
+        }
+    }
+    finished_ = true;
     // The final completion; a callback that throws here finds the child reaped
     // (or, when it outlived the wait, on the list of children to reap).
-    assembler.Finish();
-    return exitCode;
+    assembler_.Finish();
+    return true;
+}
+
+void ConsoleProcess::Signal(int sig) {
+    if (!reaped_ && pid_ > 0)
+        ::kill(-pid_, sig);
+}
+
+void ConsoleProcess::EndAndReap(EscalationPolicy policy) {
+    if (reaped_)
+        return;
+    // A stopped group must run again to act on SIGTERM.
+    ::kill(-pid_, SIGCONT);
+    Escalation escalation(policy);
+    for (;;) {
+        if (const int sig = escalation.Next())
+            ::kill(-pid_, sig);
+        int status = 0;
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_ || (r < 0 && errno != EINTR)) {
+            if (r == pid_)
+                exitCode_ = ExitCodeOf(status);
+            reaped_ = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void PollOutputs(const std::vector<ConsoleProcess*>& processes, int timeoutMs) {
+    std::vector<pollfd> fds;
+    std::vector<ConsoleProcess*> open;
+    bool waitingForExit = false;
+    for (ConsoleProcess* p : processes) {
+        if (p->Finished())
+            continue;
+        if (p->OutputFd() >= 0) {
+            fds.push_back(pollfd{p->OutputFd(), POLLIN, 0});
+            open.push_back(p);
+        } else {
+            waitingForExit = true;
+        }
+    }
+    // A program whose output has ended is looked at every few milliseconds.
+    const int timeout = waitingForExit ? std::min(timeoutMs, 2) : timeoutMs;
+    if (!fds.empty()) {
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
+        if (ready < 0 && errno != EINTR) {
+            for (ConsoleProcess* p : open) // nothing more can be read
+                p->EndOutput();
+        } else if (ready > 0) {
+            for (size_t i = 0; i < fds.size(); ++i)
+                if (fds[i].revents != 0)
+                    open[i]->ReadAvailable();
+        }
+    } else if (waitingForExit && timeout > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+    }
+    for (ConsoleProcess* p : processes)
+        if (!p->Finished() && p->OutputFd() < 0)
+            p->TryFinish();
+}
+
+uint32_t RunConsoleApp(const std::string& exePath, const std::vector<std::string>& args, LineList* lines,
+                       const TConsoleLineEvent& onLine, const IdleEvent& onIdle) {
+    auto lastCallback = Clock::now();
+    const auto idleInterval = std::chrono::milliseconds(kIdleIntervalMs);
+    int pid = 0;
+    ConsoleProcess process(exePath, args, lines, [&](const std::string& line) {
+        lastCallback = Clock::now();
+        if (onLine)
+            onLine(pid, line);
+    });
+    pid = process.Pid();
+    try {
+        while (!process.Finished()) {
+            PollOutputs({&process}, kIdleIntervalMs);
+            if (onIdle && Clock::now() - lastCallback >= idleInterval) {
+                lastCallback = Clock::now();
+                onIdle();
+            }
+        }
+    } catch (...) {
+        process.EndAndReap(kOrderlyEnd);
+        throw;
+    }
+    return process.ExitCode();
 }
 
 } // namespace cw

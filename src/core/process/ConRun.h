@@ -3,8 +3,11 @@
 // lines (LineAssembler), and returns its exit code once the output has ended.
 #pragma once
 
+#include "process/Escalation.h"
+#include "process/LineAssembler.h"
 #include "process/LineList.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +29,56 @@ inline constexpr size_t kReadBufferSize = 10241;
 // pid: the running program's process id; line: the completed line.
 using TConsoleLineEvent = std::function<void(int pid, const std::string& line)>;
 using IdleEvent = std::function<void()>;
+
+// One running console program, read without blocking: the runner below uses
+// one, the batch driver several at once, all watched by PollOutputs on the
+// thread that handles the lines.
+class ConsoleProcess {
+public:
+    // Starts exePath with args as argv[1..]. Completed lines go to `lines`
+    // (may be null) and then to onLine. A program that cannot be started
+    // raises std::system_error.
+    ConsoleProcess(const std::string& exePath, const std::vector<std::string>& args, LineList* lines,
+                   LineAssembler::LineSink onLine);
+    // A program still running is ended under kAbortEnd and reaped.
+    ~ConsoleProcess();
+    ConsoleProcess(const ConsoleProcess&) = delete;
+    ConsoleProcess& operator=(const ConsoleProcess&) = delete;
+
+    int Pid() const { return pid_; }
+    // The reading end of the output pipe, -1 once the output has ended.
+    int OutputFd() const { return readFd_; }
+    // One read of what the pipe holds; the output counts as ended on end of
+    // file or a read error.
+    void ReadAvailable();
+    // After the output has ended: reaps the program without blocking and
+    // makes the final line completion. True once the exit code is known, or
+    // once the program has outlived kExitWaitMs (then kStillRunning).
+    bool TryFinish();
+    bool Finished() const { return finished_; }
+    uint32_t ExitCode() const { return exitCode_; }
+
+    // Sends sig to the program's process group while it has not been reaped.
+    void Signal(int sig);
+    // Ends the group under `policy` and waits until the program is reaped.
+    void EndAndReap(EscalationPolicy policy);
+    // Stops reading: the output counts as ended.
+    void EndOutput();
+
+private:
+    int pid_ = -1;
+    int readFd_ = -1;
+    bool reaped_ = false;
+    bool finished_ = false;
+    uint32_t exitCode_ = kStillRunning;
+    std::chrono::steady_clock::time_point exitDeadline_{};
+    LineAssembler assembler_;
+};
+
+// Waits at most timeoutMs for output from any of the processes, reads what has
+// arrived and finishes those whose output has ended. Finished processes are
+// left alone; with none open it waits a short moment for their exits.
+void PollOutputs(const std::vector<ConsoleProcess*>& processes, int timeoutMs);
 
 // Runs exePath (a path, not looked up on PATH) with args as argv[1..]; argv[0]
 // is exePath. Appends and replaces entries of `lines` (may be null) and calls

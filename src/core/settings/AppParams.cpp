@@ -1,5 +1,7 @@
 #include "settings/AppParams.h"
 
+#include "support/TL_Strings.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -12,6 +14,28 @@
 #include "support/TL_FileSystem.h"
 
 namespace cw {
+
+const char* DialectSettingToText(DialectSetting setting) {
+    switch (setting) {
+    case DialectSetting::Legacy:
+        return "legacy";
+    case DialectSetting::Modern:
+        return "modern";
+    case DialectSetting::Auto:
+        break;
+    }
+    return "auto";
+}
+
+DialectSetting DialectSettingFromText(std::string_view text) {
+    const std::string value = Trim(text);
+    if (SameText(value, "legacy"))
+        return DialectSetting::Legacy;
+    if (SameText(value, "modern"))
+        return DialectSetting::Modern;
+    return DialectSetting::Auto;
+}
+
 
 namespace {
 

@@ -6,11 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "conversion/EncoderInterface.h" // DialectSetting
+#include <string_view>
+
 #include "text/Lang.h"
 #include "text/LangSettings.h" // EncoderMissingText, kHomePageUrl, kHomePageUrlPl
 
 namespace cw {
+
+// The settings-file key EncoderDialect: "auto" (the default), "legacy" or "modern".
+enum class DialectSetting { Auto, Legacy, Modern };
+inline constexpr const char* kDialectSettingKey = "EncoderDialect";
+const char* DialectSettingToText(DialectSetting setting);
+// Letter case and surrounding blanks do not matter; anything unknown is Auto.
+DialectSetting DialectSettingFromText(std::string_view text);
 
 struct Rgb {
     uint8_t R = 0, G = 0, B = 0;

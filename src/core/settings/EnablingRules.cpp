@@ -1,5 +1,6 @@
 #include "settings/EnablingRules.h"
 
+#include "settings/EncoderSettings.h"
 #include "text/LangMain.h"
 
 namespace cw {
@@ -8,8 +9,8 @@ EnablingState ComputeEnabling(const EnablingInputs& in) {
     EnablingState s;
     const bool idle = !in.Converting;
     const int f = in.OutputFormat;
-    const bool video = f < 4; // no selection (-1) counts as a video format, as the index compares
-    const bool audioOnly = f >= 4;
+    const bool video = IsVideoFormat(f); // no selection (-1) counts as a video format
+    const bool audioOnly = IsSoundFormat(f);
 
     // Actions: during a run every action stays disabled, the tray entries included.
     s.ExploreDirectory = idle && in.SelectedCount > 0;
@@ -35,9 +36,9 @@ EnablingState ComputeEnabling(const EnablingInputs& in) {
     s.AudioBitrate = copied;
     s.AudioSampling = copied;
     s.AudioVolume = copied;
-    if (f >= 6)
+    if (IsUncompressedSoundFormat(f))
         s.AudioBitrate = false;
-    if (f == 4 || f == 5) {
+    if (IsCompressedSoundFormat(f)) {
         s.AudioBitrate = true;
         s.AudioSampling = true;
     }

@@ -9,32 +9,15 @@
 namespace cw {
 
 void SetDefaultParams(EncoderSettings& s) {
-    s.AdditionalParams.clear();
-    s.OutputFormat = kFormatMp4H264;
-    s.TimeLimitDuration = false;
-    s.TimeLimitDH = 0;
-    s.TimeLimitDM = 0;
-    s.TimeLimitDS = 0;
-    s.TimeLimitStart = false;
-    s.TimeLimitSH = 0;
-    s.TimeLimitSM = 0;
-    s.TimeLimitSS = 0;
-    s.SizeLimit = false;
-    s.SizeLimitValue.clear();
-    s.SizeLimitUnit = 1;
-    s.VideoBitrate = VideoBitrateItems()[kDefaultVideoBitrateItem];
-    s.VideoFPS = VideoFpsItems()[kDefaultVideoFpsItem];
-    s.AudioSampling = 0;
-    s.AudioBitrate = 0;
-    s.DoNotCopyAudio = false;
-    s.Volume = 100;
-    s.Resolution = 0;
-    s.ResWidth = 176;
-    s.ResHeight = 144;
-    s.CropTop = 0;
-    s.CropBottom = 0;
-    s.CropLeft = 0;
-    s.CropRight = 0;
+    // The record's own initialisers are the defaults.
+    s = EncoderSettings{};
+}
+
+std::string JoinMemoLines(const std::vector<std::string>& lines) {
+    std::string result;
+    for (const std::string& line : lines)
+        result += " " + line;
+    return result;
 }
 
 const std::vector<std::string>& OutputFormatItems() {

@@ -57,6 +57,31 @@ struct EncoderSettings {
 inline bool IsVideoFormat(int outputFormat) {
     return outputFormat < kFormatMp3;
 }
+inline bool IsSoundFormat(int outputFormat) {
+    return !IsVideoFormat(outputFormat);
+}
+inline bool IsH264Format(int outputFormat) {
+    return outputFormat == kFormatMp4H264 || outputFormat == kFormatM4vH264;
+}
+inline bool IsMpeg4Format(int outputFormat) {
+    return outputFormat == kFormatMp4Mpeg4 || outputFormat == kFormatMovMpeg4;
+}
+// MP3 and AAC: the sound formats with a bit rate.
+inline bool IsCompressedSoundFormat(int outputFormat) {
+    return outputFormat == kFormatMp3 || outputFormat == kFormatAac;
+}
+inline bool IsUncompressedSoundFormat(int outputFormat) {
+    return outputFormat >= kFormatWav;
+}
+// The encoder reports neither frames nor speed worth showing for MPEG-4 and
+// the sound formats: their status is the percentage alone.
+inline bool HasShortStatus(int outputFormat) {
+    return outputFormat >= kFormatMp4Mpeg4;
+}
+
+// The memo's lines as the additional parameter group joins them: each
+// line after a blank (a blank line too), nothing trimmed.
+std::string JoinMemoLines(const std::vector<std::string>& lines);
 
 // Every field to its default: the state of a fresh start.
 void SetDefaultParams(EncoderSettings& s);

@@ -1,6 +1,5 @@
 #include "settings/Profiles.h"
 
-#include "conversion/ArgumentBuilder.h"
 #include "text/LangProfiles.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
@@ -37,11 +36,7 @@ int ListIndex(int32_t value, int count) {
 
 std::string JoinAdditionalParams(const std::vector<std::string>& lines) {
     // The additional parameter group of the command line, trimmed.
-    EncoderSettings settings;
-    settings.AdditionalParams = lines;
-    BuilderInput in;
-    in.Settings = &settings;
-    return Trim(GetAdditionalParamsStr(in));
+    return Trim(JoinMemoLines(lines));
 }
 
 void SaveProfile(const std::string& fileName, const EncoderSettings& s) {

@@ -208,19 +208,22 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
-namespace {
+std::string EncoderPathArg(const std::string& path) {
+    return !path.empty() && path.front() == '-' ? "./" + path : path;
+}
 
-// Anything at the path counts, a dangling link included: a name is only free
-// when creating a file there cannot meet something else.
 bool SomethingExists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
-} // namespace
-
 std::string GetUniqueFileName(const std::string& path, std::string_view separator, int digits) {
-    if (!SomethingExists(path))
+    return GetUniqueFileName(path, separator, digits, SomethingExists);
+}
+
+std::string GetUniqueFileName(const std::string& path, std::string_view separator, int digits,
+                              const std::function<bool(const std::string&)>& taken) {
+    if (!taken(path))
         return path;
     const std::string ext = ExtractFileExt(path);
     const std::string stem = path.substr(0, path.size() - ext.size());
@@ -230,7 +233,7 @@ std::string GetUniqueFileName(const std::string& path, std::string_view separato
             number.insert(0, static_cast<size_t>(digits) - number.size(), '0');
         std::string candidate = stem;
         candidate.append(separator).append(number).append(ext);
-        if (!SomethingExists(candidate))
+        if (!taken(candidate))
             return candidate;
     }
     return {};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,10 +40,21 @@ void WriteFileAtomically(const std::string& path, std::string_view data);
 // Reads the whole file; throws std::system_error when it cannot be opened.
 std::string ReadWholeFile(const std::string& path);
 
+// A file path as the encoder must be given it: a relative path that begins
+// with "-" would be read as an option, so it gets "./" in front (the same file).
+std::string EncoderPathArg(const std::string& path);
+
+// Anything at the path counts, a dangling link included: a name is only free
+// when creating a file there cannot meet something else.
+bool SomethingExists(const std::string& path);
+
 // A free file name made from `path` by numbering: `path` itself when nothing
 // exists there, else name + separator + n padded with "0" to `digits` + ext for
 // the first n from 1 to 100000 that is free; the empty text when none is.
 std::string GetUniqueFileName(const std::string& path, std::string_view separator, int digits);
+// The same, with `taken` telling which names are not free.
+std::string GetUniqueFileName(const std::string& path, std::string_view separator, int digits,
+                              const std::function<bool(const std::string&)>& taken);
 // Deletes a file; failures are not reported.
 void ForceDeleteFile(const std::string& path);
 // True when both paths name one existing file (links, "." and "..", hard links

@@ -1,5 +1,7 @@
 #include "support/TL_Processes.h"
 
+#include "process/Escalation.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -16,7 +18,6 @@ namespace cw {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kKillGrace = std::chrono::seconds(2);
 
 std::string ResolvePath(const std::string& path) {
     std::string full = path;
@@ -31,10 +32,10 @@ std::string ResolvePath(const std::string& path) {
     return full;
 }
 
-// When each child was first sent SIGTERM: a later call escalates to SIGKILL
+// Each signalled child's way from SIGTERM to SIGKILL: a later call escalates
 // only after the grace period, so the encoder may finish its output file.
-std::map<int, Clock::time_point>& TermSent() {
-    static std::map<int, Clock::time_point> sent;
+std::map<int, Escalation>& TermSent() {
+    static std::map<int, Escalation> sent;
     return sent;
 }
 
@@ -106,13 +107,9 @@ bool TerminateApp(const std::string& exePath) {
         const std::string exe = GetProcessExePath(child);
         if (exe.empty() || exe != target)
             continue;
-        auto it = sent.find(child);
-        if (it == sent.end()) {
-            Signal(child, SIGTERM);
-            sent.emplace(child, now);
-        } else if (now - it->second >= kKillGrace) {
-            Signal(child, SIGKILL);
-        }
+        auto it = sent.try_emplace(child, kOrderlyEnd).first;
+        if (const int sig = it->second.Next(now))
+            Signal(child, sig);
         result = true;
     }
     ::closedir(dir);

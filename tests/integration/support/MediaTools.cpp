@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "integration/support/ScratchDir.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -173,7 +173,7 @@ std::optional<double> MeanVolumeDb(const std::string& path) {
 }
 
 std::vector<unsigned char> GreyFrame(const std::string& path, double atSeconds, int width, int height) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string raw = dir.File("frame.gray");
     const ProgramResult r = RunProgram(
         FFMPEG_PATH, {"-hide_banner", "-nostdin", "-y", "-ss", Number(atSeconds), "-i", path, "-frames:v",

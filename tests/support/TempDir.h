@@ -1,4 +1,5 @@
-// A private temporary directory per test, removed with everything in it.
+// A private temporary directory for one test, removed with everything in it
+// (read-only files and directories too).
 #pragma once
 
 #include <cstdlib>
@@ -23,8 +24,9 @@ public:
         // Give back write permission first so that read-only fixtures go too.
         for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
+            if (!it->is_symlink())
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ec);
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path_, ec);
@@ -34,6 +36,14 @@ public:
 
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+    // Writes `text` as it stands into `name` and returns the file's path.
+    std::string Write(const std::string& name, const std::string& text) const {
+        const std::string path = File(name);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+        return path;
+    }
 
 private:
     std::string path_;
