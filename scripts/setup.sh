@@ -2,8 +2,28 @@
 # Installs what building and testing need on Debian 12, and nothing when it is all there.
 set -eu
 
-PACKAGES="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev \
-ffmpeg xvfb xauth fonts-dejavu-core desktop-file-utils locales xdotool"
+# One package a line.
+PACKAGES="
+cmake
+ninja-build
+g++
+qt6-base-dev
+libgtest-dev
+libgmock-dev
+libbenchmark-dev
+ffmpeg
+xvfb
+xauth
+fonts-dejavu-core
+desktop-file-utils
+locales
+xdotool
+appstream
+dpkg-dev
+file
+shared-mime-info
+clang-format
+"
 
 missing=""
 for p in $PACKAGES; do

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "Version.h"
-#include "support/TempDir.h"
 #include "settings/AppParams.h"
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
@@ -151,7 +151,8 @@ TEST(AppParams, InstalledWhenTheDesktopEntryOrSharedDataIsBesideTheProgram) {
         const bool installed = file.find("clipwright") != std::string::npos;
         EXPECT_EQ(layout.Installed, installed);
         EXPECT_EQ(layout.SharedDataDir, installed ? tree.Usr() + "/share/clipwright" : "");
-        EXPECT_EQ(layout.IconsDir, installed ? tree.Usr() + "/share/icons/hicolor" : tree.Bin() + "/icons/hicolor");
+        EXPECT_EQ(layout.IconsDir,
+                  installed ? tree.Usr() + "/share/icons/hicolor" : tree.Bin() + "/icons/hicolor");
     }
 }
 

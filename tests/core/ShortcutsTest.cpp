@@ -96,7 +96,8 @@ TEST(ShortcutText, ExecQuotingAndStringEscapes) {
     EXPECT_NE(text.find("\nPath=/opt/Tolvane Clipwright\n"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_EQ(text.find("Icon="), std::string::npos) << "no icon, no Icon key";
-    EXPECT_NE(DesktopEntryText("Tolvane Clipwright", "/usr/bin/clipwright", "clipwright").find("\nIcon=clipwright\n"),
+    EXPECT_NE(DesktopEntryText("Tolvane Clipwright", "/usr/bin/clipwright", "clipwright")
+                  .find("\nIcon=clipwright\n"),
               std::string::npos);
 }
 

@@ -7,8 +7,8 @@
 #include <QRadioButton>
 
 #include "About.h"
-#include "support/FakeUiServices.h"
 #include "Version.h"
+#include "support/FakeUiServices.h"
 #include "support/FilesMainFixture.h"
 
 using namespace cw;

@@ -67,7 +67,6 @@ private slots:
     void freshStartShowsTheDefaults();
     void actionsHaveTheirKeysAndMenus();
     void aConfigurationDirectoryIsMadeAtStart();
-    void anInstalledProgramUsesItsInstalledTree();
     void f9HidesAndRestoresTheSettingsPanelBelowTheMiddleStrip();
     void listActionsFollowRowsTicksAndSelection();
     void audioAndPictureControlsFollowTheFormat();
@@ -136,42 +135,6 @@ void MainWindowTest::aConfigurationDirectoryIsMadeAtStart() {
     InitAppParams(ctx.AppParams, dir.path().toStdString(), config);
     TFormMain w(ctx);
     QVERIFY(QFileInfo(QString::fromStdString(config + "/profiles")).isDir());
-}
-
-void MainWindowTest::anInstalledProgramUsesItsInstalledTree() {
-    // A tree laid out as the package installs it; the user's home apart from it.
-    QTemporaryDir dir;
-    const QString usr = dir.path() + "/usr";
-    const QString icon = "/share/icons/hicolor/48x48/apps/" CLIPWRIGHT_ICON_NAME ".png";
-    QVERIFY(QDir().mkpath(usr + "/bin") && QDir().mkpath(usr + "/share/applications") &&
-            QDir().mkpath(usr + "/share/clipwright") && QDir().mkpath(QFileInfo(usr + icon).path()));
-    QVERIFY(QFile::copy(QStringLiteral(CLIPWRIGHT_SOURCE_DIR "/dist/icons/hicolor/48x48/apps/clipwright.png"),
-                        usr + icon));
-    std::ofstream(usr.toStdString() + "/share/applications/" CLIPWRIGHT_APP_ID ".desktop") << "[Desktop Entry]\n";
-    std::ofstream(usr.toStdString() + "/share/clipwright/clipwright_resolutions.txt") << "123 x 45 - Shared\n";
-    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", (dir.path() + "/home").toUtf8());
-    qunsetenv("XDG_CONFIG_HOME");
-
-    test::FakeUiServices ui;
-    AppContext ctx;
-    ctx.Ui = &ui;
-    InitProgramAppParams(ctx.AppParams, (usr + "/bin").toStdString());
-    {
-        TFormMain w(ctx);
-        QVERIFY(!w.windowIcon().isNull());
-        QVERIFY(!w.windowIcon().availableSizes().isEmpty());
-        QCOMPARE(w.OutDirEdit()->text(), dir.path() + "/home");
-        QCOMPARE(w.dlgOpenVideoDir, dir.path() + "/home");
-        QVERIFY(w.Settings()->cbResolution->findText("123 x 45 - Shared") >= 0);
-    }
-    QVERIFY(QFileInfo(dir.path() + "/home/.config/clipwright/profiles").isDir());
-    QVERIFY(!QFileInfo::exists(usr + "/bin/profiles"));
-    qputenv("HOME", oldHome);
-    if (oldConfig.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 void MainWindowTest::actionsHaveTheirKeysAndMenus() {

@@ -83,7 +83,8 @@ private slots:
             QTest::mouseClick(options->ShortcutDesktopBox(), Qt::LeftButton);
             text = QString::fromStdString(ReadWholeFile(Desktop().toStdString()));
             const QString icon = installed ? QStringLiteral(CLIPWRIGHT_ICON_NAME)
-                                           : f.ctx.AppParams.IconsDir.c_str() + QStringLiteral("/scalable/apps/clipwright.svg");
+                                           : f.ctx.AppParams.IconsDir.c_str() +
+                                                 QStringLiteral("/scalable/apps/clipwright.svg");
             QVERIFY2(text.contains("\nIcon=" + icon + "\n"), qPrintable(text));
             QTest::mouseClick(options->ShortcutDesktopBox(), Qt::LeftButton);
             QVERIFY(!QFile::exists(Desktop()));

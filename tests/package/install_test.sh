@@ -2,7 +2,8 @@
 # Installs a build into a scratch DESTDIR under /usr and checks the installed
 # tree as a desktop sees it: the program, its desktop entry, icon and AppStream
 # metainfo, the validators' verdicts, and the installed program starting on
-# the offscreen platform with --version.
+# the offscreen platform with --version, and started for real: its settings go
+# to the user's configuration directory, never beside the installed program.
 # Usage: install_test.sh BUILD_DIR
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -41,4 +42,32 @@ grep -q '<screenshot' "$metainfo" || fail "metainfo has no screenshot"
 out=$(HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" QT_QPA_PLATFORM=offscreen \
       timeout 30 "$usr/bin/clipwright" --version 2>"$tmp/err") || { cat "$tmp/err" >&2; fail "--version failed"; }
 has_version "$out" || fail "--version printed '$out', not version $version"
+# A real start and a closing by SIGTERM (the program closes its window as the
+# user would and saves its settings); the report file says when it is up.
+home=$tmp/home
+mkdir -p "$home"
+env -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen CLIPWRIGHT_TEST_REPORT="$tmp/report" \
+  "$usr/bin/clipwright" >"$tmp/run.log" 2>&1 &
+pid=$!
+waited=0
+until [ "$(head -n1 "$tmp/report" 2>/dev/null)" = shown ]; do
+  if [ $waited -ge 300 ] || ! kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null || true
+    cat "$tmp/run.log" >&2
+    fail "the installed program did not show its window"
+  fi
+  sleep 0.1
+  waited=$((waited + 1))
+done
+kill -TERM "$pid"
+(sleep 30 && kill -KILL "$pid" 2>/dev/null) &
+watchdog=$!
+wait "$pid" || { cat "$tmp/run.log" >&2; fail "the installed program did not end cleanly on SIGTERM"; }
+kill "$watchdog" 2>/dev/null || true
+config=$home/.config/clipwright
+[ -f "$config/clipwright.ini" ] || fail "no settings file in $config"
+[ -f "$config/profiles/__Last.ini" ] || fail "no last-session profile in $config/profiles"
+grep -q "^OutDir=$home\$" "$config/clipwright.ini" || fail "the own output directory is not the home directory"
+[ "$(ls "$usr/bin")" = clipwright ] || fail "files written beside the installed program: $(ls "$usr/bin")"
+
 echo "install test passed: $(echo "$out" | head -n1)"

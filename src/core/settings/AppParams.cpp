@@ -107,7 +107,8 @@ InstallLayout GetInstallLayout(const std::string& appDir) {
     InstallLayout layout;
     const fs::path bin = appDir.empty() ? fs::path("/") : fs::path(appDir);
     const fs::path dataRoot = (bin / CLIPWRIGHT_BIN_TO_DATAROOT).lexically_normal();
-    const std::string entry = (dataRoot / "applications" / (std::string(CLIPWRIGHT_APP_ID) + ".desktop")).string();
+    const std::string entry =
+        (dataRoot / "applications" / (std::string(CLIPWRIGHT_APP_ID) + ".desktop")).string();
     const std::string shared = NormalizeDir((bin / CLIPWRIGHT_BIN_TO_DATADIR).lexically_normal().string());
     layout.Installed = FileExists(entry) || DirExists(shared);
     if (layout.Installed) {

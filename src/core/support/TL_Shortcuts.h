@@ -42,7 +42,8 @@ std::string EscapeDesktopString(std::string_view value);
 
 // The desktop entry that starts `target` with no arguments in its own
 // directory, showing `icon` (a theme name or a file; no Icon key when empty).
-std::string DesktopEntryText(std::string_view description, std::string_view target, std::string_view icon = {});
+std::string DesktopEntryText(std::string_view description, std::string_view target,
+                             std::string_view icon = {});
 
 // The shortcut's full path; empty when the folder is unknown.
 std::string ShortcutPath(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName);
