@@ -17,13 +17,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../tests/gui/support/ProgramWindows.h"
+#include "../tests/gui/support/RunningProgram.h"
 
 namespace cw::bench {
 
 // The program's windows, created and shown at once.
-struct Program : test::ProgramWindows {
-    explicit Program(const std::string& encoderFile) : ProgramWindows(QString::fromStdString(encoderFile)) {
+struct Program : test::RunningProgram {
+    explicit Program(const std::string& encoderFile) : RunningProgram(QString::fromStdString(encoderFile)) {
         Start();
     }
 };

@@ -22,6 +22,7 @@
 namespace {
 
 using namespace cw;
+using namespace cw::test;
 using namespace cw::bench;
 
 constexpr int kFiles = 20;
@@ -59,7 +60,7 @@ void BM_BatchAgainstShell(benchmark::State& state) {
         // The same commands from the exported script.
         program.main->SetOutDir(dir + QStringLiteral("/by script"));
         program.ui.saveFileNameAnswers << dir + QStringLiteral("/convert.sh");
-        program.main->actSaveBATExecute();
+        Action(*program.main, "actSaveBAT")->trigger();
         QDir(dir).mkdir(QStringLiteral("by script"));
         const auto shellStart = Clock::now();
         RunQuietly({"/bin/sh", (dir + QStringLiteral("/convert.sh")).toStdString()});
@@ -79,7 +80,7 @@ void BM_BatchAgainstShell(benchmark::State& state) {
             qApp->installEventFilter(&painter);
         const CpuTimes cpuBefore = CpuTimes::Now();
         const auto runStart = Clock::now();
-        program.main->actConvertExecute();
+        Action(*program.main, "actConvert")->trigger();
         const double run = Seconds(Clock::now() - runStart);
         const CpuTimes cpuAfter = CpuTimes::Now();
         qApp->removeEventFilter(&painter);

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace cw;
+using namespace cw::test;
 using namespace cw::bench;
 
 constexpr int kLines = 100000;
@@ -53,7 +54,7 @@ void BM_HundredThousandLines(benchmark::State& state) {
 
     for (auto _ : state) {
         const auto start = Clock::now();
-        program.main->actConvertExecute();
+        Action(*program.main, "actConvert")->trigger();
         const double run = Seconds(Clock::now() - start);
         state.SetIterationTime(run);
         const double extra = run - 0.300 - probe - alone;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Main.h"
+#include "ProgramWindows.h"
 #include "UiServices.h"
 #include "settings/AppParams.h"
 #include "support/TL_FileSystem.h"
@@ -41,19 +42,19 @@ void BM_GuiLoadListFile100k(benchmark::State& state) {
         cw::AppContext ctx;
         cw::InitAppParams(ctx.AppParams, (dir.path() + "/app").toStdString(),
                           (dir.path() + "/app").toStdString());
-        ctx.Ui = &ui;
-        auto* main = new cw::TFormMain(ctx);
+        auto* windows = new cw::ProgramWindows(ctx, ui);
+        cw::TFormMain* main = &windows->Main();
         main->show();
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
-        main->actLoadFileList->trigger();
+        main->findChild<QAction*>(QStringLiteral("actLoadFileList"))->trigger();
         QCoreApplication::processEvents(); // the view lays out and paints the new rows
 
         state.PauseTiming();
         if (main->Files().Count() != 100000)
             state.SkipWithError("not every line became a row");
-        delete main;
+        delete windows;
         state.ResumeTiming();
     }
 }

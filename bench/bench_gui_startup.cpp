@@ -17,6 +17,7 @@
 #include "AppContext.h"
 #include "Application.h"
 #include "Main.h"
+#include "ProgramWindows.h"
 #include "UiServices.h"
 #include "settings/AppParams.h"
 
@@ -24,19 +25,19 @@ namespace {
 
 QTemporaryDir* scratch = nullptr;
 
-void InitContext(cw::AppContext& ctx, cw::UiServices& ui) {
+void InitContext(cw::AppContext& ctx) {
     const std::string root = scratch->path().toStdString();
     cw::InitAppParams(ctx.AppParams, root, root);
-    ctx.Ui = &ui;
 }
 
-// The main window built and shown in this process.
+// The program's windows built as main() builds them and the main window shown, in this process.
 void BM_MainWindowShown(benchmark::State& state) {
     cw::QtUiServices ui;
     for (auto _ : state) {
         cw::AppContext ctx;
-        InitContext(ctx, ui);
-        cw::TFormMain main(ctx);
+        InitContext(ctx);
+        cw::ProgramWindows windows(ctx, ui);
+        cw::TFormMain& main = windows.Main();
         main.show();
         const bool exposed = QTest::qWaitForWindowExposed(&main);
         benchmark::DoNotOptimize(exposed);
@@ -109,10 +110,11 @@ void BM_AddTenThousandFiles(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto ctx = std::make_unique<cw::AppContext>();
-        InitContext(*ctx, ui);
-        auto main = std::make_unique<cw::TFormMain>(*ctx);
+        InitContext(*ctx);
+        auto windows = std::make_unique<cw::ProgramWindows>(*ctx, ui);
+        cw::TFormMain* main = &windows->Main();
         main->show();
-        if (!QTest::qWaitForWindowExposed(main.get()))
+        if (!QTest::qWaitForWindowExposed(main))
             state.SkipWithError("the window was not shown");
         state.ResumeTiming();
         for (const QString& name : names)
@@ -121,7 +123,7 @@ void BM_AddTenThousandFiles(benchmark::State& state) {
         state.PauseTiming();
         if (main->Files().Count() != 10000)
             state.SkipWithError("not every file was added");
-        main.reset();
+        windows.reset();
         ctx.reset();
         state.ResumeTiming();
     }

@@ -8,14 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "About.h"
 #include "AppContext.h"
 #include "Application.h"
-#include "CmdLine.h"
-#include "Errors.h"
-#include "FileInfo.h"
 #include "Main.h"
-#include "Options.h"
+#include "ProgramWindows.h"
 #include "Progress.h"
 #include "UiServices.h"
 #include "media/FileList.h"
@@ -52,7 +48,7 @@ void RouteTerminationSignals(QWidget* mainWindow) {
 // window is shown, and again when it has closed, the program writes its state
 // there for its own tests (the rows of the list; at the close also the
 // progress bar and the caption of the Abort/Close button).
-void WriteTestReport(const cw::TFormMain& main, cw::FileList& files, const cw::TFormProgress* progress,
+void WriteTestReport(const cw::TFormMain& main, cw::FileList& files, const cw::TFormProgress& progress,
                      bool closed) {
     const QString path = qEnvironmentVariable("CLIPWRIGHT_TEST_REPORT");
     if (path.isEmpty())
@@ -67,10 +63,10 @@ void WriteTestReport(const cw::TFormMain& main, cw::FileList& files, const cw::T
                                  row.Rec.VideoFile + "\t" + row.Rec.Directory + "\t" + row.Rec.Status + "\n";
         out.write(line.data(), static_cast<qint64>(line.size()));
     }
-    if (closed && progress)
+    if (closed)
         out.write(QStringLiteral("progress\t%1\t%2\n")
-                      .arg(progress->pbFile->value())
-                      .arg(progress->btnAbort->text())
+                      .arg(progress.pbFile->value())
+                      .arg(progress.btnAbort->text())
                       .toUtf8());
 }
 
@@ -85,29 +81,23 @@ int main(int argc, char* argv[]) {
 
     cw::AppContext ctx;
     cw::QtUiServices ui;
-    ctx.Ui = &ui;
     ctx.DecimalSep = cw::LocaleDecimalSeparator();
     ctx.LocalePolish = cw::SystemLocaleIsPolish();
-    app.SetContext(&ctx);
 
-    // The seven windows in their order, each complete before the next.
-    cw::TFormMain main(ctx, app.arguments().mid(1));
+    cw::ProgramWindows windows(ctx, ui, app.arguments().mid(1));
+    app.SetWindows(&windows);
+    cw::TFormMain& main = windows.Main();
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    // The other six windows are created here, in this order, as children of the
-    // main window: About, Progress, Options, FileInfo, Errors, CmdLine.
-    ctx.About = new cw::TFormAbout(ctx, &main);
-    ctx.Progress = new cw::TFormProgress(ctx, &main);
-    ctx.Options = new cw::TFormOptions(ctx, &main);
-    ctx.FileInfo = new cw::TFormFileInfo(ctx, &main);
-    ctx.Errors = new cw::TFormErrors(ctx, &main);
-    ctx.CmdLine = new cw::TFormCmdLine(ctx, &main);
 
     RouteTerminationSignals(&main);
     main.show();
-    QTimer::singleShot(0, &main, [&main] { WriteTestReport(main, main.Files(), nullptr, false); });
-    QObject::connect(&main, &cw::TFormMain::formClosed, &main,
-                     [&main, &ctx] { WriteTestReport(main, main.Files(), ctx.Progress, true); });
+    QTimer::singleShot(0, &main, [&windows] {
+        WriteTestReport(windows.Main(), windows.Main().Files(), windows.Progress(), false);
+    });
+    QObject::connect(&main, &cw::TFormMain::formClosed, &main, [&windows] {
+        WriteTestReport(windows.Main(), windows.Main().Files(), windows.Progress(), true);
+    });
     const int rc = app.exec();
-    app.SetContext(nullptr);
+    app.SetWindows(nullptr);
     return rc;
 }

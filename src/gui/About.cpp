@@ -53,11 +53,10 @@ void AddHorizontalLine(QWidget* parent, int top) {
 
 } // namespace
 
-TFormAbout::TFormAbout(AppContext& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      ctx_(ctx) {
+TFormAbout::TFormAbout(AppContext& ctx, UiServices& ui, TFormMain& main)
+    : QWidget(&main, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
+      ctx_(ctx), ui_(ui) {
     setObjectName("FormAbout");
     setFixedSize(387, 318);
 
@@ -106,18 +105,13 @@ TFormAbout::TFormAbout(AppContext& ctx, QWidget* parent)
     actClose->setObjectName("actClose");
     actEsc->setObjectName("actEsc");
     // The key that opens the window closes it again.
-    actClose->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F1));
+    actClose->setShortcut(main.ShortcutOf("actAbout"));
     actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
     addActions({actClose, actEsc});
     connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
     connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
-    if (ctx_.Main) {
-        if (ctx_.Main->actAbout)
-            actClose->setShortcut(ctx_.Main->actAbout->shortcut());
-        // This window's own keys win over the main window's.
-        if (ctx_.Main->Shortcuts())
-            ctx_.Main->Shortcuts()->RegisterWindow(this, {actClose, actEsc});
-    }
+    // This window's own keys win over the main window's.
+    main.Shortcuts()->RegisterWindow(this, {actClose, actEsc});
 
     SetEncoderLines(lang_about::EncoderLines(false, {}));
     SetLang();
@@ -142,11 +136,6 @@ QLabel* TFormAbout::Label(const char* name) const {
     return findChild<QLabel*>(QString::fromUtf8(name));
 }
 
-TFormAbout::~TFormAbout() {
-    if (ctx_.About == this)
-        ctx_.About = nullptr;
-}
-
 void TFormAbout::SetLang() {
     const Language lang = ctx_.AppLang;
     setWindowTitle(Q(lang_about::caption(lang)));
@@ -168,8 +157,8 @@ void TFormAbout::SetEncoderLines(const lang_about::EncoderVersionLines& lines) {
 }
 
 void TFormAbout::GO(const QString& address) {
-    if (ctx_.Ui && !address.isEmpty())
-        ctx_.Ui->OpenUrl(QUrl(address));
+    if (!address.isEmpty())
+        ui_.OpenUrl(QUrl(address));
 }
 
 void TFormAbout::lblWWWClick() {

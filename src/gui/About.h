@@ -13,11 +13,13 @@ class QLabel;
 
 namespace cw {
 
+class TFormMain;
+class UiServices;
+
 class TFormAbout : public QWidget {
     Q_OBJECT
 public:
-    TFormAbout(AppContext& ctx, QWidget* parent);
-    ~TFormAbout() override;
+    TFormAbout(AppContext& ctx, UiServices& ui, TFormMain& main);
 
     void SetLang();
     // The two encoder lines (the built-in ones until an encoder has been read).
@@ -49,6 +51,7 @@ private:
                      bool bold = false);
 
     AppContext& ctx_;
+    UiServices& ui_;
     QFrame* pnMain = nullptr;
     QFrame* pnCredit = nullptr;
     QLabel* lblProductName = nullptr;

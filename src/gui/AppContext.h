@@ -1,5 +1,6 @@
-// The process-wide records of the program in one object: created in main and
-// handed by reference to every window; tests make their own.
+// The process-wide records of the program in one object: data only, created
+// in main and handed by reference to every window; tests make their own. The
+// windows themselves belong to ProgramWindows.
 #pragma once
 
 #include "conversion/ConversionState.h"
@@ -7,15 +8,6 @@
 #include "text/Lang.h"
 
 namespace cw {
-
-class UiServices;
-class TFormMain;
-class TFormAbout;
-class TFormProgress;
-class TFormOptions;
-class TFormFileInfo;
-class TFormErrors;
-class TFormCmdLine;
 
 struct AppContext {
     TAppParams AppParams;
@@ -27,16 +19,6 @@ struct AppContext {
     char DecimalSep = '.';
     // The primary language of the locale the process started with is Polish.
     bool LocalePolish = false;
-    UiServices* Ui = nullptr;
-
-    // Window pointers, set as each window is created, null until then.
-    TFormMain* Main = nullptr;
-    TFormAbout* About = nullptr;
-    TFormProgress* Progress = nullptr;
-    TFormOptions* Options = nullptr;
-    TFormFileInfo* FileInfo = nullptr;
-    TFormErrors* Errors = nullptr;
-    TFormCmdLine* CmdLine = nullptr;
 
     // The conversion run's record.
     TConversionState Conversion;

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "AppContext.h"
 #include "Main.h"
+#include "ProgramWindows.h"
 #include "UiServices.h"
 #include "Version.h"
 
@@ -26,9 +26,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
-        if (ctx_ && ctx_->Ui) {
-            QWidget* owner = ctx_->Main;
-            ctx_->Ui->Critical(owner, text);
+        if (windows_) {
+            windows_->Ui().Critical(&windows_->Main(), text);
         } else {
             std::fprintf(stderr, "%s\n", e.what());
         }

@@ -6,17 +6,17 @@
 
 namespace cw {
 
-struct AppContext;
+class ProgramWindows;
 
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
-    // Where the error box goes; without a context the error is written to stderr.
-    void SetContext(AppContext* ctx) { ctx_ = ctx; }
+    // Where the error box goes; without windows the error is written to stderr.
+    void SetWindows(ProgramWindows* windows) { windows_ = windows; }
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    AppContext* ctx_ = nullptr;
+    ProgramWindows* windows_ = nullptr;
 };
 
 // The program's look: the DejaVu family at 8 points.

@@ -11,8 +11,8 @@
 
 namespace cw {
 
-TFormCmdLine::TFormCmdLine(AppContext& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(ctx) {
+TFormCmdLine::TFormCmdLine(AppContext& ctx, TFormMain& main)
+    : QWidget(&main, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(ctx) {
     setObjectName(QStringLiteral("FormCmdLine"));
     resize(794, 73);
     me = new QPlainTextEdit(this);
@@ -31,8 +31,7 @@ TFormCmdLine::TFormCmdLine(AppContext& ctx, QWidget* parent)
     addAction(actEsc);
     connect(actEsc, &QAction::triggered, this, &QWidget::hide);
     SetLang();
-    if (auto* main = qobject_cast<TFormMain*>(parent))
-        main->Shortcuts()->RegisterWindow(this, {actEsc});
+    main.Shortcuts()->RegisterWindow(this, {actEsc});
 }
 
 void TFormCmdLine::SetLang() {

@@ -10,11 +10,12 @@ class QPlainTextEdit;
 namespace cw {
 
 struct AppContext;
+class TFormMain;
 
 class TFormCmdLine : public QWidget {
     Q_OBJECT
 public:
-    TFormCmdLine(AppContext& ctx, QWidget* parent);
+    TFormCmdLine(AppContext& ctx, TFormMain& main);
 
     void SetLang();
     // Sets the caption, replaces the whole text and shows the window.

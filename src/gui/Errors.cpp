@@ -38,8 +38,8 @@ QPushButton* Button(QWidget* parent, QAction* action, int width) {
 
 } // namespace
 
-TFormErrors::TFormErrors(AppContext& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(ctx) {
+TFormErrors::TFormErrors(AppContext& ctx, UiServices& ui, TFormMain& main)
+    : QWidget(&main, Qt::Tool | Qt::WindowStaysOnTopHint), ctx_(ctx), ui_(ui) {
     setObjectName(QStringLiteral("FormErrors"));
     resize(673, 328);
     QFont tahoma(QStringLiteral("Tahoma"));
@@ -90,8 +90,7 @@ TFormErrors::TFormErrors(AppContext& ctx, QWidget* parent)
 
     saveDir_ = QString::fromStdString(DefaultFilesDir(ctx_.AppParams));
     SetLang();
-    if (auto* main = qobject_cast<TFormMain*>(parent))
-        main->Shortcuts()->RegisterWindow(this, {actEsc, actClose, actClearLog, actSaveLog});
+    main.Shortcuts()->RegisterWindow(this, {actEsc, actClose, actClearLog, actSaveLog});
 }
 
 void TFormErrors::SetLang() {
@@ -133,8 +132,8 @@ void TFormErrors::actClearLogExecute() {
 void TFormErrors::actSaveLogExecute() {
     const QString proposed = saveDir_.isEmpty() ? QStringLiteral("Clipwright_Errors.log")
                                                 : saveDir_ + QStringLiteral("/Clipwright_Errors.log");
-    QString name = ctx_.Ui->GetSaveFileName(this, QString(), proposed,
-                                            DialogFilter(txt::LogFilter(ctx_.AppLang)), nullptr);
+    QString name =
+        ui_.GetSaveFileName(this, QString(), proposed, DialogFilter(txt::LogFilter(ctx_.AppLang)), nullptr);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())

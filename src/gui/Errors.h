@@ -11,11 +11,13 @@ class QPushButton;
 namespace cw {
 
 struct AppContext;
+class TFormMain;
+class UiServices;
 
 class TFormErrors : public QWidget {
     Q_OBJECT
 public:
-    TFormErrors(AppContext& ctx, QWidget* parent);
+    TFormErrors(AppContext& ctx, UiServices& ui, TFormMain& main);
 
     void SetLang();
     // ErrorCount := 0, then an empty log.
@@ -42,6 +44,7 @@ protected:
 
 private:
     AppContext& ctx_;
+    UiServices& ui_;
     QString saveDir_;
     bool placed_ = false;
 };

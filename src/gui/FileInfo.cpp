@@ -55,7 +55,8 @@ void SetUnderline(QLabel* label, bool on) {
 
 } // namespace
 
-TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent, Qt::Tool), ctx_(ctx) {
+TFormFileInfo::TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main)
+    : QWidget(&main, Qt::Tool), ctx_(ctx), ui_(ui) {
     setObjectName("FormFileInfo");
     resize(479, 255);
 
@@ -115,8 +116,7 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent,
     connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
     connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
     // This window's own keys win over the main window's.
-    if (ctx_.Main && ctx_.Main->Shortcuts())
-        ctx_.Main->Shortcuts()->RegisterWindow(this, {actSave, actClose, actEsc});
+    main.Shortcuts()->RegisterWindow(this, {actSave, actClose, actEsc});
 
     auto* pnBottom = new QWidget(this);
     pnBottom->setFixedHeight(36);
@@ -146,11 +146,6 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, QWidget* parent) : QWidget(parent,
 
     ClearAll();
     SetLang();
-}
-
-TFormFileInfo::~TFormFileInfo() {
-    if (ctx_.FileInfo == this)
-        ctx_.FileInfo = nullptr;
 }
 
 void TFormFileInfo::SetLang() {
@@ -227,23 +222,21 @@ FileInfoFields TFormFileInfo::Fields() const {
 
 void TFormFileInfo::lblFileNameClick() {
     const std::string path = InfoBasePath(S(lblDirectory->text()), S(lblFileName->text()));
-    if (!lblFileName->text().isEmpty() && FileExists(path) && ctx_.Ui)
-        ctx_.Ui->OpenUrl(QUrl::fromLocalFile(Q(path)));
+    if (!lblFileName->text().isEmpty() && FileExists(path))
+        ui_.OpenUrl(QUrl::fromLocalFile(Q(path)));
 }
 
 void TFormFileInfo::lblDirectoryClick() {
     const std::string dir = S(lblDirectory->text());
-    if (DirExists(dir) && ctx_.Ui)
-        ctx_.Ui->OpenUrl(QUrl::fromLocalFile(Q(dir)));
+    if (DirExists(dir))
+        ui_.OpenUrl(QUrl::fromLocalFile(Q(dir)));
 }
 
 void TFormFileInfo::actSaveExecute() {
-    if (!ctx_.Ui)
-        return;
     const FileInfoFields fields = Fields();
     const QString proposed = Q(ProposedInfoFileName(fields.Directory, fields.FileName));
-    QString fileName = ctx_.Ui->GetSaveFileName(
-        this, QString(), proposed, DialogFilter(lang_files::dlgSaveFilter(ctx_.AppLang)), nullptr);
+    QString fileName = ui_.GetSaveFileName(this, QString(), proposed,
+                                           DialogFilter(lang_files::dlgSaveFilter(ctx_.AppLang)), nullptr);
     if (fileName.isEmpty())
         return;
     if (ExtractFileExt(ExtractFileName(S(fileName))).empty())

@@ -15,12 +15,13 @@ class QTableWidget;
 namespace cw {
 
 struct TMediaInfo;
+class TFormMain;
+class UiServices;
 
 class TFormFileInfo : public QWidget {
     Q_OBJECT
 public:
-    TFormFileInfo(AppContext& ctx, QWidget* parent);
-    ~TFormFileInfo() override;
+    TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main);
 
     // Shows a probe result; every call replaces the whole content.
     void UpdateList(const TMediaInfo& info);
@@ -57,6 +58,7 @@ private:
     void SetStreamRows(const std::vector<StreamRow>& rows);
 
     AppContext& ctx_;
+    UiServices& ui_;
     QLabel* lblFileNameDesc = nullptr;
     QLabel* lblDirectoryDesc = nullptr;
     QLabel* lblFileSizeDesc = nullptr;

@@ -60,31 +60,28 @@ QIcon ProgramIcon(const TAppParams& params) {
 
 } // namespace
 
-TFormMain::TFormMain(AppContext& ctx, QStringList arguments) : QMainWindow(nullptr), ctx_(ctx) {
+TFormMain::TFormMain(AppContext& ctx, UiServices& ui, QStringList arguments)
+    : QMainWindow(nullptr), ctx_(ctx), ui_(ui) {
     setObjectName(QStringLiteral("FormMain"));
-    ctx_.Main = this;
     FormCreate(arguments);
 }
 
-TFormMain::~TFormMain() {
-    if (ctx_.Main == this)
-        ctx_.Main = nullptr;
+TFormMain::~TFormMain() = default;
+
+QKeySequence TFormMain::ShortcutOf(const char* actionName) const {
+    const QAction* action = findChild<QAction*>(QString::fromLatin1(actionName), Qt::FindDirectChildrenOnly);
+    return action ? action->shortcut() : QKeySequence();
 }
 
 void TFormMain::FormCreate(const QStringList& arguments) {
-    // 1. The smallest outer size.
     setMinimumSize(600, 400);
-    // 2. The desktop-shortcut file name is a constant of the options unit.
-    // 3. The paths record (a caller that filled it already, as tests do, keeps its own).
+    // A caller that filled the paths record already, as tests do, keeps its own.
     if (ctx_.AppParams.IniFile.empty()) {
         InitProgramAppParams(ctx_.AppParams, GetAppDir(GetProgramPath()));
     }
-    // 5. The encoder's shared line list lives in the run's record of the context, made with it.
-    // 6. Caption and application title.
     setWindowTitle(QString::fromUtf8(kMainCaption));
     setWindowIcon(ProgramIcon(ctx_.AppParams));
 
-    // 7. The arrangement: tool bar, file list, middle strip, settings panel.
     central_ = new QWidget(this);
     auto* column = new QVBoxLayout(central_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +97,6 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     column->addWidget(pnMid);
     column->addWidget(settingsPanel_);
     BuildMenus();
-    // 4. The tray icon and its menu.
     BuildTrayIcon();
     ConnectActions();
     router_ = new ShortcutRouter(this);
@@ -109,19 +105,17 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     resize(786, 476 + menuBar()->sizeHint().height());
     move(256, 115);
 
-    // 8. The choice lists and the encoder defaults.
     PrepareControls();
     SetDefaultParams();
-    // 9. Without a settings file the locale picks the language.
+    // Without a settings file the locale picks the language.
     if (!FileExists(ctx_.AppParams.IniFile))
         ctx_.AppParams.LangPolish = ctx_.LocalePolish;
-    // 10. Initial directories of the file dialogs.
     const QString appDir = Q(DefaultFilesDir(ctx_.AppParams));
     dlgFileListDir = appDir;
     dlgSaveBATDir = appDir;
     dlgOpenVideoDir = appDir;
     dlgProfileDir = Q(ctx_.AppParams.ProfilesDir);
-    // 11. The profiles directory, one level; a failure is no error.
+    // The profiles directory, one level; a failure is no error (saving a profile reports it).
     if (!ctx_.AppParams.ProfilesDir.empty()) {
         std::error_code ec;
         // Settings kept in the user's configuration directory: that directory may not exist yet.
@@ -129,21 +123,17 @@ void TFormMain::FormCreate(const QStringList& arguments) {
             std::filesystem::create_directories(ctx_.AppParams.DataDir, ec);
         std::filesystem::create_directory(ctx_.AppParams.ProfilesDir, ec);
     }
-    // 12. The last session's profile.
     LoadLastProfileAtStart();
-    // 13. Files dropped on the window.
     acceptDrops_ = true;
     setAcceptDrops(true);
-    // 14. The settings file.
     LoadSettingsFromIniAtStart();
-    // 15., 16. The language.
+    // The language after the settings file, which may choose it.
     ctx_.AppLang = ctx_.AppParams.LangPolish ? Language::Polish : Language::English;
     SetLang();
-    // 17. The enabling rules.
     InitControls();
-    // 18. The profile list.
+    // The profile list last: its first two items are in the language just set.
     BuildProfileListAtStart();
-    // 19. The first argument, when it names an existing file; further ones are ignored.
+    // The first argument, when it names an existing file; further ones are ignored.
     if (!arguments.isEmpty() && FileExists(arguments.first().toStdString()))
         AddToList(arguments.first());
 }
@@ -152,12 +142,9 @@ void TFormMain::FormClose() {
     if (closed_)
         return;
     closed_ = true;
-    // 1. No more dropped files.
     acceptDrops_ = false;
     setAcceptDrops(false);
-    // 2., 3. The settings file and the last-session profile.
     SaveSettingsAtClose();
-    // 4. The shared line list goes with the context, after the event loop has ended.
     emit formClosed();
 }
 
@@ -457,7 +444,7 @@ void TFormMain::SetBottomPanelVisible(bool visible) {
 void TFormMain::GO(const QString& address) {
     // A path opens as a file or directory, anything else as a web address; the result is not checked.
     const bool path = address.startsWith(QLatin1Char('/')) || QFileInfo::exists(address);
-    ctx_.Ui->OpenUrl(path ? QUrl::fromLocalFile(address) : QUrl(address));
+    ui_.OpenUrl(path ? QUrl::fromLocalFile(address) : QUrl(address));
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -519,45 +506,6 @@ FileListModel* TFormMain::FilesModel() {
 }
 ShortcutRouter* TFormMain::Shortcuts() {
     return router_;
-}
-QTableView* TFormMain::ListView() {
-    return lv;
-}
-QSystemTrayIcon* TFormMain::TrayIcon() {
-    return ti;
-}
-QMenu* TFormMain::TrayMenu() {
-    return popTi;
-}
-QMenu* TFormMain::ListMenu() {
-    return popLv;
-}
-QList<QMenu*> TFormMain::Menus() const {
-    return {mnuFile, mnuView, mnuFileList, mnuEncoder, mnuSpec, mnuHelp};
-}
-QComboBox* TFormMain::ProfileCombo() {
-    return cbProfile;
-}
-QToolBar* TFormMain::ToolBar() {
-    return tbMain;
-}
-QWidget* TFormMain::MiddleStrip() {
-    return pnMid;
-}
-QComboBox* TFormMain::OutputExistsCombo() {
-    return cbOutputExists;
-}
-QComboBox* TFormMain::AfterConversionCombo() {
-    return cbAfterConversion;
-}
-QLineEdit* TFormMain::OutDirEdit() {
-    return edOutDir;
-}
-QRadioButton* TFormMain::OutDirIsInDirRadio() {
-    return rbOutDirIsInDir;
-}
-QRadioButton* TFormMain::OutDirRadio() {
-    return rbOutDir;
 }
 
 } // namespace cw

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 
 #include <string>
@@ -33,12 +32,20 @@ namespace cw {
 class FileListModel;
 class SettingsPanel;
 class ShortcutRouter;
+class UiServices;
 
-class TFormMain : public QMainWindow {
+struct SecondaryWindows;
+
+// Built by ProgramWindows, which then hands it the other six windows. Tests
+// reach its actions and controls by their object names.
+class TFormMain final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFormMain(AppContext& ctx, QStringList arguments = {});
+    TFormMain(AppContext& ctx, UiServices& ui, QStringList arguments = {});
     ~TFormMain() override;
+
+    // The other windows, made after this one; null until then.
+    void AttachWindows(SecondaryWindows* windows) { windows_ = windows; }
 
     AppContext& Context() { return ctx_; }
 
@@ -52,12 +59,13 @@ public:
     // --- File list ---
     FileList& Files() { return files_; }
     FileListModel* FilesModel();
-    QTableView* ListView();
     // Admits one file as a new last row, points the video and script dialogs at
     // its directory and applies the enabling rules.
     void AddToList(const QString& fileName);
     // Many files at once (a list file): one insertion, the same dialog directories and rules.
     void AddFilesToList(const QStringList& fileNames);
+    // Names dropped on the window (files, directories, list files), sorted and added.
+    void HandleDroppedFiles(const QStringList& paths);
     void RenumLv();
     void ReplaceLvItems(int index1, int index2);
     int GetCheckedCount() const;
@@ -68,20 +76,20 @@ public:
     void InitControls();
     void DisableAll();
     void EnableAll();
-    void GO(const QString& address);
     void SetLang();
     // The language reaches every window that exists.
     void SetLangAll();
     ShortcutRouter* Shortcuts();
+    // The key of one of this window's actions, for a window that closes on the key that opened it.
+    QKeySequence ShortcutOf(const char* actionName) const;
     bool HasTrayIcon() const { return ti != nullptr; }
-    QSystemTrayIcon* TrayIcon();
-    QMenu* TrayMenu();
-    QMenu* ListMenu();
     QList<QAction*> AllActions() const { return actions_; }
     bool BottomPanelVisible() const;
     // The pictures of the image list, by their index (0 minimise to tray ... 12 save).
     static QIcon Images(int index);
     void SetBottomPanelVisible(bool visible);
+    // A conversion run is in progress (the tray menu and the rules stay locked).
+    bool IsConverting() const;
 
     // --- Middle strip, read and written by the settings file ---
     int OutputExistsIndex() const;
@@ -92,7 +100,6 @@ public:
     void SetAfterConversionIndex(int index);
     void SetOutDirIsInDir(bool inDir);
     void SetOutDir(const QString& dir);
-    QComboBox* ProfileCombo();
     // File list column widths ("lvColumn1".."lvColumn5") and grid lines.
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
@@ -102,6 +109,26 @@ public:
     // Initial directories of the main window's file dialogs.
     QString dlgOpenVideoDir, dlgSaveBATDir, dlgFileListDir, dlgProfileDir;
 
+    // The settings file and the last-session profile, read at start-up and written at the close.
+    void LoadLastProfileAtStart();
+    void LoadSettingsFromIniAtStart();
+    void BuildProfileListAtStart();
+    void SaveSettingsAtClose();
+
+signals:
+    // The closing sequence has run; the program ends.
+    void formClosed();
+    // Local files dropped on the window, just before they go to HandleDroppedFiles.
+    void filesDropped(const QStringList& paths);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // --- Actions, in their declared order ---
     QAction* actEsc = nullptr;
     QAction* actConvert = nullptr;
@@ -161,6 +188,7 @@ public:
     void lvClick();
     void lvKeyUp();
     void rbOutDirIsInDirClick();
+    void GO(const QString& address);
 
     // --- Conversion handlers (MainConversion.cpp) ---
     void actConvertExecute();
@@ -169,18 +197,11 @@ public:
     void actShowCmdLineExecute();
     void actShowProgressWindowExecute();
     void actShowHideFormErrorsExecute();
-    // A conversion run is in progress (the tray menu and the rules stay locked).
-    bool IsConverting() const;
 
-    // --- Profile and settings-file handlers (MainProfiles.cpp) ---
+    // --- Profile handlers (MainProfiles.cpp) ---
     void actLoadProfileExecute();
     void actSaveProfileExecute();
     void actLoadSelectedProfileExecute();
-    // Start-up steps 12, 14 and 18 and the closing steps 2 and 3.
-    void LoadLastProfileAtStart();
-    void LoadSettingsFromIniAtStart();
-    void BuildProfileListAtStart();
-    void SaveSettingsAtClose();
 
     // --- File list file, file info, About and options handlers (MainFiles.cpp) ---
     void actLoadFileListExecute();
@@ -189,22 +210,7 @@ public:
     void lvSelectItem();
     void actAboutExecute();
     void actShowOptionsExecute();
-    void HandleDroppedFiles(const QStringList& paths);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-signals:
-    // The closing sequence has run; the program ends.
-    void formClosed();
-    // Local files dropped on the window, just before they go to HandleDroppedFiles.
-    void filesDropped(const QStringList& paths);
-
-private:
     void FormCreate(const QStringList& arguments);
     void FormClose();
     void BuildToolBar();
@@ -222,6 +228,8 @@ private:
     QString OutDirStartDir() const;
 
     AppContext& ctx_;
+    UiServices& ui_;
+    SecondaryWindows* windows_ = nullptr;
     FileList files_;
     bool acceptDrops_ = false;
     bool closed_ = false;
@@ -275,17 +283,6 @@ private:
     // Tray
     QSystemTrayIcon* ti = nullptr;
     QMenu* popTi = nullptr;
-
-public:
-    // Controls tests and the other windows look at.
-    QToolBar* ToolBar();
-    QWidget* MiddleStrip();
-    QComboBox* OutputExistsCombo();
-    QComboBox* AfterConversionCombo();
-    QLineEdit* OutDirEdit();
-    QRadioButton* OutDirIsInDirRadio();
-    QRadioButton* OutDirRadio();
-    QList<QMenu*> Menus() const;
 };
 
 } // namespace cw

@@ -17,12 +17,13 @@
 #include "FileListModel.h"
 #include "Main.h"
 #include "Options.h"
+#include "ProgramWindows.h"
 #include "Progress.h"
 #include "SettingsPanel.h"
 #include "UiServices.h"
+#include "support/TL_FileSystem.h"
 #include "text/LangMain.h"
 #include "text/LangSettings.h"
-#include "support/TL_FileSystem.h"
 
 namespace cw {
 
@@ -110,6 +111,7 @@ void TFormMain::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
     mnuFile = bar->addMenu(QString::fromUtf8(lang_main::mnuFile(Language::English)));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFile->addAction(actConvert);
     mnuFile->addSeparator();
     mnuFile->addAction(actSaveBAT);
@@ -120,6 +122,7 @@ void TFormMain::BuildMenus() {
     mnuFile->addAction(actExit);
 
     mnuView = bar->addMenu(QString::fromUtf8(lang_main::mnuView(Language::English)));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
     mnuView->addAction(actShowProgressWindow);
     mnuView->addAction(actShowHideBottomPanel);
     mnuView->addAction(actShowHideFileInfo);
@@ -127,6 +130,7 @@ void TFormMain::BuildMenus() {
     mnuView->addAction(actShowHideFormErrors);
 
     mnuFileList = bar->addMenu(QString::fromUtf8(lang_main::mnuFileList(Language::English)));
+    mnuFileList->setObjectName(QStringLiteral("mnuFileList"));
     mnuFileList->addAction(actAddFiles);
     mnuFileList->addAction(actRemoveChecked);
     mnuFileList->addSeparator();
@@ -139,6 +143,7 @@ void TFormMain::BuildMenus() {
     mnuFileList->addAction(actExploreDirectory);
 
     mnuEncoder = bar->addMenu(QString::fromUtf8(lang_main::mnuEncoder(Language::English)));
+    mnuEncoder->setObjectName(QStringLiteral("mnuEncoder"));
     mnuEncoder->addAction(actLoadProfile);
     mnuEncoder->addAction(actSaveProfile);
     mnuEncoder->addSeparator();
@@ -147,11 +152,13 @@ void TFormMain::BuildMenus() {
     mnuEncoder->addAction(actShowCmdLine);
 
     mnuSpec = bar->addMenu(QString::fromUtf8(lang_main::mnuSpec(Language::English)));
+    mnuSpec->setObjectName(QStringLiteral("mnuSpec"));
     for (QAction* a : {actSpec_iPhone, actSpec_Touch, actSpec_Classic, actSpec_Nano_3, actSpec_Nano_2,
                        actSpec_Nano_1, actSpec_Shuffle_2, actSpec_Shuffle_1, actSpec_AppleTV})
         mnuSpec->addAction(a);
 
     mnuHelp = bar->addMenu(QString::fromUtf8(lang_main::mnuHelp(Language::English)));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelp->addAction(actGoToHomePage);
     mnuHelp->addSeparator();
     mnuHelp->addAction(actAbout);
@@ -240,9 +247,9 @@ void TFormMain::actShowHideMainWindowExecute() {
     if (isVisible()) {
         // The options, progress and About windows go with the main window;
         // the error log, file info and command-line windows stay as they are.
-        for (QWidget* w : std::initializer_list<QWidget*>{ctx_.Options, ctx_.Progress, ctx_.About})
-            if (w)
-                w->hide();
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{&windows_->Options, &windows_->Progress, &windows_->About})
+            w->hide();
         if (ti)
             hide();
         else
@@ -303,7 +310,7 @@ QString TFormMain::OutDirStartDir() const {
 }
 
 void TFormMain::actBrowseOutDirExecute() {
-    const QString chosen = ctx_.Ui->GetExistingDirectory(this, QString(), OutDirStartDir());
+    const QString chosen = ui_.GetExistingDirectory(this, QString(), OutDirStartDir());
     if (!chosen.isEmpty())
         edOutDir->setText(chosen);
 }

@@ -11,6 +11,7 @@
 #include "CmdLine.h"
 #include "Errors.h"
 #include "FileListModel.h"
+#include "ProgramWindows.h"
 #include "Progress.h"
 #include "UiServices.h"
 #include "conversion/ArgumentBuilder.h"
@@ -27,7 +28,8 @@ namespace {
 // window, the error log, and the main window's message boxes.
 class WindowConversionView : public ConversionView, public MessageSink {
 public:
-    explicit WindowConversionView(TFormMain& main) : main_(&main), ctx_(main.Context()) {}
+    WindowConversionView(TFormMain& main, UiServices& ui, SecondaryWindows& windows)
+        : main_(&main), ctx_(main.Context()), ui_(ui), progress_(windows.Progress), errors_(windows.Errors) {}
 
     void DisableAll() override { main_->DisableAll(); }
     void EnableAll() override {
@@ -39,67 +41,27 @@ public:
             main_->FilesModel()->SetStatus(row, Q(status));
     }
     void ShowProgressWindow() override {
-        if (ctx_.Progress) {
-            ctx_.Progress->show();
-            ctx_.Progress->raise();
-        }
+        progress_.show();
+        progress_.raise();
     }
-    void SetAbortCaption(const std::string& caption) override {
-        if (ctx_.Progress)
-            ctx_.Progress->SetAbortCaption(Q(caption));
-    }
-    void SetInputFile(const std::string& path) override {
-        if (ctx_.Progress)
-            ctx_.Progress->SetInputFile(Q(path));
-    }
-    void SetOutputFile(const std::string& path) override {
-        if (ctx_.Progress)
-            ctx_.Progress->SetOutputFile(Q(path));
-    }
-    void SetStatus(const std::string& status) override {
-        if (ctx_.Progress)
-            ctx_.Progress->SetStatus(Q(status));
-    }
-    void SetStatusColor(const Rgb& color) override {
-        if (ctx_.Progress)
-            ctx_.Progress->SetStatusColor(color);
-    }
-    void ResetStatusColor() override {
-        if (ctx_.Progress)
-            ctx_.Progress->ResetStatusColor();
-    }
-    void SetProgress(int percent) override {
-        if (ctx_.Progress)
-            ctx_.Progress->SetProgress(percent);
-    }
-    void SetBarColor(const Rgb& color) override {
-        if (ctx_.Progress)
-            ctx_.Progress->SetPbColor(color);
-    }
-    void SetEcho(const std::string& text) override {
-        if (ctx_.Progress)
-            ctx_.Progress->SetEcho(text);
-    }
+    void SetAbortCaption(const std::string& caption) override { progress_.SetAbortCaption(Q(caption)); }
+    void SetInputFile(const std::string& path) override { progress_.SetInputFile(Q(path)); }
+    void SetOutputFile(const std::string& path) override { progress_.SetOutputFile(Q(path)); }
+    void SetStatus(const std::string& status) override { progress_.SetStatus(Q(status)); }
+    void SetStatusColor(const Rgb& color) override { progress_.SetStatusColor(color); }
+    void ResetStatusColor() override { progress_.ResetStatusColor(); }
+    void SetProgress(int percent) override { progress_.SetProgress(percent); }
+    void SetBarColor(const Rgb& color) override { progress_.SetPbColor(color); }
+    void SetEcho(const std::string& text) override { progress_.SetEcho(text); }
     void UpdateEcho(size_t keepLines, const std::string& text) override {
-        if (ctx_.Progress)
-            ctx_.Progress->UpdateEcho(keepLines, text);
+        progress_.UpdateEcho(keepLines, text);
     }
-    void ClearErrorLog() override {
-        if (ctx_.Errors)
-            ctx_.Errors->ClearErrorLog();
-    }
+    void ClearErrorLog() override { errors_.ClearErrorLog(); }
     void AddErrorLogEntry(const std::string& text, int number) override {
-        if (ctx_.Errors)
-            ctx_.Errors->AddErrorLogEntry(text, number);
+        errors_.AddErrorLogEntry(text, number);
     }
-    void SetErrorsCaption(const std::string& caption) override {
-        if (ctx_.Errors)
-            ctx_.Errors->setWindowTitle(Q(caption));
-    }
-    void ShowErrorsWindow() override {
-        if (ctx_.Errors)
-            ctx_.Errors->show();
-    }
+    void SetErrorsCaption(const std::string& caption) override { errors_.setWindowTitle(Q(caption)); }
+    void ShowErrorsWindow() override { errors_.show(); }
     bool PumpMessages() override {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         // The main window gone or closing: the run stops as on an abort.
@@ -107,22 +69,25 @@ public:
     }
     void ShowWarning(const std::string& text) override {
         if (main_)
-            ctx_.Ui->Warning(main_, Q(text));
+            ui_.Warning(main_, Q(text));
     }
 
 private:
     QPointer<TFormMain> main_;
     AppContext& ctx_;
+    UiServices& ui_;
+    TFormProgress& progress_;
+    TFormErrors& errors_;
 };
 
 // Warnings of the argument builder outside a run.
 class WarningSink : public MessageSink {
 public:
-    WarningSink(AppContext& ctx, QWidget* owner) : ctx_(ctx), owner_(owner) {}
-    void ShowWarning(const std::string& text) override { ctx_.Ui->Warning(owner_, Q(text)); }
+    WarningSink(UiServices& ui, QWidget* owner) : ui_(ui), owner_(owner) {}
+    void ShowWarning(const std::string& text) override { ui_.Warning(owner_, Q(text)); }
 
 private:
-    AppContext& ctx_;
+    UiServices& ui_;
     QWidget* owner_;
 };
 
@@ -152,7 +117,7 @@ void TFormMain::actConvertExecute() {
     rq.SuccessColor = ctx_.AppParams.SuccessColor;
     rq.FailureColor = ctx_.AppParams.FailureColor;
 
-    WindowConversionView view(*this);
+    WindowConversionView view(*this, ui_, *windows_);
     BatchConverter driver(ctx_.Conversion, ctx_.ErrorCount, view, view);
     RunResult result;
     try {
@@ -173,7 +138,7 @@ void TFormMain::actConvertExecute() {
         close();
         break;
     case AfterConversionAction::PowerOffAndClose:
-        ctx_.Ui->PowerOff(); // the window closes whatever the answer
+        ui_.PowerOff(); // the window closes whatever the answer
         close();
         break;
     }
@@ -182,11 +147,11 @@ void TFormMain::actConvertExecute() {
 void TFormMain::actEscExecute() {
     if (IsConverting())
         return;
-    if (ctx_.Progress && ctx_.Progress->isVisible()) {
-        ctx_.Progress->close();
+    if (windows_->Progress.isVisible()) {
+        windows_->Progress.close();
         return;
     }
-    if (ctx_.Ui->Question(this, QString::fromUtf8(txt::CloseApplication(ctx_.AppLang))))
+    if (ui_.Question(this, QString::fromUtf8(txt::CloseApplication(ctx_.AppLang))))
         close();
 }
 
@@ -196,8 +161,8 @@ void TFormMain::actSaveBATExecute() {
     const QString shFilter = DialogFilter(txt::ShFilter(lang));
     QString chosenFilter;
     QString name =
-        ctx_.Ui->GetSaveFileName(this, QString::fromUtf8(txt::SaveBAT(lang)).remove(QStringLiteral("...")),
-                                 dlgSaveBATDir, batFilter + QStringLiteral(";;") + shFilter, &chosenFilter);
+        ui_.GetSaveFileName(this, QString::fromUtf8(txt::SaveBAT(lang)).remove(QStringLiteral("...")),
+                            dlgSaveBATDir, batFilter + QStringLiteral(";;") + shFilter, &chosenFilter);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
@@ -209,7 +174,7 @@ void TFormMain::actSaveBATExecute() {
 
 void TFormMain::actShowCmdLineExecute() {
     const EncoderSettings settings = ReadSettings();
-    WarningSink sink(ctx_, this);
+    WarningSink sink(ui_, this);
     const BuilderInput input{&settings,
                              ResolutionItems(),
                              VolumeEnabled(),
@@ -218,21 +183,16 @@ void TFormMain::actShowCmdLineExecute() {
                              ctx_.AppLang,
                              &sink};
     const QString text = Q(BuildCmdLinePreview(BuildParamGroups(input)));
-    if (ctx_.CmdLine)
-        ctx_.CmdLine->ShowText(text);
+    windows_->CmdLine.ShowText(text);
 }
 
-// The secondary windows exist from start-up on; a window tested alone has none.
 void TFormMain::actShowProgressWindowExecute() {
-    if (!ctx_.Progress)
-        return;
-    ctx_.Progress->show();
-    ctx_.Progress->raise();
+    windows_->Progress.show();
+    windows_->Progress.raise();
 }
 
 void TFormMain::actShowHideFormErrorsExecute() {
-    if (ctx_.Errors)
-        ctx_.Errors->setVisible(!ctx_.Errors->isVisible());
+    windows_->Errors.setVisible(!windows_->Errors.isVisible());
 }
 
 bool TFormMain::IsConverting() const {

@@ -11,13 +11,14 @@
 #include "FileInfo.h"
 #include "Main.h"
 #include "Options.h"
+#include "ProgramWindows.h"
 #include "QtText.h"
 #include "UiServices.h"
 #include "media/ListFiles.h"
 #include "media/MediaProbe.h"
 #include "settings/AppParams.h"
-#include "text/LangMain.h"
 #include "support/TL_FileSystem.h"
+#include "text/LangMain.h"
 
 namespace cw {
 
@@ -78,8 +79,7 @@ void LoadFileList(TFormMain& main, const QString& fileName) {
 } // namespace
 
 void TFormMain::actLoadFileListExecute() {
-    QString fileName =
-        ctx_.Ui->GetOpenFileName(this, QString(), dlgFileListDir, FileListFilter(ctx_.AppLang));
+    QString fileName = ui_.GetOpenFileName(this, QString(), dlgFileListDir, FileListFilter(ctx_.AppLang));
     if (fileName.isEmpty())
         return;
     if (!FileExists(S(fileName)))
@@ -92,7 +92,7 @@ void TFormMain::actLoadFileListExecute() {
 
 void TFormMain::actSaveFileListExecute() {
     QString fileName =
-        ctx_.Ui->GetSaveFileName(this, QString(), dlgFileListDir, FileListFilter(ctx_.AppLang), nullptr);
+        ui_.GetSaveFileName(this, QString(), dlgFileListDir, FileListFilter(ctx_.AppLang), nullptr);
     if (fileName.isEmpty())
         return;
     fileName = WithDefaultExt(fileName, "lst");
@@ -103,25 +103,23 @@ void TFormMain::actSaveFileListExecute() {
 void TFormMain::actShowHideFileInfoExecute() {
     const std::string encoder = GetEncoderPath(ctx_.AppParams);
     if (encoder.empty() || !FileExists(encoder)) {
-        ctx_.Ui->Warning(this, Q(EncoderMissingText(ctx_.AppLang)));
+        ui_.Warning(this, Q(EncoderMissingText(ctx_.AppLang)));
         return;
     }
-    TFormFileInfo* info = ctx_.FileInfo;
-    if (!info)
-        return;
-    info->setVisible(!info->isVisible());
+    TFormFileInfo& info = windows_->FileInfo;
+    info.setVisible(!info.isVisible());
     const QList<int> rows = SelectedRows();
-    if (info->isVisible() && !rows.isEmpty()) {
+    if (info.isVisible() && !rows.isEmpty()) {
         TMediaInfo media;
         GetMediaInfo(RowFullPath(files_.Row(rows.first()).Rec), encoder, media, ctx_.DecimalSep);
-        info->UpdateList(media);
+        info.UpdateList(media);
     }
 }
 
 void TFormMain::lvSelectItem() {
-    TFormFileInfo* info = ctx_.FileInfo;
-    // A probe runs the encoder; never beside a running conversion.
-    if (!info || !info->isVisible() || IsConverting())
+    // A probe runs the encoder; never beside a running conversion. During
+    // start-up (the first argument) the file info window does not exist yet.
+    if (!windows_ || !windows_->FileInfo.isVisible() || IsConverting())
         return;
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty())
@@ -129,23 +127,19 @@ void TFormMain::lvSelectItem() {
     TMediaInfo media;
     GetMediaInfo(RowFullPath(files_.Row(rows.first()).Rec), GetEncoderPath(ctx_.AppParams), media,
                  ctx_.DecimalSep);
-    info->UpdateList(media);
+    windows_->FileInfo.UpdateList(media);
 }
 
 void TFormMain::actAboutExecute() {
-    if (!ctx_.About)
-        return;
-    ctx_.About->show();
-    ctx_.About->raise();
-    ctx_.About->activateWindow();
+    windows_->About.show();
+    windows_->About.raise();
+    windows_->About.activateWindow();
 }
 
 void TFormMain::actShowOptionsExecute() {
-    if (!ctx_.Options)
-        return;
-    ctx_.Options->show();
-    ctx_.Options->raise();
-    ctx_.Options->activateWindow();
+    windows_->Options.show();
+    windows_->Options.raise();
+    windows_->Options.activateWindow();
 }
 
 void TFormMain::HandleDroppedFiles(const QStringList& paths) {

@@ -14,6 +14,7 @@
 #include "FileListModel.h"
 #include "Main.h"
 #include "Options.h"
+#include "ProgramWindows.h"
 #include "Progress.h"
 #include "QtText.h"
 #include "SettingsPanel.h"
@@ -105,21 +106,20 @@ void TFormMain::SetLang() {
 }
 
 void TFormMain::SetLangAll() {
-    // The options window sets the flag; every window that exists follows, in this order:
-    // Options, Main, Progress, About, Errors, FileInfo, CmdLine.
-    if (ctx_.Options)
-        ctx_.Options->SetLang();
+    // The options window sets the flag; every window follows, in this order:
+    // Options, Main, Progress, About, Errors, FileInfo, CmdLine. The options
+    // window's own creation switches before the other windows are attached.
+    if (!windows_) {
+        SetLang();
+        return;
+    }
+    windows_->Options.SetLang();
     SetLang();
-    if (ctx_.Progress)
-        ctx_.Progress->SetLang();
-    if (ctx_.About)
-        ctx_.About->SetLang();
-    if (ctx_.Errors)
-        ctx_.Errors->SetLang();
-    if (ctx_.FileInfo)
-        ctx_.FileInfo->SetLang();
-    if (ctx_.CmdLine)
-        ctx_.CmdLine->SetLang();
+    windows_->Progress.SetLang();
+    windows_->About.SetLang();
+    windows_->Errors.SetLang();
+    windows_->FileInfo.SetLang();
+    windows_->CmdLine.SetLang();
 }
 
 } // namespace cw

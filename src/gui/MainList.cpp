@@ -58,7 +58,7 @@ QList<int> TFormMain::SelectedRows() const {
 
 void TFormMain::actAddFilesExecute() {
     const QString filter = DialogFilter(lang_main::VideoOpenFilter(ctx_.AppLang));
-    const QStringList chosen = ctx_.Ui->GetOpenFileNames(this, QString(), dlgOpenVideoDir, filter);
+    const QStringList chosen = ui_.GetOpenFileNames(this, QString(), dlgOpenVideoDir, filter);
     if (chosen.isEmpty())
         return;
     for (const QString& file : chosen)

@@ -44,8 +44,7 @@ void LoadProfileIntoPanel(TFormMain& form, const std::string& fileName) {
 }
 
 // The profile list from the profiles directory, in the locale's order, item 0 selected.
-void GetProfilesIntoList(TFormMain& form) {
-    const AppContext& ctx = form.Context();
+void GetProfilesIntoList(const AppContext& ctx, QComboBox* combo) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Folding the case first keeps the order case-blind also where the collator ignores the setting.
@@ -55,7 +54,6 @@ void GetProfilesIntoList(TFormMain& form) {
     };
     const std::vector<TProfileEntry> profiles =
         GetProfiles(ctx.AppParams.ProfilesDir, ctx.AppParams.LastProfileFile, less);
-    QComboBox* combo = form.ProfileCombo();
     combo->clear();
     combo->addItem(Q(kProfileItemLastSession(ctx.AppLang)));
     combo->addItem(Q(kProfileItemDefaults(ctx.AppLang)));
@@ -67,8 +65,8 @@ void GetProfilesIntoList(TFormMain& form) {
 } // namespace
 
 void TFormMain::actLoadProfileExecute() {
-    const QString file = ctx_.Ui->GetOpenFileName(this, Q(kProfileOpenCaption(ctx_.AppLang)), dlgProfileDir,
-                                                  ProfileFilter(ctx_.AppLang));
+    const QString file = ui_.GetOpenFileName(this, Q(kProfileOpenCaption(ctx_.AppLang)), dlgProfileDir,
+                                             ProfileFilter(ctx_.AppLang));
     if (file.isEmpty())
         return;
     LoadProfileIntoPanel(*this, S(file));
@@ -76,8 +74,8 @@ void TFormMain::actLoadProfileExecute() {
 }
 
 void TFormMain::actSaveProfileExecute() {
-    QString file = ctx_.Ui->GetSaveFileName(this, Q(kProfileSaveCaption(ctx_.AppLang)), dlgProfileDir,
-                                            ProfileFilter(ctx_.AppLang), nullptr);
+    QString file = ui_.GetSaveFileName(this, Q(kProfileSaveCaption(ctx_.AppLang)), dlgProfileDir,
+                                       ProfileFilter(ctx_.AppLang), nullptr);
     if (file.isEmpty())
         return;
     // The dialog's default extension: a name typed without one gets ".ini".
@@ -87,7 +85,7 @@ void TFormMain::actSaveProfileExecute() {
     SaveProfile(S(file), ReadSettings());
     if (!IsInProfilesDir(S(file), ctx_.AppParams.ProfilesDir))
         return;
-    GetProfilesIntoList(*this);
+    GetProfilesIntoList(ctx_, cbProfile);
     cbProfile->setCurrentIndex(ProfileIndexAfterSave(ListedProfiles(cbProfile), S(file)));
 }
 
@@ -174,7 +172,7 @@ void TFormMain::LoadSettingsFromIniAtStart() {
 }
 
 void TFormMain::BuildProfileListAtStart() {
-    GetProfilesIntoList(*this);
+    GetProfilesIntoList(ctx_, cbProfile);
 }
 
 void TFormMain::SaveSettingsAtClose() {

@@ -12,8 +12,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "About.h"
-#include "FileInfo.h"
 #include "Main.h"
 #include "ShortcutRouter.h"
 #include "text/LangOptions.h"
@@ -29,11 +27,10 @@ ShortcutFolders CurrentFolders() {
 
 } // namespace
 
-TFormOptions::TFormOptions(AppContext& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      ctx_(ctx), programPath_(QCoreApplication::applicationFilePath()) {
+TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
+    : QWidget(&main, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
+      ctx_(ctx), main_(main), programPath_(QCoreApplication::applicationFilePath()) {
     setObjectName("FormOptions");
     setFixedSize(314, 112);
 
@@ -84,20 +81,19 @@ TFormOptions::TFormOptions(AppContext& ctx, QWidget* parent)
     actClose->setObjectName("actClose");
     actEsc->setObjectName("actEsc");
     // The key that opens the window closes it again.
-    actClose->setShortcut(QKeySequence(Qt::Key_F12));
+    actClose->setShortcut(main.ShortcutOf("actShowOptions"));
     actEsc->setShortcut(QKeySequence(Qt::Key_Escape));
     addActions({actClose, actEsc});
 
     connect(actClose, &QAction::triggered, this, [this] { actCloseExecute(); });
     connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
-    if (ctx_.Main) {
-        if (ctx_.Main->actShowOptions)
-            actClose->setShortcut(ctx_.Main->actShowOptions->shortcut());
-        // This window's own keys win over the main window's.
-        if (ctx_.Main->Shortcuts())
-            ctx_.Main->Shortcuts()->RegisterWindow(this, {actClose, actEsc});
-    }
+    // This window's own keys win over the main window's.
+    main.Shortcuts()->RegisterWindow(this, {actClose, actEsc});
 
+    // The stored choice, checked before the handlers listen: the other windows
+    // already speak it, only this one and the record follow it here.
+    (ctx_.AppParams.LangPolish ? rbLangPolish : rbLangEnglish)->setChecked(true);
+    ctx_.AppLang = ctx_.AppParams.LangPolish ? Language::Polish : Language::English;
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(chShortcutDesktop, &QCheckBox::toggled, this, [this] { chShortcutDesktopClick(); });
     connect(chShortcutStartMenu, &QCheckBox::toggled, this, [this] { chShortcutStartMenuClick(); });
@@ -112,12 +108,6 @@ TFormOptions::TFormOptions(AppContext& ctx, QWidget* parent)
     });
 
     SetLang();
-    (ctx_.AppParams.LangPolish ? rbLangPolish : rbLangEnglish)->setChecked(true);
-}
-
-TFormOptions::~TFormOptions() {
-    if (ctx_.Options == this)
-        ctx_.Options = nullptr;
 }
 
 void TFormOptions::SetLang() {
@@ -160,16 +150,8 @@ void TFormOptions::chShortcutStartMenuClick() {
 void TFormOptions::rbLangEnglishClick() {
     ctx_.AppParams.LangPolish = rbLangPolish->isChecked();
     ctx_.AppLang = ctx_.AppParams.LangPolish ? Language::Polish : Language::English;
-    // This window first, as its own creation may run before the context knows it.
     SetLang();
-    if (ctx_.Main) {
-        ctx_.Main->SetLangAll();
-        return;
-    }
-    if (ctx_.About)
-        ctx_.About->SetLang();
-    if (ctx_.FileInfo)
-        ctx_.FileInfo->SetLang();
+    main_.SetLangAll();
 }
 
 void TFormOptions::btnOKClick() {

@@ -14,11 +14,12 @@ class QRadioButton;
 
 namespace cw {
 
+class TFormMain;
+
 class TFormOptions : public QWidget {
     Q_OBJECT
 public:
-    TFormOptions(AppContext& ctx, QWidget* parent);
-    ~TFormOptions() override;
+    TFormOptions(AppContext& ctx, TFormMain& main);
 
     void SetLang();
     // The check boxes follow the shortcut files; runs whenever the window is activated.
@@ -51,6 +52,7 @@ private:
     void ShortcutBoxClick(QCheckBox* box, int folder);
 
     AppContext& ctx_;
+    TFormMain& main_;
     QString programPath_;
     QGroupBox* gbShortcuts = nullptr;
     QCheckBox* chShortcutDesktop = nullptr;

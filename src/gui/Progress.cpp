@@ -36,9 +36,9 @@ QColor ToQColor(const Rgb& c) {
 
 } // namespace
 
-TFormProgress::TFormProgress(AppContext& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+TFormProgress::TFormProgress(AppContext& ctx, TFormMain& main)
+    : QWidget(&main, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
       ctx_(ctx) {
     setObjectName(QStringLiteral("FormProgress"));
     resize(763, 329);
@@ -106,8 +106,7 @@ TFormProgress::TFormProgress(AppContext& ctx, QWidget* parent)
 
     SetPbColor(ctx_.AppParams.ProgressColor);
     SetLang();
-    if (auto* main = qobject_cast<TFormMain*>(parent))
-        main->Shortcuts()->RegisterWindow(this, {actAbort});
+    main.Shortcuts()->RegisterWindow(this, {actAbort});
 }
 
 void TFormProgress::SetLang() {

@@ -16,11 +16,12 @@ class QPushButton;
 namespace cw {
 
 struct AppContext;
+class TFormMain;
 
 class TFormProgress : public QWidget {
     Q_OBJECT
 public:
-    TFormProgress(AppContext& ctx, QWidget* parent);
+    TFormProgress(AppContext& ctx, TFormMain& main);
 
     void SetLang();
     void SetPbColor(const Rgb& color);

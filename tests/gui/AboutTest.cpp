@@ -12,19 +12,16 @@
 #include "support/FilesMainFixture.h"
 
 using namespace cw;
+using namespace cw::test;
 
 class AboutTest : public QObject {
     Q_OBJECT
 
-    struct Fixture {
-        test::FakeUiServices ui;
-        AppContext ctx;
-        QWidget owner;
-        TFormAbout* about;
+    struct Fixture : test::ProgramFixture {
         Fixture() {
-            ctx.Ui = &ui;
+            InitPaths();
             ctx.AppParams.EncoderFile = FFMPEG_PATH;
-            about = new TFormAbout(ctx, &owner);
+            Build();
         }
         QLabel* L(const char* name) { return about->Label(name); }
         void Click(const char* name) { QTest::mouseClick(L(name), Qt::LeftButton); }
@@ -147,17 +144,17 @@ private slots:
     void opensAndClosesOnItsKeyFromTheMainWindow() {
         test::FilesMainFixture f;
         QVERIFY(f.ShowMain());
-        TFormAbout* about = f.ctx.About;
+        TFormAbout* about = f.about;
         const QKeySequence key(Qt::SHIFT | Qt::CTRL | Qt::Key_F1);
-        QCOMPARE(f.main->actAbout->shortcut(), key);
-        QTest::keySequence(f.main.get(), key);
+        QCOMPARE(Action(*f.main, "actAbout")->shortcut(), key);
+        QTest::keySequence(f.main, key);
         QVERIFY(about->isVisible());
         QVERIFY(QTest::qWaitFor([about] { return QApplication::activeWindow() == about; }, 5000));
         QTest::keySequence(about, key);
         QTRY_VERIFY(!about->isVisible());
 
         // The language switch of the options window reaches it.
-        f.ctx.Options->PolishRadio()->setChecked(true);
+        f.options->PolishRadio()->setChecked(true);
         QCOMPARE(about->windowTitle(), QString("O programie"));
         QCOMPARE(about->Label("lblDonation")->text(), QString("WSPARCIE"));
     }

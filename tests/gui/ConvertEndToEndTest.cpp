@@ -19,18 +19,19 @@
 #include "Main.h"
 #include "Progress.h"
 #include "support/FakeUiServices.h"
-#include "support/ProgramWindows.h"
+#include "support/RunningProgram.h"
 
 using namespace cw;
+using namespace cw::test;
 
 namespace {
 
 // The windows of main(), shown and exposed before a test goes on.
-struct Program : test::ProgramWindows {
-    using ProgramWindows::ProgramWindows;
+struct Program : test::RunningProgram {
+    using RunningProgram::RunningProgram;
     void Start(const QStringList& arguments) {
-        ProgramWindows::Start(arguments);
-        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        RunningProgram::Start(arguments);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
     }
 };
 
@@ -65,7 +66,7 @@ private slots:
         program.Start({clip});
         QCOMPARE(program.main->Files().Count(), 1);
 
-        QTest::keyClick(program.main.get(), Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(program.main, Qt::Key_E, Qt::ControlModifier);
 
         const QString out = program.dir.filePath(QStringLiteral("my clip.mp4"));
         QVERIFY(QFile::exists(out));
@@ -76,19 +77,19 @@ private slots:
         QCOMPARE(program.progress->lblOutputFile->text(), out);
         QVERIFY(program.progress->isVisible());
         QVERIFY(!program.ctx.Conversion.Converting);
-        QVERIFY(program.main->actConvert->isEnabled());
+        QVERIFY(Action(*program.main, "actConvert")->isEnabled());
         QVERIFY(!program.errors->isVisible());
         // No temporary file is left beside the output.
         QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".part-").size(), 0);
 
         // Escape closes the progress window first; F11 shows and hides the error log.
-        QTest::keyClick(program.main.get(), Qt::Key_Escape);
+        QTest::keyClick(program.main, Qt::Key_Escape);
         QVERIFY(!program.progress->isVisible());
-        QTest::keyClick(program.main.get(), Qt::Key_F11);
+        QTest::keyClick(program.main, Qt::Key_F11);
         QVERIFY(program.errors->isVisible());
-        QTest::keyClick(program.main.get(), Qt::Key_F11);
+        QTest::keyClick(program.main, Qt::Key_F11);
         QVERIFY(!program.errors->isVisible());
-        QTest::keyClick(program.main.get(), Qt::Key_F8);
+        QTest::keyClick(program.main, Qt::Key_F8);
         QVERIFY(program.progress->isVisible());
     }
 
@@ -100,7 +101,7 @@ private slots:
         // A name without an extension takes the one of the chosen filter.
         program.ui.saveFileNameAnswers << program.dir.filePath(QStringLiteral("convert"));
         program.ui.saveSelectedFilter = QStringLiteral("Shell scripts (*.sh)");
-        program.main->actSaveBAT->trigger();
+        Action(*program.main, "actSaveBAT")->trigger();
         QCOMPARE(program.ui.dialogFilters.last(),
                  QStringLiteral("Batch files (*.bat);;Shell scripts (*.sh)"));
         const QString script = program.dir.filePath(QStringLiteral("convert.sh"));
@@ -114,14 +115,14 @@ private slots:
         QCOMPARE(QString::fromStdString(program.main->Files().Row(0).Rec.Status), QStringLiteral("Ready"));
         QVERIFY(!QFile::exists(program.dir.filePath(QStringLiteral("clip.mp4"))));
         // Cancelling the dialog writes nothing.
-        program.main->actSaveBAT->trigger();
+        Action(*program.main, "actSaveBAT")->trigger();
         QCOMPARE(QDir(program.dir.path()).entryList({"*.sh", "*.bat"}, QDir::Files).size(), 1);
     }
 
     void previewShowsTheParametersOfTheDialectInUse() {
         Program program;
         program.Start({});
-        QTest::keyClick(program.main.get(), Qt::Key_F2);
+        QTest::keyClick(program.main, Qt::Key_F2);
         QVERIFY(program.cmdLine->isVisible());
         QCOMPARE(program.cmdLine->windowTitle(), QStringLiteral("FFmpeg command-line parameters"));
         const QString text = program.cmdLine->me->toPlainText();
@@ -141,8 +142,8 @@ private slots:
         program.Start({clip});
         program.main->SetAfterConversionIndex(2);
         program.ui.powerOffResult = false; // refused: the window closes all the same
-        QSignalSpy closed(program.main.get(), &TFormMain::formClosed);
-        program.main->actConvert->trigger();
+        QSignalSpy closed(program.main, &TFormMain::formClosed);
+        Action(*program.main, "actConvert")->trigger();
         QCOMPARE(program.ui.powerOffCalls, 1);
         QCOMPARE(closed.count(), 1);
     }
@@ -158,15 +159,15 @@ private slots:
         const QString clip = program.dir.filePath(QStringLiteral("clip.avi"));
         QFile(clip).open(QIODevice::WriteOnly);
         program.Start({clip});
-        QSignalSpy closed(program.main.get(), &TFormMain::formClosed);
-        QTimer::singleShot(500, program.main.get(), [&] {
+        QSignalSpy closed(program.main, &TFormMain::formClosed);
+        QTimer::singleShot(500, program.main, [&] {
             QVERIFY(program.ctx.Conversion.Converting);
             program.main->close();
             // Still open: the run has not returned yet.
             QVERIFY(program.main->isVisible());
             QCOMPARE(closed.count(), 0);
         });
-        program.main->actConvert->trigger();
+        Action(*program.main, "actConvert")->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!program.main->isVisible());
         QCOMPARE(QString::fromStdString(program.main->Files().Row(0).Rec.Status), QStringLiteral("Aborted"));

@@ -7,7 +7,7 @@
 #include "support/TL_FileSystem.h"
 
 using namespace cw;
-using test::FilesMainFixture;
+using namespace cw::test;
 
 class DropTest : public QObject {
     Q_OBJECT
@@ -27,7 +27,7 @@ private slots:
     void dropOnTheListItself() {
         FilesMainFixture f;
         QVERIFY(f.ShowMain());
-        f.Drop({f.Touch("on list.mp4")}, f.main->ListView()->viewport());
+        f.Drop({f.Touch("on list.mp4")}, Find<QTableView>(*f.main, "lv")->viewport());
         QCOMPARE(f.FileNames(), QStringList({"on list.mp4"}));
     }
 
@@ -53,7 +53,7 @@ private slots:
         f.Drop({f.Touch("1.avi"), f.Touch("2.avi"), f.Touch("3.avi")});
         f.main->FilesModel()->SetChecked(0, false);
         f.main->FilesModel()->SetChecked(2, false);
-        f.main->actRemoveChecked->trigger(); // leaves 1.avi and 3.avi
+        Action(*f.main, "actRemoveChecked")->trigger(); // leaves 1.avi and 3.avi
         f.Drop({f.Touch("4.avi"), f.Touch("5.avi")});
         QCOMPARE(f.FileNames(), QStringList({"1.avi", "3.avi", "4.avi", "5.avi"}));
         QCOMPARE(f.Numbers(), QStringList({"1", "2", "3", "4"}));
@@ -68,7 +68,7 @@ private slots:
         f.Drop({f.Touch("late.avi")});
         QTest::qWait(600); // the run pumps events meanwhile
         QCOMPARE(f.FileNames(), QStringList({"first.avi"}));
-        QVERIFY(!f.main->actConvert->isEnabled()); // the rules the run switched off stay off
+        QVERIFY(!Action(*f.main, "actConvert")->isEnabled()); // the rules the run switched off stay off
 
         f.ctx.Conversion.Converting = false;
         f.main->EnableAll();
@@ -91,7 +91,7 @@ private slots:
         f.main->AddToList("/root-clip.mkv");
         f.main->AddToList(f.Touch("y.mp3"));
         f.ui.saveFileNameAnswers << f.Path("saved"); // ".lst" is added
-        f.main->actSaveFileList->trigger();
+        Action(*f.main, "actSaveFileList")->trigger();
         QCOMPARE(f.ui.dialogFilters.value(0), QString("File list (*.lst)"));
         QCOMPARE(ReadWholeFile(f.Path("saved.lst").toStdString()),
                  (f.Path("x.avi") + "\r\n/root-clip.mkv\r\n" + f.Path("y.mp3") + "\r\n").toStdString());
@@ -99,13 +99,13 @@ private slots:
         FilesMainFixture g;
         g.main->AddToList(g.Touch("first.avi"));
         g.ui.openFileNameAnswers << f.Path("saved.lst");
-        g.main->actLoadFileList->trigger();
+        Action(*g.main, "actLoadFileList")->trigger();
         QCOMPARE(g.FileNames(), QStringList({"first.avi", "x.avi", "root-clip.mkv", "y.mp3"}));
         QCOMPARE(g.main->Files().Row(2).Rec.Directory, std::string("/"));
         QCOMPARE(g.Numbers(), QStringList({"1", "2", "3", "4"}));
 
         // Cancelled dialogs change nothing.
-        g.main->actLoadFileList->trigger();
+        Action(*g.main, "actLoadFileList")->trigger();
         QCOMPARE(g.main->Files().Count(), 4);
     }
 
@@ -117,7 +117,7 @@ private slots:
         data +=
             "\n" + f.Path("real.avi").toStdString() + "\n" + std::string(10 * 1024 * 1024, 'z') + ".avi\n";
         f.ui.openFileNameAnswers << f.Touch("garbage.lst", data);
-        f.main->actLoadFileList->trigger();
+        Action(*f.main, "actLoadFileList")->trigger();
         QVERIFY(f.FileNames().contains("real.avi"));
         for (const FileRow& row : f.main->Files().Rows())
             QVERIFY(IsSupportedFile(row.Rec.VideoFile));

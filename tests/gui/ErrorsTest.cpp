@@ -9,7 +9,7 @@
 
 #include "AppContext.h"
 #include "Errors.h"
-#include "support/FakeUiServices.h"
+#include "support/MainFixture.h"
 
 using namespace cw;
 
@@ -25,8 +25,8 @@ class ErrorsTest : public QObject {
     Q_OBJECT
 private slots:
     void twoEntriesReadLineByLine() {
-        AppContext ctx;
-        TFormErrors form(ctx, nullptr);
+        test::MainFixture f;
+        TFormErrors& form = *f.errors;
         const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
         form.AddErrorLogEntry("ExitCode: 1\r\nbad input\r\n", 1);
         form.AddErrorLogEntry("ExitCode: 255\r\n", 2);
@@ -50,8 +50,9 @@ private slots:
     }
 
     void clearLogKeepsTheCounterAndClearErrorLogResetsIt() {
-        AppContext ctx;
-        TFormErrors form(ctx, nullptr);
+        test::MainFixture f;
+        AppContext& ctx = f.ctx;
+        TFormErrors& form = *f.errors;
         ctx.ErrorCount = 1;
         form.AddErrorLogEntry("ExitCode: 1\r\n", 1);
         form.actClearLog->trigger();
@@ -65,12 +66,10 @@ private slots:
     }
 
     void saveWritesTheMemoAsItStandsWithCrLf() {
-        QTemporaryDir dir;
-        AppContext ctx;
-        test::FakeUiServices ui;
-        ctx.Ui = &ui;
-        ctx.AppParams.AppDir = dir.path().toStdString();
-        TFormErrors form(ctx, nullptr);
+        test::MainFixture f;
+        const QTemporaryDir& dir = f.dir;
+        test::FakeUiServices& ui = f.ui;
+        TFormErrors& form = *f.errors;
         form.AddErrorLogEntry("ExitCode: 1\r\n", 0);
         form.me->appendPlainText(QStringLiteral("typed by the user: zażółć"));
         ui.saveFileNameAnswers << dir.filePath(QStringLiteral("mylog"));
@@ -90,8 +89,9 @@ private slots:
     }
 
     void languageSwitchDropsTheCount() {
-        AppContext ctx;
-        TFormErrors form(ctx, nullptr);
+        test::MainFixture f;
+        AppContext& ctx = f.ctx;
+        TFormErrors& form = *f.errors;
         form.setWindowTitle(QStringLiteral("Errors (2)"));
         ctx.AppLang = Language::Polish;
         form.SetLang();

@@ -17,19 +17,17 @@
 #include "support/TL_FileSystem.h"
 
 using namespace cw;
+using namespace cw::test;
 
 class FileInfoTest : public QObject {
     Q_OBJECT
 
-    struct Fixture {
-        test::FakeUiServices ui;
-        AppContext ctx;
-        QWidget owner;
-        TFormFileInfo* info;
-        QTemporaryDir dir;
+    struct Fixture : test::ProgramFixture {
+        TFormFileInfo* info = nullptr;
         Fixture() {
-            ctx.Ui = &ui;
-            info = new TFormFileInfo(ctx, &owner);
+            InitPaths();
+            Build();
+            info = fileInfo;
         }
         QString Path(const QString& name) const { return dir.path() + "/" + name; }
         // A probe result of two streams for a file of 1536 bytes in the temporary directory.
@@ -150,21 +148,21 @@ private slots:
         test::FilesMainFixture f(false);
         QVERIFY(f.ShowMain());
         f.main->AddToList(f.Touch("clip.avi"));
-        f.main->ListView()->selectRow(0);
+        Find<QTableView>(*f.main, "lv")->selectRow(0);
         f.main->InitControls();
-        QVERIFY(f.main->actShowHideFileInfo->isEnabled());
+        QVERIFY(Action(*f.main, "actShowHideFileInfo")->isEnabled());
         for (const bool visible : {false, true}) {
-            f.ctx.FileInfo->setVisible(visible);
+            f.fileInfo->setVisible(visible);
             f.ui.messages.clear();
-            QTest::keyClick(f.main.get(), Qt::Key_F10);
+            QTest::keyClick(f.main, Qt::Key_F10);
             QCOMPARE(f.ui.MessageTexts("warning"),
                      QStringList(QString::fromStdString(EncoderMissingText(Language::English))));
-            QCOMPARE(f.ctx.FileInfo->isVisible(), visible);
+            QCOMPARE(f.fileInfo->isVisible(), visible);
         }
         // Hidden again: no probe and no message when the selection changes.
-        f.ctx.FileInfo->hide();
-        f.main->ListView()->clearSelection();
-        f.main->ListView()->selectRow(0);
+        f.fileInfo->hide();
+        Find<QTableView>(*f.main, "lv")->clearSelection();
+        Find<QTableView>(*f.main, "lv")->selectRow(0);
         QCOMPARE(f.ui.messages.size(), 1);
     }
 
@@ -175,12 +173,12 @@ private slots:
         QVERIFY(f.ShowMain());
         f.main->AddToList(f.Path("one.mp4"));
         f.main->AddToList(f.Path("two.mp4"));
-        QTableView* lv = f.main->ListView();
+        QTableView* lv = Find<QTableView>(*f.main, "lv");
         lv->selectRow(0);
         f.main->InitControls();
-        TFormFileInfo* info = f.ctx.FileInfo;
+        TFormFileInfo* info = f.fileInfo;
 
-        QTest::keyClick(f.main.get(), Qt::Key_F10);
+        QTest::keyClick(f.main, Qt::Key_F10);
         QVERIFY(info->isVisible());
         QCOMPARE(info->FileNameLabel()->text(), QString("one.mp4"));
         QCOMPARE(info->DirectoryLabel()->text(), f.dir.path());
@@ -201,7 +199,7 @@ private slots:
         lv->clearSelection(); // no row selected: the last content stays
         QCOMPARE(info->FileNameLabel()->text(), QString("two.mp4"));
 
-        QTest::keyClick(f.main.get(), Qt::Key_F10); // hides it
+        QTest::keyClick(f.main, Qt::Key_F10); // hides it
         QVERIFY(!info->isVisible());
         lv->selectRow(0);
         QCOMPARE(info->FileNameLabel()->text(), QString("two.mp4"));

@@ -30,12 +30,12 @@
 #include "support/MainFixture.h"
 
 using namespace cw;
-using cw::test::MainFixture;
+using namespace cw::test;
 
 namespace {
 
 QString ButtonText(TFormMain& w, const char* name) {
-    return w.ToolBar()->findChild<QToolButton*>(QString::fromLatin1(name))->text();
+    return Find<QToolBar>(w, "tbMain")->findChild<QToolButton*>(QString::fromLatin1(name))->text();
 }
 
 QStringList RowTexts(TFormMain& w, int column) {
@@ -54,7 +54,7 @@ QString Ticks(TFormMain& w) {
 }
 
 void ClickRow(TFormMain& w, int row) {
-    QTableView* lv = w.ListView();
+    QTableView* lv = Find<QTableView>(w, "lv");
     const QRect rect = lv->visualRect(w.FilesModel()->index(row, 2));
     QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, rect.center());
 }
@@ -111,8 +111,8 @@ void MainWindowTest::freshStartShowsTheDefaults() {
     QVERIFY(!p->chTimeLimitStart->isChecked());
     QCOMPARE(p->edTimeLimitDH->value() + p->edTimeLimitSS->value(), 0);
     QVERIFY(p->meParams->toPlainText().isEmpty());
-    QCOMPARE(w.OutputExistsCombo()->currentText(), QStringLiteral("Rename file"));
-    QCOMPARE(w.AfterConversionCombo()->currentText(), QStringLiteral("Do nothing"));
+    QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->currentText(), QStringLiteral("Rename file"));
+    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(), QStringLiteral("Do nothing"));
     QVERIFY(w.OutDirIsInDir());
     QCOMPARE(w.ReadSettings(), [] {
         EncoderSettings s;
@@ -127,13 +127,10 @@ void MainWindowTest::freshStartShowsTheDefaults() {
 
 void MainWindowTest::aConfigurationDirectoryIsMadeAtStart() {
     // Settings away from the program (its directory not writable) go to a directory that may not exist yet.
-    QTemporaryDir dir;
-    test::FakeUiServices ui;
-    AppContext ctx;
-    ctx.Ui = &ui;
-    const std::string config = dir.path().toStdString() + "/config/clipwright";
-    InitAppParams(ctx.AppParams, dir.path().toStdString(), config);
-    TFormMain w(ctx);
+    test::ProgramFixture f;
+    const std::string config = f.dir.path().toStdString() + "/config/clipwright";
+    InitAppParams(f.ctx.AppParams, f.dir.path().toStdString(), config);
+    f.Build();
     QVERIFY(QFileInfo(QString::fromStdString(config + "/profiles")).isDir());
 }
 
@@ -141,24 +138,24 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
     MainFixture f;
     TFormMain& w = *f.main;
     const QList<QPair<QAction*, QString>> keys = {
-        {w.actEsc, "Esc"},
-        {w.actConvert, "Ctrl+E"},
-        {w.actMinimizeToTray, "Ctrl+Shift+M"},
-        {w.actLoadProfile, "Ctrl+P"},
-        {w.actSaveProfile, "Ctrl+S"},
-        {w.actAddFiles, "Ctrl+O"},
-        {w.actLoadFileList, "Ctrl+Shift+O"},
-        {w.actSaveFileList, "Ctrl+Shift+S"},
-        {w.actCheckAll, "Ctrl+A"},
-        {w.actInvertSelection, "Ctrl+I"},
-        {w.actGoToHomePage, "F1"},
-        {w.actAbout, "Ctrl+Shift+F1"},
-        {w.actShowOptions, "F12"},
-        {w.actShowHideFormErrors, "F11"},
-        {w.actShowHideFileInfo, "F10"},
-        {w.actShowHideBottomPanel, "F9"},
-        {w.actShowProgressWindow, "F8"},
-        {w.actShowCmdLine, "F2"},
+        {Action(w, "actEsc"), "Esc"},
+        {Action(w, "actConvert"), "Ctrl+E"},
+        {Action(w, "actMinimizeToTray"), "Ctrl+Shift+M"},
+        {Action(w, "actLoadProfile"), "Ctrl+P"},
+        {Action(w, "actSaveProfile"), "Ctrl+S"},
+        {Action(w, "actAddFiles"), "Ctrl+O"},
+        {Action(w, "actLoadFileList"), "Ctrl+Shift+O"},
+        {Action(w, "actSaveFileList"), "Ctrl+Shift+S"},
+        {Action(w, "actCheckAll"), "Ctrl+A"},
+        {Action(w, "actInvertSelection"), "Ctrl+I"},
+        {Action(w, "actGoToHomePage"), "F1"},
+        {Action(w, "actAbout"), "Ctrl+Shift+F1"},
+        {Action(w, "actShowOptions"), "F12"},
+        {Action(w, "actShowHideFormErrors"), "F11"},
+        {Action(w, "actShowHideFileInfo"), "F10"},
+        {Action(w, "actShowHideBottomPanel"), "F9"},
+        {Action(w, "actShowProgressWindow"), "F8"},
+        {Action(w, "actShowCmdLine"), "F2"},
     };
     int withKey = 0;
     for (QAction* a : w.AllActions())
@@ -175,7 +172,7 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
             out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         return out.join(QLatin1Char(' '));
     };
-    const QList<QMenu*> menus = w.Menus();
+    const QList<QMenu*> menus = MenusOf(w);
     QCOMPARE(menus[0]->title(), QStringLiteral("File"));
     QCOMPARE(entries(menus[0]),
              QStringLiteral("actConvert - actSaveBAT - actShowOptions - actMinimizeToTray actExit"));
@@ -191,10 +188,11 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
              QStringLiteral("actSpec_iPhone actSpec_Touch actSpec_Classic actSpec_Nano_3 actSpec_Nano_2 "
                             "actSpec_Nano_1 actSpec_Shuffle_2 actSpec_Shuffle_1 actSpec_AppleTV"));
     QCOMPARE(entries(menus[5]), QStringLiteral("actGoToHomePage - actAbout"));
-    QCOMPARE(entries(w.ListMenu()), QStringLiteral("actConvert - actAddFiles actRemoveChecked - actCheckAll "
-                                                   "actInvertSelection - actLoadFileList actSaveFileList - "
-                                                   "actShowHideFileInfo - actExploreDirectory"));
-    QCOMPARE(entries(w.TrayMenu()), QStringLiteral("actShowHideMainWindow - actExit"));
+    QCOMPARE(entries(Find<QMenu>(w, "popLv")),
+             QStringLiteral("actConvert - actAddFiles actRemoveChecked - actCheckAll "
+                            "actInvertSelection - actLoadFileList actSaveFileList - "
+                            "actShowHideFileInfo - actExploreDirectory"));
+    QCOMPARE(entries(Find<QMenu>(w, "popTi")), QStringLiteral("actShowHideMainWindow - actExit"));
     // Every hint reads like its caption.
     for (QAction* a : w.AllActions())
         if (!a->text().isEmpty())
@@ -206,7 +204,7 @@ void MainWindowTest::f9HidesAndRestoresTheSettingsPanelBelowTheMiddleStrip() {
     TFormMain& w = *f.main;
     QVERIFY(f.Show());
     QWidget* panel = w.Settings();
-    QWidget* list = w.ListView();
+    QWidget* list = Find<QTableView>(w, "lv");
     const int listHeight = list->height();
     QTest::keyClick(list, Qt::Key_F9);
     QTRY_VERIFY(panel->isHidden());
@@ -215,45 +213,47 @@ void MainWindowTest::f9HidesAndRestoresTheSettingsPanelBelowTheMiddleStrip() {
     QTest::keyClick(list, Qt::Key_F9);
     QTRY_VERIFY(panel->isVisible());
     QTRY_COMPARE(list->height(), listHeight);
-    QVERIFY(list->geometry().bottom() < w.MiddleStrip()->geometry().top());
-    QVERIFY(w.MiddleStrip()->geometry().bottom() < panel->geometry().top());
+    QVERIFY(list->geometry().bottom() < Find(w, "pnMid")->geometry().top());
+    QVERIFY(Find(w, "pnMid")->geometry().bottom() < panel->geometry().top());
 }
 
 void MainWindowTest::listActionsFollowRowsTicksAndSelection() {
     MainFixture f;
     TFormMain& w = *f.main;
     QVERIFY(f.Show());
-    const QList<QAction*> rowActions = {w.actConvert,         w.actSaveBAT,         w.actRemoveChecked,
-                                        w.actCheckAll,        w.actInvertSelection, w.actExploreDirectory,
-                                        w.actShowHideFileInfo};
+    const QList<QAction*> rowActions = {Action(w, "actConvert"),         Action(w, "actSaveBAT"),
+                                        Action(w, "actRemoveChecked"),   Action(w, "actCheckAll"),
+                                        Action(w, "actInvertSelection"), Action(w, "actExploreDirectory"),
+                                        Action(w, "actShowHideFileInfo")};
     for (QAction* a : rowActions)
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    QCOMPARE(w.actExploreDirectory->text(), QStringLiteral("Open directory \"\""));
-    QVERIFY(w.actAddFiles->isEnabled());
+    QCOMPARE(Action(w, "actExploreDirectory")->text(), QStringLiteral("Open directory \"\""));
+    QVERIFY(Action(w, "actAddFiles")->isEnabled());
 
     f.AddFiles({"a.avi", "b.avi"});
-    w.actInvertSelectionExecute();
-    QVERIFY(w.actCheckAll->isEnabled());
-    QVERIFY(w.actInvertSelection->isEnabled());
-    QVERIFY(!w.actConvert->isEnabled());
-    QVERIFY(!w.actExploreDirectory->isEnabled());
+    Action(w, "actInvertSelection")->trigger();
+    QVERIFY(Action(w, "actCheckAll")->isEnabled());
+    QVERIFY(Action(w, "actInvertSelection")->isEnabled());
+    QVERIFY(!Action(w, "actConvert")->isEnabled());
+    QVERIFY(!Action(w, "actExploreDirectory")->isEnabled());
 
     // A click on a row selects it and refreshes the rules at once.
     ClickRow(w, 1);
-    QVERIFY(w.actExploreDirectory->isEnabled());
-    QVERIFY(w.actShowHideFileInfo->isEnabled());
-    QCOMPARE(w.actExploreDirectory->text(), QStringLiteral("Open directory \"%1\"").arg(f.dir.path()));
+    QVERIFY(Action(w, "actExploreDirectory")->isEnabled());
+    QVERIFY(Action(w, "actShowHideFileInfo")->isEnabled());
+    QCOMPARE(Action(w, "actExploreDirectory")->text(),
+             QStringLiteral("Open directory \"%1\"").arg(f.dir.path()));
 
     // Ticking with the mouse enables Convert and the tool-bar button follows.
-    QTableView* lv = w.ListView();
+    QTableView* lv = Find<QTableView>(w, "lv");
     const QModelIndex first = w.FilesModel()->index(0, 0);
     QVERIFY(w.FilesModel()->setData(first, Qt::Checked, Qt::CheckStateRole));
-    QVERIFY(w.actConvert->isEnabled());
-    QVERIFY(w.ToolBar()->findChild<QToolButton*>(QStringLiteral("btnConvert"))->isEnabled());
+    QVERIFY(Action(w, "actConvert")->isEnabled());
+    QVERIFY(Find<QToolBar>(w, "tbMain")->findChild<QToolButton*>(QStringLiteral("btnConvert"))->isEnabled());
     Q_UNUSED(lv);
 
     // "Open directory" opens the first selected row's directory.
-    w.actExploreDirectory->trigger();
+    Action(w, "actExploreDirectory")->trigger();
     QCOMPARE(f.ui.openedUrls.last(), QUrl::fromLocalFile(f.dir.path()));
 }
 
@@ -303,16 +303,16 @@ void MainWindowTest::outputDirectoryAndLimitsFollowTheirControls() {
     MainFixture f;
     TFormMain& w = *f.main;
     SettingsPanel* p = w.Settings();
-    QVERIFY(!w.OutDirEdit()->isEnabled());
-    QVERIFY(!w.actBrowseOutDir->isEnabled());
-    QVERIFY(!w.actExploreOutDir->isEnabled());
-    w.OutDirRadio()->click();
-    QVERIFY(w.OutDirEdit()->isEnabled());
-    QVERIFY(w.actBrowseOutDir->isEnabled());
-    QVERIFY(w.actExploreOutDir->isEnabled());
+    QVERIFY(!Find<QLineEdit>(w, "edOutDir")->isEnabled());
+    QVERIFY(!Action(w, "actBrowseOutDir")->isEnabled());
+    QVERIFY(!Action(w, "actExploreOutDir")->isEnabled());
+    Find<QRadioButton>(w, "rbOutDir")->click();
+    QVERIFY(Find<QLineEdit>(w, "edOutDir")->isEnabled());
+    QVERIFY(Action(w, "actBrowseOutDir")->isEnabled());
+    QVERIFY(Action(w, "actExploreOutDir")->isEnabled());
     QVERIFY(w.findChild<QPushButton*>(QStringLiteral("btnBrowseOutDir"))->isEnabled());
-    w.OutDirIsInDirRadio()->click();
-    QVERIFY(!w.OutDirEdit()->isEnabled());
+    Find<QRadioButton>(w, "rbOutDirIsInDir")->click();
+    QVERIFY(!Find<QLineEdit>(w, "edOutDir")->isEnabled());
     QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("btnExploreOutDir"))->isEnabled());
 
     QVERIFY(!p->edSizeLimit->isEnabled());
@@ -379,7 +379,7 @@ void MainWindowTest::addToListAdmitsByExtensionAndPointsTheDialogs() {
     // The video and script dialogs follow the newest file.
     QCOMPARE(w.dlgOpenVideoDir, QStringLiteral("/"));
     QCOMPARE(w.dlgSaveBATDir, QStringLiteral("/"));
-    QVERIFY(w.actConvert->isEnabled());
+    QVERIFY(Action(w, "actConvert")->isEnabled());
 }
 
 void MainWindowTest::addFilesDialogOffersElevenFilters() {
@@ -387,7 +387,7 @@ void MainWindowTest::addFilesDialogOffersElevenFilters() {
     TFormMain& w = *f.main;
     w.dlgOpenVideoDir = QStringLiteral("/tmp");
     f.ui.openFileNamesAnswers = {{"/v/one.avi", "/v/two.mp4v", "/v/three.FLV"}, {}};
-    w.actAddFiles->trigger();
+    Action(w, "actAddFiles")->trigger();
     QCOMPARE(RowTexts(w, 1), QStringList({"one.avi", "three.FLV"}));
     QCOMPARE(f.ui.dialogDirs.first(), QStringLiteral("/tmp"));
     const QStringList entries = f.ui.dialogFilters.first().split(QStringLiteral(";;"));
@@ -396,11 +396,11 @@ void MainWindowTest::addFilesDialogOffersElevenFilters() {
     QCOMPARE(entries[4], QStringLiteral("iPod/iPhone/PSP video (*.mp4 *.m4v *.mp4v)"));
     QCOMPARE(entries[10], QStringLiteral("VCD DAT video (*.dat)"));
     // Cancelling changes nothing.
-    w.actAddFiles->trigger();
+    Action(w, "actAddFiles")->trigger();
     QCOMPARE(w.Files().Count(), 2);
 
     f.ctx.AppLang = Language::Polish;
-    w.actAddFiles->trigger();
+    Action(w, "actAddFiles")->trigger();
     const QStringList pl = f.ui.dialogFilters.last().split(QStringLiteral(";;"));
     QVERIFY(pl[0].startsWith(QStringLiteral("Wszystkie obsługiwane formaty video (")));
     QCOMPARE(pl[6], QStringLiteral("Filmy z telefonów kom. (*.3gp *.3gpp *.3g2 *.3gp2)"));
@@ -410,22 +410,22 @@ void MainWindowTest::removeInvertAndCheckAll() {
     MainFixture f;
     TFormMain& w = *f.main;
     f.AddFiles({"1.avi", "2.avi", "3.avi", "4.avi", "5.avi"});
-    w.actInvertSelection->trigger();
+    Action(w, "actInvertSelection")->trigger();
     QCOMPARE(Ticks(w), QStringLiteral("-----"));
     w.FilesModel()->SetChecked(1, true);
     w.FilesModel()->SetChecked(3, true);
-    w.actInvertSelection->trigger();
+    Action(w, "actInvertSelection")->trigger();
     QCOMPARE(Ticks(w), QStringLiteral("+-+-+"));
-    w.actInvertSelection->trigger();
+    Action(w, "actInvertSelection")->trigger();
     w.InitControls();
-    w.actRemoveChecked->trigger();
+    Action(w, "actRemoveChecked")->trigger();
     QCOMPARE(RowTexts(w, 0), QStringList({"1", "2", "3"}));
     QCOMPARE(RowTexts(w, 1), QStringList({"1.avi", "3.avi", "5.avi"}));
     QCOMPARE(Ticks(w), QStringLiteral("---"));
-    QVERIFY(!w.actConvert->isEnabled());
-    w.actCheckAll->trigger();
+    QVERIFY(!Action(w, "actConvert")->isEnabled());
+    Action(w, "actCheckAll")->trigger();
     QCOMPARE(Ticks(w), QStringLiteral("+++"));
-    QVERIFY(w.actConvert->isEnabled());
+    QVERIFY(Action(w, "actConvert")->isEnabled());
 }
 
 void MainWindowTest::draggingARowOntoAnotherSwapsTextsKeepingTicks() {
@@ -435,7 +435,7 @@ void MainWindowTest::draggingARowOntoAnotherSwapsTextsKeepingTicks() {
     f.AddFiles({"1.avi", "2.avi", "3.avi"});
     m->SetChecked(1, false);
     m->SetChecked(2, false);
-    QTableView* lv = w.ListView();
+    QTableView* lv = Find<QTableView>(w, "lv");
     QCOMPARE(lv->defaultDropAction(), Qt::CopyAction);
     QVERIFY(lv->dragDropOverwriteMode());
 
@@ -462,18 +462,18 @@ void MainWindowTest::draggingARowOntoAnotherSwapsTextsKeepingTicks() {
 void MainWindowTest::browseAndExploreTheOutputDirectory() {
     MainFixture f;
     TFormMain& w = *f.main;
-    w.OutDirRadio()->click();
+    Find<QRadioButton>(w, "rbOutDir")->click();
     const QString programDir = QCoreApplication::applicationDirPath();
     w.SetOutDir(QStringLiteral("/no/such/dir"));
-    w.actBrowseOutDir->trigger(); // cancelled
+    Action(w, "actBrowseOutDir")->trigger(); // cancelled
     QCOMPARE(f.ui.dialogDirs.last(), programDir);
     QCOMPARE(w.OutDir(), QStringLiteral("/no/such/dir"));
-    w.actExploreOutDir->trigger();
+    Action(w, "actExploreOutDir")->trigger();
     QCOMPARE(f.ui.openedUrls.last(), QUrl::fromLocalFile(programDir));
 
     w.SetOutDir(f.dir.path());
     f.ui.directoryAnswers = {QStringLiteral("/srv/out")};
-    w.actBrowseOutDir->trigger();
+    Action(w, "actBrowseOutDir")->trigger();
     QCOMPARE(f.ui.dialogDirs.last(), f.dir.path());
     QCOMPARE(w.OutDir(), QStringLiteral("/srv/out"));
     QVERIFY(!w.OutDirIsInDir());
@@ -482,15 +482,15 @@ void MainWindowTest::browseAndExploreTheOutputDirectory() {
 void MainWindowTest::homePageSpecificationPagesAndHelpFile() {
     MainFixture f;
     TFormMain& w = *f.main;
-    w.actGoToHomePage->trigger();
+    Action(w, "actGoToHomePage")->trigger();
     QCOMPARE(f.ui.openedUrls.last(), QUrl(QString::fromUtf8(HomePageUrl(Language::English))));
     f.ctx.AppLang = Language::Polish;
-    w.actGoToHomePage->trigger();
+    Action(w, "actGoToHomePage")->trigger();
     QCOMPARE(f.ui.openedUrls.last(), QUrl(QString::fromUtf8(HomePageUrl(Language::Polish))));
     QVERIFY(f.ui.openedUrls[0] != f.ui.openedUrls[1]);
 
     f.ui.openedUrls.clear();
-    const QList<QAction*> specs = w.Menus()[4]->actions();
+    const QList<QAction*> specs = MenusOf(w)[4]->actions();
     for (QAction* a : specs)
         a->trigger();
     QCOMPARE(f.ui.openedUrls.size(), 9);
@@ -514,12 +514,12 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     w.SetOutputExistsIndex(1);
     w.SetAfterConversionIndex(2);
     p->cbResolution->setCurrentIndex(1);
-    QComboBox* profiles = w.ProfileCombo();
+    QComboBox* profiles = Find<QComboBox>(w, "cbProfile");
     profiles->clear();
     profiles->addItems({"The last session settings", "Encoder default settings", "mine", "other"});
     profiles->setCurrentIndex(3);
     const EncoderSettings before = w.ReadSettings();
-    const QString exploreBefore = w.actExploreDirectory->text();
+    const QString exploreBefore = Action(w, "actExploreDirectory")->text();
     QSignalSpy handlers(p, &SettingsPanel::ruleInputChanged);
 
     f.ctx.AppLang = Language::Polish;
@@ -532,40 +532,40 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(ButtonText(w, "btnHomePage"), QStringLiteral("WWW"));
     QCOMPARE(ButtonText(w, "btnAbout"), QStringLiteral("O..."));
     QStringList titles;
-    for (QMenu* m : w.Menus())
+    for (QMenu* m : MenusOf(w))
         titles << m->title();
     QCOMPARE(titles, QStringList({"Plik", "Widok", "Lista plików", "Koder", "Specyfikacje", "Pomoc"}));
     const QList<QPair<QAction*, const char*>> captions = {
-        {w.actConvert, "Konwertuj zaznaczone pliki"},
-        {w.actMinimizeToTray, "Minimalizuj do zasobnika"},
-        {w.actExit, "Zamknij"},
-        {w.actLoadProfile, "Wczytaj ustawienia kodera..."},
-        {w.actSaveProfile, "Zapisz ustawienia kodera..."},
-        {w.actAddFiles, "Dodaj pliki do listy..."},
-        {w.actRemoveChecked, "Usuń z listy zaznaczone pliki"},
-        {w.actLoadFileList, "Wczytaj listę plików..."},
-        {w.actSaveFileList, "Zapisz listę plików..."},
-        {w.actCheckAll, "Zaznacz wszystko"},
-        {w.actInvertSelection, "Odwróć zaznaczenie"},
-        {w.actGoToHomePage, "Strona programu"},
-        {w.actAbout, "O programie..."},
-        {w.actShowOptions, "Opcje..."},
-        {w.actBrowseOutDir, "Przeglądaj..."},
-        {w.actExploreOutDir, "Eksploruj..."},
-        {w.actSaveBAT, "Zapisz plik BAT..."},
-        {w.actSetDefault, "Domyślne ustawienia kodera"},
-        {w.actShowHideFormErrors, "Pokaż / ukryj komunikaty błędów"},
-        {w.actShowHideFileInfo, "Pokaż / ukryj właściwości pliku video"},
-        {w.actShowHideBottomPanel, "Pokaż / ukryj panel z ustawieniami audio && video"},
-        {w.actShowProgressWindow, "Pokaż okno konwersji"},
-        {w.actShowCmdLine, "Parametry przekazywane do kodera FFmpeg..."},
-        {w.actLoadSelectedProfile, "<- Wczytaj"},
-        {w.actSpec_Nano_3, "iPod Nano (3-rd generation)"},
+        {Action(w, "actConvert"), "Konwertuj zaznaczone pliki"},
+        {Action(w, "actMinimizeToTray"), "Minimalizuj do zasobnika"},
+        {Action(w, "actExit"), "Zamknij"},
+        {Action(w, "actLoadProfile"), "Wczytaj ustawienia kodera..."},
+        {Action(w, "actSaveProfile"), "Zapisz ustawienia kodera..."},
+        {Action(w, "actAddFiles"), "Dodaj pliki do listy..."},
+        {Action(w, "actRemoveChecked"), "Usuń z listy zaznaczone pliki"},
+        {Action(w, "actLoadFileList"), "Wczytaj listę plików..."},
+        {Action(w, "actSaveFileList"), "Zapisz listę plików..."},
+        {Action(w, "actCheckAll"), "Zaznacz wszystko"},
+        {Action(w, "actInvertSelection"), "Odwróć zaznaczenie"},
+        {Action(w, "actGoToHomePage"), "Strona programu"},
+        {Action(w, "actAbout"), "O programie..."},
+        {Action(w, "actShowOptions"), "Opcje..."},
+        {Action(w, "actBrowseOutDir"), "Przeglądaj..."},
+        {Action(w, "actExploreOutDir"), "Eksploruj..."},
+        {Action(w, "actSaveBAT"), "Zapisz plik BAT..."},
+        {Action(w, "actSetDefault"), "Domyślne ustawienia kodera"},
+        {Action(w, "actShowHideFormErrors"), "Pokaż / ukryj komunikaty błędów"},
+        {Action(w, "actShowHideFileInfo"), "Pokaż / ukryj właściwości pliku video"},
+        {Action(w, "actShowHideBottomPanel"), "Pokaż / ukryj panel z ustawieniami audio && video"},
+        {Action(w, "actShowProgressWindow"), "Pokaż okno konwersji"},
+        {Action(w, "actShowCmdLine"), "Parametry przekazywane do kodera FFmpeg..."},
+        {Action(w, "actLoadSelectedProfile"), "<- Wczytaj"},
+        {Action(w, "actSpec_Nano_3"), "iPod Nano (3-rd generation)"},
     };
     for (const auto& [action, text] : captions)
         QCOMPARE(action->text(), QString::fromUtf8(text));
     // One ampersand on screen between "audio" and "video".
-    QCOMPARE(w.Menus()[1]->actions()[1]->toolTip(),
+    QCOMPARE(MenusOf(w)[1]->actions()[1]->toolTip(),
              QStringLiteral("Pokaż / ukryj panel z ustawieniami audio & video"));
     QStringList headers;
     for (int c = 0; c < 5; ++c)
@@ -579,21 +579,22 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     // The middle strip.
     auto labels = [&w] {
         QStringList out;
-        for (QLabel* l : w.MiddleStrip()->findChildren<QLabel*>())
+        for (QLabel* l : Find(w, "pnMid")->findChildren<QLabel*>())
             out << l->text();
         return out;
     };
     QVERIFY(labels().contains(QStringLiteral("Jeśli plik już istnieje :")));
     QVERIFY(labels().contains(QStringLiteral("Po konwersji :")));
     QVERIFY(labels().contains(QStringLiteral("Profil :")));
-    QCOMPARE(w.OutputExistsCombo()->currentText(), QStringLiteral("Nadpisz"));
-    QCOMPARE(w.OutputExistsCombo()->itemText(0), QStringLiteral("Zmień nazwę"));
-    QCOMPARE(w.OutputExistsCombo()->itemText(2), QStringLiteral("Pomiń plik"));
-    QCOMPARE(w.AfterConversionCombo()->currentText(), QStringLiteral("Zamknij Windows"));
-    QCOMPARE(w.AfterConversionCombo()->itemText(0), QStringLiteral("Nic nie rób"));
+    QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->currentText(), QStringLiteral("Nadpisz"));
+    QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->itemText(0), QStringLiteral("Zmień nazwę"));
+    QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->itemText(2), QStringLiteral("Pomiń plik"));
+    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(), QStringLiteral("Zamknij Windows"));
+    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->itemText(0), QStringLiteral("Nic nie rób"));
     QCOMPARE(w.findChild<QGroupBox*>(QStringLiteral("gbOutputDir"))->title(),
              QStringLiteral("Katalog docelowy"));
-    QCOMPARE(w.OutDirIsInDirRadio()->text(), QStringLiteral("Katalog docelowy = katalog źródłowy"));
+    QCOMPARE(Find<QRadioButton>(w, "rbOutDirIsInDir")->text(),
+             QStringLiteral("Katalog docelowy = katalog źródłowy"));
     QCOMPARE(profiles->currentIndex(), 3);
     QCOMPARE(profiles->itemText(0), QStringLiteral("Ustawienia z ostatniej sesji programu"));
     QCOMPARE(profiles->itemText(1), QStringLiteral("Domyślne ustawienia kodera"));
@@ -640,7 +641,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     // Nothing but texts changed: no handler ran, the rules were not applied, rows keep their status.
     QCOMPARE(handlers.count(), 0);
     QCOMPARE(w.ReadSettings(), before);
-    QCOMPARE(w.actExploreDirectory->text(), exploreBefore);
+    QCOMPARE(Action(w, "actExploreDirectory")->text(), exploreBefore);
     QCOMPARE(RowTexts(w, 4), QStringList({"Ready"}));
     f.AddFiles({"late.avi"});
     QCOMPARE(RowTexts(w, 4), QStringList({"Ready", "Gotowy"}));
@@ -649,15 +650,15 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     w.SetLangAll();
     QCOMPARE(ButtonText(w, "btnConvert"), QStringLiteral("CONVERT"));
     QCOMPARE(ButtonText(w, "btnHomePage"), QStringLiteral("Home page"));
-    QCOMPARE(w.actConvert->text(), QStringLiteral("Convert checked files"));
-    QCOMPARE(w.actShowHideBottomPanel->text(), QStringLiteral("Show / hide bottom panel"));
-    QCOMPARE(w.OutputExistsCombo()->currentText(), QStringLiteral("Overwrite it"));
-    QCOMPARE(w.AfterConversionCombo()->currentText(), QStringLiteral("Close Windows"));
+    QCOMPARE(Action(w, "actConvert")->text(), QStringLiteral("Convert checked files"));
+    QCOMPARE(Action(w, "actShowHideBottomPanel")->text(), QStringLiteral("Show / hide bottom panel"));
+    QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->currentText(), QStringLiteral("Overwrite it"));
+    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(), QStringLiteral("Close Windows"));
     QCOMPARE(profiles->currentIndex(), 3);
     QCOMPARE(profiles->itemText(1), QStringLiteral("Encoder default settings"));
     QCOMPARE(p->cbResolution->currentText(), QStringLiteral("Custom"));
     QCOMPARE(p->gbParams->title(), QStringLiteral("Additional FFmpeg command-line parameters :"));
-    QCOMPARE(w.Menus()[2]->title(), QStringLiteral("File list"));
+    QCOMPARE(MenusOf(w)[2]->title(), QStringLiteral("File list"));
     QCOMPARE(handlers.count(), 0);
     QCOMPARE(w.ReadSettings(), before);
     QVERIFY(!f.ctx.UpdatingControls);
@@ -667,27 +668,27 @@ void MainWindowTest::polishLocaleWithoutSettingsFileStartsInPolish() {
     {
         MainFixture f({}, /*localePolish=*/true);
         QCOMPARE(f.ctx.AppLang, Language::Polish);
-        QCOMPARE(f.main->actConvert->text(), QStringLiteral("Konwertuj zaznaczone pliki"));
-        QCOMPARE(f.main->OutputExistsCombo()->currentText(), QStringLiteral("Zmień nazwę"));
-        QCOMPARE(f.main->actExploreDirectory->text(), QStringLiteral("Otwórz katalog \"\""));
+        QCOMPARE(Action(*f.main, "actConvert")->text(), QStringLiteral("Konwertuj zaznaczone pliki"));
+        QCOMPARE(Find<QComboBox>(*f.main, "cbOutputExists")->currentText(), QStringLiteral("Zmień nazwę"));
+        QCOMPARE(Action(*f.main, "actExploreDirectory")->text(), QStringLiteral("Otwórz katalog \"\""));
     }
     MainFixture english({}, false);
     QCOMPARE(english.ctx.AppLang, Language::English);
-    QCOMPARE(english.main->actConvert->text(), QStringLiteral("Convert checked files"));
+    QCOMPARE(Action(*english.main, "actConvert")->text(), QStringLiteral("Convert checked files"));
 }
 
 void MainWindowTest::disableAllLocksEverythingButTheWindow() {
     MainFixture f;
     TFormMain& w = *f.main;
     f.AddFiles({"a.avi"});
-    w.OutDirRadio()->click();
+    Find<QRadioButton>(w, "rbOutDir")->click();
     w.DisableAll();
     for (QAction* a : w.AllActions())
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(w.isEnabled());
-    QVERIFY(!w.ToolBar()->isEnabled());
-    QVERIFY(!w.ListView()->isEnabled());
-    QVERIFY(!w.MiddleStrip()->isEnabled());
+    QVERIFY(!Find<QToolBar>(w, "tbMain")->isEnabled());
+    QVERIFY(!Find<QTableView>(w, "lv")->isEnabled());
+    QVERIFY(!Find(w, "pnMid")->isEnabled());
     QVERIFY(!w.Settings()->pnLeft->isEnabled());
     QVERIFY(!w.Settings()->pnAudio->isEnabled());
     QVERIFY(!w.Settings()->pnRight->isEnabled());
@@ -695,13 +696,13 @@ void MainWindowTest::disableAllLocksEverythingButTheWindow() {
     QVERIFY(w.VolumeEnabled());
 
     w.EnableAll();
-    QVERIFY(w.ToolBar()->isEnabled());
+    QVERIFY(Find<QToolBar>(w, "tbMain")->isEnabled());
     QVERIFY(w.Settings()->pnRight->isEnabled());
-    QVERIFY(w.actConvert->isEnabled());
-    QVERIFY(w.actAddFiles->isEnabled());
-    QVERIFY(w.actEsc->isEnabled());
+    QVERIFY(Action(w, "actConvert")->isEnabled());
+    QVERIFY(Action(w, "actAddFiles")->isEnabled());
+    QVERIFY(Action(w, "actEsc")->isEnabled());
     // The rules greyed out again what does not apply.
-    QVERIFY(!w.actExploreDirectory->isEnabled());
+    QVERIFY(!Action(w, "actExploreDirectory")->isEnabled());
     QVERIFY(!w.Settings()->edResWidth->isEnabled());
 }
 
@@ -709,18 +710,18 @@ void MainWindowTest::trayEntriesAndMinimising() {
     MainFixture f;
     TFormMain& w = *f.main;
     QVERIFY(f.Show());
-    w.popTiPopup();
-    QCOMPARE(w.actShowHideMainWindow->text(), QStringLiteral("Minimize to tray"));
+    emit Find<QMenu>(w, "popTi")->aboutToShow();
+    QCOMPARE(Action(w, "actShowHideMainWindow")->text(), QStringLiteral("Minimize to tray"));
     // The window hidden by any means: opening the tray menu shows the other entry.
     w.hide();
-    w.popTiPopup();
-    QCOMPARE(w.actShowHideMainWindow->text(), QStringLiteral("Show main window"));
-    QVERIFY(w.actShowHideMainWindow->isEnabled());
-    w.actShowHideMainWindow->trigger();
+    emit Find<QMenu>(w, "popTi")->aboutToShow();
+    QCOMPARE(Action(w, "actShowHideMainWindow")->text(), QStringLiteral("Show main window"));
+    QVERIFY(Action(w, "actShowHideMainWindow")->isEnabled());
+    Action(w, "actShowHideMainWindow")->trigger();
     QVERIFY(w.isVisible());
-    QCOMPARE(w.actShowHideMainWindow->text(), QStringLiteral("Minimize to tray"));
+    QCOMPARE(Action(w, "actShowHideMainWindow")->text(), QStringLiteral("Minimize to tray"));
 
-    w.actMinimizeToTray->trigger();
+    Action(w, "actMinimizeToTray")->trigger();
     if (w.HasTrayIcon()) {
         QVERIFY(!w.isVisible());
     } else {
@@ -754,11 +755,9 @@ bool DropAt(QWidget& window, QWidget* target, QPoint local, QMimeData* mime) {
 
 void MainWindowTest::theOtherWindowsFollowTheMainWindowAndTheLanguage() {
     MainFixture f;
-    f.CreateAllWindows();
     TFormMain& w = *f.main;
     QVERIFY(f.Show());
-    const QList<QWidget*> windows = {f.ctx.Options, f.ctx.Progress, f.ctx.About,
-                                     f.ctx.Errors,  f.ctx.FileInfo, f.ctx.CmdLine};
+    const QList<QWidget*> windows = {f.options, f.progress, f.about, f.errors, f.fileInfo, f.cmdLine};
     auto texts = [](QWidget* window) {
         QStringList out{window->windowTitle()};
         for (QLabel* l : window->findChildren<QLabel*>())
@@ -769,7 +768,7 @@ void MainWindowTest::theOtherWindowsFollowTheMainWindowAndTheLanguage() {
             out << a->text();
         return out;
     };
-    f.ctx.CmdLine->SetLang(); // its caption comes with the action that shows it
+    f.cmdLine->SetLang(); // its caption comes with the action that shows it
     QList<QStringList> english;
     for (QWidget* win : windows)
         english << texts(win);
@@ -783,13 +782,13 @@ void MainWindowTest::theOtherWindowsFollowTheMainWindowAndTheLanguage() {
         QCOMPARE(texts(windows[i]), english[i]);
 
     // Hiding the main window from the tray takes the options, progress and About windows along.
-    for (QWidget* win : QList<QWidget*>{f.ctx.About, f.ctx.Options, f.ctx.Errors})
+    for (QWidget* win : QList<QWidget*>{f.about, f.options, f.errors})
         win->show();
-    w.popTiPopup();
-    w.actShowHideMainWindow->trigger();
-    QVERIFY(!f.ctx.About->isVisible());
-    QVERIFY(!f.ctx.Options->isVisible());
-    QVERIFY(f.ctx.Errors->isVisible());
+    emit Find<QMenu>(w, "popTi")->aboutToShow();
+    Action(w, "actShowHideMainWindow")->trigger();
+    QVERIFY(!f.about->isVisible());
+    QVERIFY(!f.options->isVisible());
+    QVERIFY(f.errors->isVisible());
 }
 
 void MainWindowTest::filesDraggedFromAFileManagerAreAccepted() {
@@ -804,15 +803,15 @@ void MainWindowTest::filesDraggedFromAFileManagerAreAccepted() {
     // Onto the file list (its rows) and onto the middle strip: both reach the window.
     QMimeData files;
     files.setUrls(urls);
-    QTableView* lv = w.ListView();
+    QTableView* lv = Find<QTableView>(w, "lv");
     QVERIFY(DropAt(w, lv->viewport(), lv->visualRect(w.FilesModel()->index(0, 1)).center(), &files));
-    QVERIFY(DropAt(w, w.MiddleStrip(), QPoint(5, 5), &files));
+    QVERIFY(DropAt(w, Find(w, "pnMid"), QPoint(5, 5), &files));
     QCOMPARE(dropped.count(), 2);
     QCOMPARE(dropped.at(0).at(0).toStringList(), QStringList({"/v/clip.avi", "/v/list.lst"}));
     // Nothing but files.
     QMimeData text;
     text.setText(QStringLiteral("hello"));
-    QVERIFY(!DropAt(w, w.MiddleStrip(), QPoint(5, 5), &text));
+    QVERIFY(!DropAt(w, Find(w, "pnMid"), QPoint(5, 5), &text));
     QCOMPARE(dropped.count(), 2);
 
     // A row dragged within the list and dropped on another row: swapped, not treated as files.
@@ -832,12 +831,12 @@ void MainWindowTest::filesDraggedFromAFileManagerAreAccepted() {
 void MainWindowTest::anEscapingExceptionShowsTheErrorBox() {
     MainFixture f;
     auto* app = static_cast<Application*>(QCoreApplication::instance());
-    app->SetContext(&f.ctx);
+    app->SetWindows(f.windows.get());
     bool after = false;
-    QTimer::singleShot(0, f.main.get(), [] { throw std::runtime_error("disk full"); });
-    QTimer::singleShot(5, f.main.get(), [&after] { after = true; });
+    QTimer::singleShot(0, f.main, [] { throw std::runtime_error("disk full"); });
+    QTimer::singleShot(5, f.main, [&after] { after = true; });
     QTRY_VERIFY(after); // the program went on
-    app->SetContext(nullptr);
+    app->SetWindows(nullptr);
     QCOMPARE(f.ui.MessageTexts(QStringLiteral("critical")), QStringList({QStringLiteral("disk full")}));
 }
 

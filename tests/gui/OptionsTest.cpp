@@ -14,7 +14,7 @@
 #include "support/TL_FileSystem.h"
 
 using namespace cw;
-using test::FilesMainFixture;
+using namespace cw::test;
 
 class OptionsTest : public QObject {
     Q_OBJECT
@@ -30,14 +30,12 @@ class OptionsTest : public QObject {
         return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
     }
     // Activates another window, then the options window, as switching back to it does.
-    static bool Reactivate(FilesMainFixture& f) {
-        return WaitActive(f.main.get()) && WaitActive(f.ctx.Options);
-    }
+    static bool Reactivate(FilesMainFixture& f) { return WaitActive(f.main) && WaitActive(f.options); }
     static bool OpenOptions(FilesMainFixture& f) {
         if (!f.ShowMain())
             return false;
-        QTest::keyClick(f.main.get(), Qt::Key_F12);
-        return QTest::qWaitFor([&f] { return QApplication::activeWindow() == f.ctx.Options; }, 5000);
+        QTest::keyClick(f.main, Qt::Key_F12);
+        return QTest::qWaitFor([&f] { return QApplication::activeWindow() == f.options; }, 5000);
     }
 
 private slots:
@@ -51,7 +49,7 @@ private slots:
     void desktopShortcutFollowsTheBox() {
         FilesMainFixture f;
         QVERIFY(OpenOptions(f));
-        TFormOptions* options = f.ctx.Options;
+        TFormOptions* options = f.options;
         options->SetProgramPath(CLIPWRIGHT_EXE);
         QVERIFY(!options->ShortcutDesktopBox()->isChecked());
 
@@ -105,7 +103,7 @@ private slots:
     void startMenuShortcutAndForeignFiles() {
         FilesMainFixture f;
         QVERIFY(OpenOptions(f));
-        TFormOptions* options = f.ctx.Options;
+        TFormOptions* options = f.options;
         QTest::mouseClick(options->ShortcutStartMenuBox(), Qt::LeftButton);
         QVERIFY(QFile::exists(Applications()));
         QTest::mouseClick(options->ShortcutStartMenuBox(), Qt::LeftButton);
@@ -124,7 +122,7 @@ private slots:
     void languageSwitchesEveryWindow() {
         FilesMainFixture f;
         QVERIFY(OpenOptions(f));
-        TFormOptions* options = f.ctx.Options;
+        TFormOptions* options = f.options;
         QVERIFY(options->EnglishRadio()->isChecked());
         QTest::mouseClick(options->PolishRadio(), Qt::LeftButton);
         QCOMPARE(f.ctx.AppLang, Language::Polish);
@@ -132,17 +130,17 @@ private slots:
         QCOMPARE(options->windowTitle(), QString("Opcje"));
         QCOMPARE(options->ShortcutDesktopBox()->text(), QString::fromUtf8("Skrót na Pulpicie"));
         QCOMPARE(options->findChildren<QGroupBox*>().value(1)->title(), QString::fromUtf8("Język"));
-        QCOMPARE(f.ctx.About->windowTitle(), QString("O programie"));
-        QCOMPARE(f.ctx.About->Label("lblVersion")->text(), QString("Wersja " CLIPWRIGHT_VERSION));
-        QCOMPARE(f.ctx.FileInfo->windowTitle(), QString::fromUtf8("Właściwości pliku video"));
-        QCOMPARE(f.main->actShowOptions->text(), QString("Opcje..."));
+        QCOMPARE(f.about->windowTitle(), QString("O programie"));
+        QCOMPARE(f.about->Label("lblVersion")->text(), QString("Wersja " CLIPWRIGHT_VERSION));
+        QCOMPARE(f.fileInfo->windowTitle(), QString::fromUtf8("Właściwości pliku video"));
+        QCOMPARE(Action(*f.main, "actShowOptions")->text(), QString("Opcje..."));
 
         QTest::mouseClick(options->EnglishRadio(), Qt::LeftButton);
         QCOMPARE(f.ctx.AppLang, Language::English);
         QCOMPARE(options->windowTitle(), QString("Options"));
-        QCOMPARE(f.ctx.About->Label("lblVersion")->text(), QString("Version " CLIPWRIGHT_VERSION));
-        QCOMPARE(f.ctx.FileInfo->windowTitle(), QString("Video file properties"));
-        QCOMPARE(f.main->actShowOptions->text(), QString("Options..."));
+        QCOMPARE(f.about->Label("lblVersion")->text(), QString("Version " CLIPWRIGHT_VERSION));
+        QCOMPARE(f.fileInfo->windowTitle(), QString("Video file properties"));
+        QCOMPARE(Action(*f.main, "actShowOptions")->text(), QString("Options..."));
         // The choice reaches the settings file only at exit.
         QVERIFY(!QFile::exists(QString::fromStdString(f.ctx.AppParams.IniFile)));
     }
@@ -150,7 +148,7 @@ private slots:
     void storedPolishChecksItsButton() {
         FilesMainFixture f;
         f.ctx.AppParams.LangPolish = true;
-        TFormOptions options(f.ctx, f.main.get());
+        TFormOptions options(f.ctx, *f.main);
         QVERIFY(options.PolishRadio()->isChecked());
         QCOMPARE(f.ctx.AppLang, Language::Polish);
         QCOMPARE(options.windowTitle(), QString("Opcje"));
@@ -159,14 +157,14 @@ private slots:
     void f12EscAndOkClose() {
         FilesMainFixture f;
         QVERIFY(OpenOptions(f));
-        QTest::keyClick(f.ctx.Options, Qt::Key_F12);
-        QTRY_VERIFY(!f.ctx.Options->isVisible());
+        QTest::keyClick(f.options, Qt::Key_F12);
+        QTRY_VERIFY(!f.options->isVisible());
         QVERIFY(OpenOptions(f));
-        QTest::keyClick(f.ctx.Options, Qt::Key_Escape);
-        QTRY_VERIFY(!f.ctx.Options->isVisible());
+        QTest::keyClick(f.options, Qt::Key_Escape);
+        QTRY_VERIFY(!f.options->isVisible());
         QVERIFY(OpenOptions(f));
-        QTest::mouseClick(f.ctx.Options->OKButton(), Qt::LeftButton);
-        QTRY_VERIFY(!f.ctx.Options->isVisible());
+        QTest::mouseClick(f.options->OKButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.options->isVisible());
     }
 };
 

@@ -25,10 +25,11 @@
 #include "SettingsPanel.h"
 #include "settings/AppParams.h"
 #include "settings/Profiles.h"
-#include "support/FakeUiServices.h"
 #include "support/IniFile.h"
+#include "support/ProgramFixture.h"
 
 using namespace cw;
+using namespace cw::test;
 
 namespace {
 
@@ -58,13 +59,8 @@ std::string TenMegabytes() {
     return text;
 }
 
-// A data directory in a temporary place and a main window over it.
-struct Session {
-    QTemporaryDir dir;
-    test::FakeUiServices ui;
-    AppContext ctx;
-    std::unique_ptr<TFormMain> form;
-
+// A data directory in a temporary place and the program's windows over it.
+struct Session : test::ProgramFixture {
     Session() { Reset(); }
 
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -78,18 +74,17 @@ struct Session {
         const std::string app = dir.filePath(QStringLiteral("app")).toStdString();
         std::filesystem::create_directories(app);
         InitAppParams(ctx.AppParams, app, dir.filePath(QStringLiteral("config/clipwright")).toStdString());
-        ctx.Ui = &ui;
         ctx.LocalePolish = localePolish;
     }
     TFormMain& Start(bool localePolish = false) {
         Reset(localePolish);
-        form = std::make_unique<TFormMain>(ctx);
-        form->show();
-        return *form;
+        Build();
+        main->show();
+        return *main;
     }
     void Close() {
-        form->close();
-        form.reset();
+        main->close();
+        Destroy();
     }
 };
 
@@ -207,13 +202,7 @@ void PersistenceTest::realProgramBringsBackWhatItFound() {
 
     QVERIFY(program.RunAndClose());
     const cw::IniFile ini(program.File(QStringLiteral("clipwright.ini")).toStdString());
-    QCOMPARE(ini.ReadString("MAIN", "Language", ""), std::string("PL"));
-    QCOMPARE(ini.ReadInteger("MAIN", "OutputFormat", -1), 3);
-    QCOMPARE(ini.ReadInteger("MAIN", "cbOutputExists", -1), 2);
-    QCOMPARE(ini.ReadInteger("MAIN", "Left", -1), 40);
-    QCOMPARE(ini.ReadInteger("MAIN", "Top", -1), 30);
-    QCOMPARE(ini.ReadInteger("MAIN", "Width", -1), 650);
-    QCOMPARE(ini.ReadInteger("MAIN", "Height", -1), 420);
+    QCOMPARE(cw::test::WindowRecordOf(ini), QStringLiteral("PL format 3 exists 2 at 40,30 650x420 normal"));
     QCOMPARE(ini.ReadBool("MAIN", "BottomPanelVisible", true), false);
     QCOMPARE(ini.ReadString("MAIN", "Mine", ""), std::string("stays"));
     QVERIFY(ReadFile(program.File(QStringLiteral("clipwright.ini"))).rfind("; kept by hand\n", 0) == 0);
@@ -249,7 +238,7 @@ void PersistenceTest::changesComeBackAtTheNextStart() {
         panel->cbOutFormat->setCurrentIndex(3);
         panel->cbAviVideoBitrate->setEditText(QStringLiteral("777"));
         panel->tbAudioVolume->setValue(250);
-        form.OutputExistsCombo()->setCurrentIndex(2);
+        Find<QComboBox>(form, "cbOutputExists")->setCurrentIndex(2);
         form.move(50, 40);
         form.resize(700, 450);
         // The options window's language switch.
@@ -260,14 +249,7 @@ void PersistenceTest::changesComeBackAtTheNextStart() {
     }
     // Both files as they should read.
     const cw::IniFile ini(session.IniFile().toStdString());
-    QCOMPARE(ini.ReadString("MAIN", "Language", ""), std::string("PL"));
-    QCOMPARE(ini.ReadInteger("MAIN", "OutputFormat", -1), 3);
-    QCOMPARE(ini.ReadInteger("MAIN", "cbOutputExists", -1), 2);
-    QCOMPARE(ini.ReadInteger("MAIN", "Left", -1), 50);
-    QCOMPARE(ini.ReadInteger("MAIN", "Top", -1), 40);
-    QCOMPARE(ini.ReadInteger("MAIN", "Width", -1), 700);
-    QCOMPARE(ini.ReadInteger("MAIN", "Height", -1), 450);
-    QCOMPARE(ini.ReadBool("MAIN", "Maximized", true), false);
+    QCOMPARE(cw::test::WindowRecordOf(ini), QStringLiteral("PL format 3 exists 2 at 50,40 700x450 normal"));
     const std::string profile = ReadFile(session.LastProfile());
     QCOMPARE(cw::test::KeysOf(QString::fromStdString(profile), QStringLiteral("VIDEO")),
              QStringList({"OutputFormat", "VideoBitrate", "VideoFPS"}));
@@ -286,8 +268,9 @@ void PersistenceTest::changesComeBackAtTheNextStart() {
     QCOMPARE(form.OutputExistsIndex(), 2);
     QCOMPARE(form.pos(), QPoint(50, 40));
     QCOMPARE(form.size(), QSize(700, 450));
-    QCOMPARE(form.ProfileCombo()->currentIndex(), 0);
-    QCOMPARE(form.ProfileCombo()->itemText(0), QStringLiteral("Ustawienia z ostatniej sesji programu"));
+    QCOMPARE(Find<QComboBox>(form, "cbProfile")->currentIndex(), 0);
+    QCOMPARE(Find<QComboBox>(form, "cbProfile")->itemText(0),
+             QStringLiteral("Ustawienia z ostatniej sesji programu"));
     session.Close();
 }
 
@@ -357,7 +340,7 @@ void PersistenceTest::profileRowAndDialogs() {
     SaveProfile(session.LastProfile().toStdString(), s);
 
     TFormMain& form = session.Start();
-    QComboBox* combo = form.ProfileCombo();
+    QComboBox* combo = Find<QComboBox>(form, "cbProfile");
     QCOMPARE(combo->count(), 5);
     QCOMPARE(combo->itemText(0), QStringLiteral("The last session settings"));
     QCOMPARE(combo->itemText(1), QStringLiteral("Default encoder settings"));
@@ -368,17 +351,17 @@ void PersistenceTest::profileRowAndDialogs() {
 
     // "<- Load" for each kind of item.
     combo->setCurrentIndex(3);
-    form.actLoadSelectedProfile->trigger();
+    Action(form, "actLoadSelectedProfile")->trigger();
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("111"));
     combo->setCurrentIndex(4);
-    form.actLoadSelectedProfile->trigger();
+    Action(form, "actLoadSelectedProfile")->trigger();
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("333"));
     combo->setCurrentIndex(1);
-    form.actLoadSelectedProfile->trigger();
+    Action(form, "actLoadSelectedProfile")->trigger();
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("500"));
     QCOMPARE(combo->currentIndex(), 1);
     combo->setCurrentIndex(0);
-    form.actLoadSelectedProfile->trigger();
+    Action(form, "actLoadSelectedProfile")->trigger();
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("999"));
 
     // Ctrl+P: a file chosen anywhere is loaded; the list keeps its selection.
@@ -386,42 +369,42 @@ void PersistenceTest::profileRowAndDialogs() {
     WriteFile(elsewhere, "[VIDEO]\nVideoBitrate=444\nOutputFormat=12\n");
     combo->setCurrentIndex(2);
     session.ui.openFileNameAnswers = {elsewhere};
-    form.actLoadProfile->trigger();
+    Action(form, "actLoadProfile")->trigger();
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("444"));
     QCOMPARE(form.ReadSettings().OutputFormat, 7);
     QCOMPARE(combo->currentIndex(), 2);
     QCOMPARE(session.ui.dialogDirs.last(), session.ProfilesDir());
     QVERIFY(session.ui.dialogFilters.last().contains(QStringLiteral("*.ini")));
     session.ui.openFileNameAnswers = {};
-    form.actLoadProfile->trigger(); // cancelled: nothing changes
+    Action(form, "actLoadProfile")->trigger(); // cancelled: nothing changes
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("444"));
 
     // Ctrl+S into the profiles directory rebuilds the list and selects the new entry.
     session.ui.saveFileNameAnswers = {session.ProfilesDir() + "/My Phone"};
-    form.actSaveProfile->trigger();
+    Action(form, "actSaveProfile")->trigger();
     QVERIFY(QFile::exists(session.ProfilesDir() + "/My Phone.ini"));
     QCOMPARE(combo->count(), 6);
     QCOMPARE(combo->currentText(), QStringLiteral("My Phone"));
     // Saving over the hand-made profile empties its display name.
     session.ui.saveFileNameAnswers = {session.ProfilesDir() + "/hand.ini"};
-    form.actSaveProfile->trigger();
+    Action(form, "actSaveProfile")->trigger();
     QCOMPARE(combo->currentText(), QStringLiteral("hand"));
     // Saving elsewhere leaves the list as it was.
     QDir().mkpath(session.Path(QStringLiteral("Desktop")));
     session.ui.saveFileNameAnswers = {session.Path(QStringLiteral("Desktop/Phone.ini"))};
-    form.actSaveProfile->trigger();
+    Action(form, "actSaveProfile")->trigger();
     QVERIFY(QFile::exists(session.Path(QStringLiteral("Desktop/Phone.ini"))));
     QCOMPARE(combo->count(), 6);
     QCOMPARE(combo->currentText(), QStringLiteral("hand"));
     // A write error reaches the application's error report; the list is not rebuilt.
     session.ui.saveFileNameAnswers = {session.ProfilesDir() + "/missing/x.ini"};
-    QVERIFY_THROWS_EXCEPTION(std::system_error, form.actSaveProfileExecute());
+    QVERIFY_THROWS_EXCEPTION(std::system_error, Action(form, "actSaveProfile")->trigger());
     QCOMPARE(combo->count(), 6);
     QCOMPARE(combo->currentText(), QStringLiteral("hand"));
     // Cancelled: nothing is written.
     const QStringList before = QDir(session.ProfilesDir()).entryList(QDir::Files);
     session.ui.saveFileNameAnswers = {};
-    form.actSaveProfile->trigger();
+    Action(form, "actSaveProfile")->trigger();
     QCOMPARE(QDir(session.ProfilesDir()).entryList(QDir::Files), before);
     session.Close();
 }
@@ -453,13 +436,13 @@ void PersistenceTest::damagedFilesLeaveAUsableWindow() {
     QVERIFY(s.OutputFormat >= 0 && s.OutputFormat <= 7);
     QVERIFY(s.Volume >= 0 && s.Volume <= 300);
     QVERIFY(form.OutputExistsIndex() >= -1 && form.OutputExistsIndex() < 3);
-    QVERIFY(form.ProfileCombo()->count() >= 3);
+    QVERIFY(Find<QComboBox>(form, "cbProfile")->count() >= 3);
     // Still usable: the defaults, a save and a load.
-    form.actSetDefault->trigger();
+    Action(form, "actSetDefault")->trigger();
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("500"));
     session.ui.saveFileNameAnswers = {session.ProfilesDir() + "/fresh.ini"};
-    form.actSaveProfile->trigger();
-    QCOMPARE(form.ProfileCombo()->currentText(), QStringLiteral("fresh"));
+    Action(form, "actSaveProfile")->trigger();
+    QCOMPARE(Find<QComboBox>(form, "cbProfile")->currentText(), QStringLiteral("fresh"));
     session.Close();
     // The closing wrote both files whole.
     QVERIFY(cw::IniFile(session.IniFile().toStdString()).ValueExists("MAIN", "LastDir"));

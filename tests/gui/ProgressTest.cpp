@@ -8,6 +8,7 @@
 
 #include "AppContext.h"
 #include "Progress.h"
+#include "support/MainFixture.h"
 
 using namespace cw;
 
@@ -15,8 +16,9 @@ class ProgressTest : public QObject {
     Q_OBJECT
 private slots:
     void textsInBothLanguages() {
-        AppContext ctx;
-        TFormProgress form(ctx, nullptr);
+        test::MainFixture f;
+        AppContext& ctx = f.ctx;
+        TFormProgress& form = *f.progress;
         QCOMPARE(form.windowTitle(), QStringLiteral("Conversion"));
         QCOMPARE(form.lblOutputFileDesc->text(), QStringLiteral("Output file :"));
         QCOMPARE(form.btnAbort->text(), QStringLiteral("Abort"));
@@ -37,9 +39,12 @@ private slots:
     }
 
     void pathsShowAmpersandsAndColoursApply() {
-        AppContext ctx;
+        test::ProgramFixture f;
+        AppContext& ctx = f.ctx;
+        f.InitPaths();
         ctx.AppParams.ProgressColor = Rgb{10, 20, 30};
-        TFormProgress form(ctx, nullptr);
+        f.Build();
+        TFormProgress& form = *f.progress;
         QCOMPARE(form.pbFile->palette().color(QPalette::Highlight), QColor(10, 20, 30));
         form.SetInputFile(QStringLiteral("/v/Tom & Jerry <1>.avi"));
         QCOMPARE(form.lblInputFile->textFormat(), Qt::PlainText);
@@ -55,8 +60,9 @@ private slots:
     }
 
     void abortDuringARunAndCloseAfterIt() {
-        AppContext ctx;
-        TFormProgress form(ctx, nullptr);
+        test::MainFixture f;
+        AppContext& ctx = f.ctx;
+        TFormProgress& form = *f.progress;
         form.show();
         ctx.Conversion.Converting = true;
         form.btnAbort->click();
@@ -77,8 +83,8 @@ private slots:
     }
 
     void echoDeltasKeepTheLinesBefore() {
-        AppContext ctx;
-        TFormProgress form(ctx, nullptr);
+        test::MainFixture f;
+        TFormProgress& form = *f.progress;
         form.SetEcho("one\r\ntwo\r\nthree\r\n");
         QCOMPARE(form.me->toPlainText(), QStringLiteral("one\ntwo\nthree"));
         form.UpdateEcho(2, "frame=2\r\n"); // the last entry replaced

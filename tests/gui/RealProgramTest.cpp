@@ -229,14 +229,7 @@ void RealProgramTest::changesMadeByKeysComeBackAtTheNextStart() {
     const QString profile = ReadText(lastPath);
     QCOMPARE(cw::test::KeysOf(settings, QStringLiteral("MAIN")), cw::test::SettingsFileMainKeys());
     const cw::IniFile ini(iniPath.toStdString());
-    QCOMPARE(ini.ReadString("MAIN", "Language", ""), std::string("PL"));
-    QCOMPARE(ini.ReadInteger("MAIN", "OutputFormat", -1), 3);
-    QCOMPARE(ini.ReadInteger("MAIN", "cbOutputExists", -1), 2);
-    QCOMPARE(ini.ReadInteger("MAIN", "Left", -1), 50);
-    QCOMPARE(ini.ReadInteger("MAIN", "Top", -1), 40);
-    QCOMPARE(ini.ReadInteger("MAIN", "Width", -1), 700);
-    QCOMPARE(ini.ReadInteger("MAIN", "Height", -1), 450);
-    QCOMPARE(ini.ReadBool("MAIN", "Maximized", true), false);
+    QCOMPARE(cw::test::WindowRecordOf(ini), QStringLiteral("PL format 3 exists 2 at 50,40 700x450 normal"));
     QCOMPARE(cw::test::KeysOf(profile, QStringLiteral("MAIN")),
              QStringList({"AppName", "AppVer", "DisplayName"}));
     QCOMPARE(cw::test::KeysOf(profile, QStringLiteral("VIDEO")),

@@ -16,7 +16,7 @@
 #include "support/MainFixture.h"
 
 using namespace cw;
-using cw::test::MainFixture;
+using namespace cw::test;
 
 namespace {
 
@@ -80,7 +80,7 @@ struct Triggers {
 void EnableEverything(MainFixture& f) {
     f.AddFiles({"a.avi", "b.avi"});
     f.SelectRow(0);
-    f.main->OutDirRadio()->setChecked(true);
+    Find<QRadioButton>(*f.main, "rbOutDir")->setChecked(true);
     f.main->InitControls();
 }
 
@@ -89,6 +89,14 @@ void EnableEverything(MainFixture& f) {
 void QuietenHandlers(TFormMain& w) {
     for (QAction* a : w.AllActions())
         a->disconnect(&w);
+}
+
+// The windows with quiet handlers, every action with a key enabled unless told, the main window shown.
+bool ShowQuiet(MainFixture& f, bool enableEverything = true) {
+    QuietenHandlers(*f.main);
+    if (enableEverything)
+        EnableEverything(f);
+    return f.Show();
 }
 
 void KeyData() {
@@ -150,12 +158,10 @@ void ShortcutTest::keysFireFromTheMainWindow() {
     QFETCH(QKeySequence, key);
     MainFixture f;
     TFormMain& w = *f.main;
-    EnableEverything(f);
-    QuietenHandlers(w);
-    QVERIFY(f.Show());
-    w.ListView()->setFocus();
+    QVERIFY(ShowQuiet(f));
+    Find<QTableView>(w, "lv")->setFocus();
     Triggers t(w.AllActions());
-    Press(w.ListView(), key);
+    Press(Find<QTableView>(w, "lv"), key);
     QCOMPARE(t.count[Named(w, action)], 1);
     QCOMPARE(t.Total(), 1);
 }
@@ -165,9 +171,7 @@ void ShortcutTest::keysFireFromASecondaryWindow() {
     QFETCH(QKeySequence, key);
     MainFixture f;
     TFormMain& w = *f.main;
-    EnableEverything(f);
-    QuietenHandlers(w);
-    QVERIFY(f.Show());
+    QVERIFY(ShowQuiet(f));
     Secondary s(w);
     QVERIFY(s.Show());
     QList<QAction*> all = w.AllActions();
@@ -189,9 +193,7 @@ void ShortcutTest::keysFireFromASecondaryWindow() {
 void ShortcutTest::keysFireWhileTheMainWindowIsHidden() {
     MainFixture f;
     TFormMain& w = *f.main;
-    QuietenHandlers(w);
-    EnableEverything(f);
-    QVERIFY(f.Show());
+    QVERIFY(ShowQuiet(f));
     w.hide();
     Secondary s(w);
     QVERIFY(s.Show());
@@ -199,25 +201,23 @@ void ShortcutTest::keysFireWhileTheMainWindowIsHidden() {
     Triggers t(w.AllActions());
     Press(s.edit, QKeySequence(Qt::Key_F1));
     Press(s.edit, QKeySequence(Qt::CTRL | Qt::Key_E));
-    QCOMPARE(t.count[w.actGoToHomePage], 1);
-    QCOMPARE(t.count[w.actConvert], 1);
+    QCOMPARE(t.count[Action(w, "actGoToHomePage")], 1);
+    QCOMPARE(t.count[Action(w, "actConvert")], 1);
     QCOMPARE(t.Total(), 2);
 }
 
 void ShortcutTest::ctrlEWorksInALineEdit() {
     MainFixture f;
     TFormMain& w = *f.main;
-    QuietenHandlers(w);
-    EnableEverything(f);
-    QVERIFY(f.Show());
-    QLineEdit* edit = w.OutDirEdit();
+    QVERIFY(ShowQuiet(f));
+    QLineEdit* edit = Find<QLineEdit>(w, "edOutDir");
     edit->setText(QStringLiteral("/srv/out"));
     edit->setFocus();
     edit->setCursorPosition(0);
     QTRY_VERIFY(edit->hasFocus());
     Triggers t(w.AllActions());
     Press(edit, QKeySequence(Qt::CTRL | Qt::Key_E));
-    QCOMPARE(t.count[w.actConvert], 1);
+    QCOMPARE(t.count[Action(w, "actConvert")], 1);
     QCOMPARE(t.Total(), 1);
     // The edit did not take the key as "end of line".
     QCOMPARE(edit->cursorPosition(), 0);
@@ -230,7 +230,7 @@ void ShortcutTest::ctrlEWorksInALineEdit() {
     QTest::keyClicks(s.edit, QStringLiteral("abc"));
     s.edit->setCursorPosition(0);
     Press(s.edit, QKeySequence(Qt::CTRL | Qt::Key_E));
-    QCOMPARE(t.count[w.actConvert], 2);
+    QCOMPARE(t.count[Action(w, "actConvert")], 2);
     QCOMPARE(s.edit->cursorPosition(), 0);
     QCOMPARE(s.edit->text(), QStringLiteral("abc"));
 }
@@ -238,13 +238,12 @@ void ShortcutTest::ctrlEWorksInALineEdit() {
 void ShortcutTest::disabledActionsIgnoreTheirKeys() {
     MainFixture f;
     TFormMain& w = *f.main;
-    QuietenHandlers(w);
-    QVERIFY(f.Show());
-    QVERIFY(!w.actConvert->isEnabled()); // empty list
+    QVERIFY(ShowQuiet(f, /*enableEverything=*/false));
+    QVERIFY(!Action(w, "actConvert")->isEnabled()); // empty list
     Triggers t(w.AllActions());
-    w.ListView()->setFocus();
-    Press(w.ListView(), QKeySequence(Qt::CTRL | Qt::Key_E));
-    Press(w.ListView(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    Find<QTableView>(w, "lv")->setFocus();
+    Press(Find<QTableView>(w, "lv"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    Press(Find<QTableView>(w, "lv"), QKeySequence(Qt::CTRL | Qt::Key_A));
     QCOMPARE(t.Total(), 0);
 
     // A window's own disabled action leaves the key to the main window.
@@ -252,7 +251,7 @@ void ShortcutTest::disabledActionsIgnoreTheirKeys() {
     s.f12->setEnabled(false);
     QVERIFY(s.Show());
     Press(s.edit, QKeySequence(Qt::Key_F12));
-    QCOMPARE(t.count[w.actShowOptions], 1);
+    QCOMPARE(t.count[Action(w, "actShowOptions")], 1);
     QVERIFY(s.window->isVisible());
 
     // During a run everything is locked.
@@ -265,9 +264,7 @@ void ShortcutTest::disabledActionsIgnoreTheirKeys() {
 void ShortcutTest::aModalDialogBlocksTheMainWindowsKeys() {
     MainFixture f;
     TFormMain& w = *f.main;
-    QuietenHandlers(w);
-    EnableEverything(f);
-    QVERIFY(f.Show());
+    QVERIFY(ShowQuiet(f));
     Secondary s(w);
     QVERIFY(s.Show());
     QDialog dialog(&w);
@@ -282,7 +279,7 @@ void ShortcutTest::aModalDialogBlocksTheMainWindowsKeys() {
     QVERIFY(w.Shortcuts()->Resolve(s.window, QKeySequence(Qt::Key_F1)) == nullptr);
     QCOMPARE(t.Total(), 0);
     dialog.reject();
-    QVERIFY(w.Shortcuts()->Resolve(s.window, QKeySequence(Qt::Key_F1)) == w.actGoToHomePage);
+    QVERIFY(w.Shortcuts()->Resolve(s.window, QKeySequence(Qt::Key_F1)) == Action(w, "actGoToHomePage"));
 }
 
 int main(int argc, char** argv) {

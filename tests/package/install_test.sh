@@ -46,6 +46,7 @@ has_version "$out" || fail "--version printed '$out', not version $version"
 # user would and saves its settings); the report file says when it is up.
 home=$tmp/home
 mkdir -p "$home"
+ls "$usr/bin" >"$tmp/bin-before"
 env -u XDG_CONFIG_HOME HOME="$home" QT_QPA_PLATFORM=offscreen CLIPWRIGHT_TEST_REPORT="$tmp/report" \
   "$usr/bin/clipwright" >"$tmp/run.log" 2>&1 &
 pid=$!
@@ -68,6 +69,6 @@ config=$home/.config/clipwright
 [ -f "$config/clipwright.ini" ] || fail "no settings file in $config"
 [ -f "$config/profiles/__Last.ini" ] || fail "no last-session profile in $config/profiles"
 grep -q "^OutDir=$home\$" "$config/clipwright.ini" || fail "the own output directory is not the home directory"
-[ "$(ls "$usr/bin")" = clipwright ] || fail "files written beside the installed program: $(ls "$usr/bin")"
+ls "$usr/bin" | diff "$tmp/bin-before" - >&2 || fail "files written beside the installed program"
 
 echo "install test passed: $(echo "$out" | head -n1)"

@@ -13,6 +13,11 @@
 //   --fork MS         start a child that holds stdout and stderr for MS ms
 //   --ignore-term     ignore SIGTERM from here on
 //   --exit CODE       the exit code at the end of the script (default 0)
+//   --if-arg TEXT     the next item is carried out only when an argument of the
+//                     command line contains TEXT; --unless-arg TEXT only when
+//                     none does (conditions in a row must all hold), so that
+//                     one script can treat one file of a batch, or the probe,
+//                     its own way
 // The script comes from the command line when its first argument starts with
 // "--", otherwise from the environment variable FAKE_ENCODER_SCRIPT, one item
 // per line (so it can stand in for the encoder under any arguments).
@@ -31,6 +36,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -215,6 +221,19 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     int exitCode = 0;
+    bool guard = true; // the conditions before the next item hold
+    const auto argContains = [&](const std::string& text) {
+        return std::any_of(cmdline.begin(), cmdline.end(),
+                           [&](const std::string& a) { return a.find(text) != std::string::npos; });
+    };
+    // The values an item takes, so that a skipped item is skipped whole.
+    const auto valueCount = [](const std::string& op) -> size_t {
+        if (op == "--chars" || op == "--file")
+            return 2;
+        if (op == "--args" || op == "--fds" || op == "--close" || op == "--ignore-term")
+            return 0;
+        return 1;
+    };
     auto need = [&](size_t i, size_t count) {
         if (i + count >= script.size())
             Fail("missing value after " + script[i]);
@@ -223,6 +242,16 @@ int main(int argc, char** argv) {
         if (g_terminated)
             ExitTerminated();
         const std::string& op = script[i];
+        if (op == "--if-arg" || op == "--unless-arg") {
+            need(i, 1);
+            guard = guard && (argContains(script[i + 1]) == (op == "--if-arg"));
+            ++i;
+            continue;
+        }
+        if (!std::exchange(guard, true)) {
+            i += valueCount(op);
+            continue;
+        }
         if (op == "--out" || op == "--err") {
             need(i, 1);
             WriteAll(op == "--out" ? STDOUT_FILENO : STDERR_FILENO, Unescape(script[++i]));

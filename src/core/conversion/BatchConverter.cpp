@@ -124,6 +124,7 @@ public:
           lines_(lines) {}
 
     void Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup) {
+        setup_ = setup;
         monitor_.Setup(setup);
         lines_.Clear();
         throttle_.Start(Clock::now());
@@ -143,6 +144,8 @@ public:
     void Show(ConversionView& view, Clock::time_point now, bool final) {
         view.SetProgress(throttle_.Shown().Percent);
         view.SetStatus(throttle_.Shown().Status);
+        view.SetReadings({throttle_.Shown().Percent, monitor_.FrameCount(), setup_.ProbeFrameCount,
+                          monitor_.SpeedText(), setup_.ShortStatus});
         const bool echo = throttle_.EchoDue(now, final) && monitor_.EchoPending(lines_);
         if (echo) {
             const EchoDelta delta = monitor_.TakeEchoDelta(lines_);
@@ -180,6 +183,7 @@ private:
     // temporary file is removed.
     TempFile temp_;
     LineList& lines_;
+    MonitorSetup setup_;
     OutputMonitor monitor_;
     ScreenThrottle throttle_;
     Escalation abort_{kAbortEnd};
@@ -393,6 +397,7 @@ private:
         if (script_ == nullptr)
             view.SetRowStatus(row, status);
         view.SetStatus(status);
+        view.FileEnded(row, file, result_.Rows[row].OutputPath);
     }
 
     BatchConverter& o_;

@@ -11,6 +11,18 @@
 
 namespace cw {
 
+struct FileResult;
+
+// The monitor's readings behind the status text, for a front end that lays
+// them out its own way.
+struct ProgressReadings {
+    int Percent = 0;
+    int32_t Frame = 0;
+    int32_t FrameTotal = 0;   // the probe's estimate, 0 when unknown
+    std::string Speed;        // frames per second as the encoder wrote it
+    bool ShortStatus = false; // a sound format: no speed and frame counts
+};
+
 // How a conversion run ended, counted over its ticked rows.
 struct RunSummary {
     int Files = 0;
@@ -58,6 +70,11 @@ public:
     virtual void AddErrorLogEntry(const std::string& text, int number) = 0;
     virtual void SetErrorsCaption(const std::string& caption) = 0;
     virtual void ShowErrorsWindow() = 0;
+
+    // Optional: the readings with every status update, and the end state of
+    // every ticked row reached (also one passed over by its policy).
+    virtual void SetReadings(const ProgressReadings&) {}
+    virtual void FileEnded(int /*row*/, const FileResult& /*result*/, const std::string& /*outputPath*/) {}
 
     // A conversion (not a script export) starts with `fileCount` ticked rows,
     // and ends; RunEnded follows every RunStarted, after an abort or an error

@@ -1,5 +1,5 @@
-// A main window with the About, options and file info windows, on private
-// settings in a temporary directory, with fake dialogs; real drops onto it.
+// The program's windows on private settings in a temporary directory (program
+// and data directories apart), with fake dialogs; real drops onto them.
 #pragma once
 
 #include <QDir>
@@ -12,22 +12,13 @@
 #include <fstream>
 #include <memory>
 
-#include "About.h"
-#include "FileInfo.h"
 #include "FileListModel.h"
-#include "Main.h"
-#include "Options.h"
+#include "ProgramFixture.h"
 #include "settings/AppParams.h"
-#include "support/FakeUiServices.h"
 
 namespace cw::test {
 
-struct FilesMainFixture {
-    QTemporaryDir dir;
-    FakeUiServices ui;
-    AppContext ctx;
-    std::unique_ptr<TFormMain> main;
-
+struct FilesMainFixture : ProgramFixture {
     explicit FilesMainFixture(bool withEncoder = true) {
         QDir().mkpath(dir.path() + "/app");
         QDir().mkpath(dir.path() + "/data");
@@ -35,13 +26,8 @@ struct FilesMainFixture {
                       (dir.path() + "/data").toStdString());
         ctx.AppParams.EncoderFile =
             withEncoder ? std::string(FFMPEG_PATH) : (dir.path() + "/no-ffmpeg").toStdString();
-        ctx.Ui = &ui;
-        main = std::make_unique<TFormMain>(ctx);
-        ctx.About = new TFormAbout(ctx, main.get());
-        ctx.Options = new TFormOptions(ctx, main.get());
-        ctx.FileInfo = new TFormFileInfo(ctx, main.get());
+        Build();
     }
-    ~FilesMainFixture() { main.reset(); }
 
     QString Path(const QString& name) const { return dir.path() + "/" + name; }
     QString Touch(const QString& name, const std::string& data = "x") const {
@@ -52,7 +38,7 @@ struct FilesMainFixture {
     bool ShowMain() {
         main->show();
         main->activateWindow();
-        return QTest::qWaitForWindowActive(main.get());
+        return QTest::qWaitForWindowActive(main);
     }
 
     // Enter, move and drop events with file URLs, sent to the main window's
@@ -63,8 +49,8 @@ struct FilesMainFixture {
         for (const QString& p : paths)
             urls.append(QUrl::fromLocalFile(p));
         mime.setUrls(urls);
-        QWidget* target = over ? over : main->MiddleStrip();
-        const QPoint pos = target->mapTo(main.get(), target->rect().center());
+        QWidget* target = over ? over : Find(*main, "pnMid");
+        const QPoint pos = target->mapTo(main, target->rect().center());
         QWindow* window = main->windowHandle();
         QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &enter);

@@ -1,5 +1,5 @@
-// A main window on its own context: fake dialogs, and every path of the
-// program inside a temporary directory, so no test touches real settings.
+// The program's windows on their own context: fake dialogs, and every path of
+// the program inside a temporary directory, so no test touches real settings.
 #pragma once
 
 #include <QAbstractItemView>
@@ -11,50 +11,25 @@
 
 #include <memory>
 
-#include "About.h"
-#include "AppContext.h"
-#include "CmdLine.h"
-#include "Errors.h"
-#include "FileInfo.h"
 #include "FileListModel.h"
-#include "Main.h"
-#include "Options.h"
-#include "Progress.h"
+#include "ProgramFixture.h"
 #include "settings/AppParams.h"
-#include "support/FakeUiServices.h"
 
 namespace cw::test {
 
-struct MainFixture {
-    QTemporaryDir dir;
-    FakeUiServices ui;
-    AppContext ctx;
-    std::unique_ptr<TFormMain> main;
-
+struct MainFixture : ProgramFixture {
     explicit MainFixture(QStringList arguments = {}, bool localePolish = false) {
-        const std::string root = dir.path().toStdString();
-        InitAppParams(ctx.AppParams, root, root);
-        ctx.Ui = &ui;
+        InitPaths();
         ctx.LocalePolish = localePolish;
-        main = std::make_unique<TFormMain>(ctx, arguments);
-    }
-
-    // The six other windows, in the program's order, as the program makes them.
-    void CreateAllWindows() {
-        ctx.About = new TFormAbout(ctx, main.get());
-        ctx.Progress = new TFormProgress(ctx, main.get());
-        ctx.Options = new TFormOptions(ctx, main.get());
-        ctx.FileInfo = new TFormFileInfo(ctx, main.get());
-        ctx.Errors = new TFormErrors(ctx, main.get());
-        ctx.CmdLine = new TFormCmdLine(ctx, main.get());
+        Build(arguments);
     }
 
     // Shows the window and waits until it has the focus.
     bool Show() {
         main->show();
-        QApplication::setActiveWindow(main.get());
+        QApplication::setActiveWindow(main);
         main->activateWindow();
-        return QTest::qWaitForWindowExposed(main.get()) && QTest::qWaitForWindowActive(main.get());
+        return QTest::qWaitForWindowExposed(main) && QTest::qWaitForWindowActive(main);
     }
 
     // Adds files by name (they need not exist).
@@ -64,9 +39,10 @@ struct MainFixture {
     }
 
     void SelectRow(int row) {
-        main->ListView()->selectionModel()->select(main->FilesModel()->index(row, 0),
-                                                   QItemSelectionModel::ClearAndSelect |
-                                                       QItemSelectionModel::Rows);
+        Find<QTableView>(*main, "lv")
+            ->selectionModel()
+            ->select(main->FilesModel()->index(row, 0),
+                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/IniFile.h"
+
 namespace cw::test {
 
 // The keys of one section of an INI text, in file order.
@@ -43,6 +45,22 @@ inline QStringList SettingsFileMainKeys() {
             "GridLines",
             "LastDir",
             "EncoderDialect"};
+}
+
+// The window's record in the settings file's MAIN section in one line, read
+// as the program reads it: language, output format, the "If output file
+// exists" choice, place, size and state.
+inline QString WindowRecordOf(const cw::IniFile& ini) {
+    return QStringLiteral("%1 format %2 exists %3 at %4,%5 %6x%7 %8")
+        .arg(QString::fromStdString(ini.ReadString("MAIN", "Language", "")))
+        .arg(ini.ReadInteger("MAIN", "OutputFormat", -1))
+        .arg(ini.ReadInteger("MAIN", "cbOutputExists", -1))
+        .arg(ini.ReadInteger("MAIN", "Left", -1))
+        .arg(ini.ReadInteger("MAIN", "Top", -1))
+        .arg(ini.ReadInteger("MAIN", "Width", -1))
+        .arg(ini.ReadInteger("MAIN", "Height", -1))
+        .arg(ini.ReadBool("MAIN", "Maximized", true) ? QStringLiteral("maximized")
+                                                     : QStringLiteral("normal"));
 }
 
 } // namespace cw::test

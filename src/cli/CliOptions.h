@@ -1,0 +1,57 @@
+// The command line of clipwright-cli: GNU-style options read into plain
+// values, and the encoder options applied to the settings one by one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conversion/EncoderInterface.h"
+#include "settings/EncoderSettings.h"
+#include "text/Lang.h"
+
+namespace cw::cli {
+
+struct CliOptions {
+    std::vector<std::string> Files;
+    std::vector<std::string> Lists;
+    std::optional<std::string> Profile;
+    // The encoder options in the order given: name without "--", value.
+    std::vector<std::pair<std::string, std::string>> Settings;
+    std::optional<std::string> OutputDir;
+    std::optional<std::string> IfExists;
+    std::optional<std::string> Encoder;
+    std::optional<std::string> Dialect;
+    std::optional<std::string> Lang;
+    std::optional<std::string> Script;
+    bool DryRun = false;
+    bool Json = false;
+    bool Quiet = false;
+    bool Help = false;
+    bool Version = false;
+};
+
+// The value of --lang when one is given and valid, read ahead of everything
+// else so that every other message can be in that language.
+std::optional<Language> LanguageFromArgs(const std::vector<std::string>& args);
+std::optional<Language> LanguageFromText(const std::string& text);
+
+// Reads the arguments after the program name. "--" ends the options; "-"
+// alone is a file name. False with `error` set on a usage error.
+bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& out, std::string& error,
+                      Language lang);
+
+// "mp4" ... "aiff" or "0" ... "7"; -1 for anything else.
+int FormatIndexFromText(const std::string& text);
+// "rename", "overwrite", "skip"; -1 for anything else.
+int IfExistsIndexFromText(const std::string& text);
+std::optional<DialectSetting> DialectFromText(const std::string& text);
+
+// Applies one encoder option to `s`; false for a value the setting cannot
+// take (the value is then left out). `resolutionItems` is the size list of
+// the window, "Auto" and "Custom" first.
+bool ApplySettingOption(const std::string& name, const std::string& value, EncoderSettings& s,
+                        const std::vector<std::string>& resolutionItems);
+
+} // namespace cw::cli

@@ -1,0 +1,28 @@
+// One JSON object on one line, built field by field.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cw::cli {
+
+// The text as a JSON string, quotes included. Bytes that are not UTF-8 (a
+// file name can hold any) become U+FFFD, so that every line stays valid JSON.
+std::string JsonString(std::string_view text);
+
+class JsonLine {
+public:
+    JsonLine& Str(std::string_view key, std::string_view value);
+    JsonLine& Int(std::string_view key, int64_t value);
+    JsonLine& Num(std::string_view key, double value); // three decimals
+    JsonLine& Null(std::string_view key);
+    // "{...}" without a line end.
+    std::string Text() const { return "{" + body_ + "}"; }
+
+private:
+    void Key(std::string_view key);
+    std::string body_;
+};
+
+} // namespace cw::cli

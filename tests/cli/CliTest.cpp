@@ -1,0 +1,472 @@
+// clipwright-cli run as a process: real conversions checked with ffprobe, a
+// failing file through the fake encoder, an interrupted encode, the JSON
+// events, the dry run against the window's preview and profiles saved by the
+// window's code. The program runs without a display throughout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "cli/CliProcess.h"
+#include "cli/TestJson.h"
+#include "conversion/ArgumentBuilder.h"
+#include "conversion/CmdLinePreview.h"
+#include "integration/support/MediaTools.h"
+#include "settings/EnablingRules.h"
+#include "settings/EncoderSettings.h"
+#include "settings/Profiles.h"
+#include "text/LangSettings.h"
+
+namespace cw::test {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The text of the window's "Show command line" for these settings.
+std::string WindowPreview(const EncoderSettings& s, EncoderDialect dialect = EncoderDialect::Modern,
+                          char decimalSep = '.') {
+    EnablingInputs enabling;
+    enabling.OutputFormat = s.OutputFormat;
+    enabling.DoNotCopyAudio = s.DoNotCopyAudio;
+    enabling.Resolution = s.Resolution;
+    std::vector<std::string> items = LoadResolutionItems("");
+    items[1] = ResolutionCustomText(Language::English);
+    const BuilderInput input{
+        &s, items, ComputeEnabling(enabling).AudioVolume, decimalSep, dialect, Language::English, nullptr};
+    return BuildCmdLinePreview(BuildParamGroups(input)) + "\n";
+}
+
+EncoderSettings Defaults() {
+    EncoderSettings s;
+    SetDefaultParams(s);
+    return s;
+}
+
+std::vector<JsonValue> JsonEvents(const std::string& out) {
+    std::vector<JsonValue> events;
+    for (const std::string& line : Lines(out)) {
+        const std::optional<JsonValue> v = JsonReader::Parse(line);
+        EXPECT_TRUE(v && v->kind == JsonValue::Object && v->Has("event")) << "not an event: " << line;
+        if (v)
+            events.push_back(*v);
+    }
+    return events;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    CliProgram cli;
+    ScratchDir work;
+};
+
+TEST_F(CliTest, VideoFormatIntoAnOutputDirectory) {
+    const std::string a = work.File("a.avi");
+    const std::string b = work.File("-odd name.avi");
+    MakeClip(a);
+    MakeClip(b);
+    const CliResult r =
+        cli.Run({"--encoder", FFMPEG_PATH, "--format", "mp4", "--output-dir", work.File("out"), a, b});
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    EXPECT_EQ(r.Err, "");
+    for (const std::string& out : {work.File("out/a.mp4"), work.File("out/-odd name.mp4")}) {
+        const ProbeResult p = Probe(out);
+        ASSERT_NE(p.FirstOfType("video"), nullptr) << out;
+        EXPECT_EQ(p.FirstOfType("video")->Get("codec_name"), "h264");
+        ASSERT_NE(p.FirstOfType("audio"), nullptr) << out;
+        EXPECT_EQ(p.FirstOfType("audio")->Get("codec_name"), "aac");
+        EXPECT_NEAR(p.Duration(), 2.0, 0.3);
+    }
+    // Not a terminal: one plain line as each file starts and ends, then the summary.
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 5u) << r.Out;
+    EXPECT_EQ(lines[0], "[1/2] " + a);
+    EXPECT_EQ(lines[1], "[1/2] " + a + ": Done -> " + work.File("out/a.mp4"));
+    EXPECT_EQ(lines[3], "[2/2] " + b + ": Done -> " + work.File("out/-odd name.mp4"));
+    EXPECT_EQ(lines[4].rfind("2 files: 2 done — ", 0), 0u) << lines[4];
+    EXPECT_TRUE(PartFiles(work.File("out")).empty());
+}
+
+// A sound format beside the inputs, then the same run again under each
+// existing-file policy, in Polish.
+TEST_F(CliTest, SoundFormatAndTheExistingFilePolicies) {
+    const std::string a = work.File("a.avi");
+    MakeClip(a);
+    cli.WriteSettings(std::string("ffmpeg=") + FFMPEG_PATH + "\n");
+    const CliResult first = cli.Run({"--format=mp3", "--lang=pl", a});
+    ASSERT_EQ(first.ExitCode, 0) << first.Out << first.Err;
+    const ProbeResult p = Probe(work.File("a.mp3"));
+    EXPECT_EQ(p.CountOfType("video"), 0);
+    ASSERT_NE(p.FirstOfType("audio"), nullptr);
+    EXPECT_EQ(p.FirstOfType("audio")->Get("codec_name"), "mp3");
+    EXPECT_NEAR(p.Duration(), 2.0, 0.3);
+    EXPECT_TRUE(Contains(first.Out, ": Zrobiono -> " + work.File("a.mp3"))) << first.Out;
+    EXPECT_TRUE(Contains(first.Out, "1 plik: zrobiono 1 — ")) << first.Out;
+    const std::string firstBytes = ReadAll(work.File("a.mp3"));
+
+    struct Case {
+        const char* policy;
+        const char* status;
+        const char* summary;
+    };
+    for (const Case& c : {Case{"skip", "Pominięto", "1 plik: pominięto 1 — "},
+                          Case{"rename", "OK - Zmieniono nazwę", "1 plik: zmieniono nazwę 1 — "},
+                          Case{"overwrite", "OK - Nadpisano", "1 plik: nadpisano 1 — "}}) {
+        const CliResult r = cli.Run({"--format", "mp3", "--lang", "pl", "--if-exists", c.policy, a});
+        EXPECT_EQ(r.ExitCode, 0) << c.policy << r.Out << r.Err;
+        EXPECT_TRUE(Contains(r.Out, c.status)) << c.policy << r.Out;
+        EXPECT_TRUE(Contains(r.Out, c.summary)) << c.policy << r.Out;
+    }
+    // Skip left the file alone, rename wrote a numbered copy, overwrite replaced it.
+    std::vector<std::string> mp3s;
+    for (const auto& e : std::filesystem::directory_iterator(work.Path()))
+        if (e.path().extension() == ".mp3")
+            mp3s.push_back(e.path().filename().string());
+    std::sort(mp3s.begin(), mp3s.end());
+    ASSERT_EQ(mp3s.size(), 2u);
+    EXPECT_EQ(mp3s[0], "a.mp3");
+    EXPECT_NE(mp3s[1].find("a_"), std::string::npos);
+    EXPECT_EQ(Probe(work.File("a.mp3")).FirstOfType("audio")->Get("codec_name"), "mp3");
+    EXPECT_EQ(ReadAll(work.File("a.mp3")).size(), firstBytes.size());
+}
+
+// Encoder the settings file names; one file of three fails.
+TEST_F(CliTest, FailingFileIsReportedAndTheOthersAreConverted) {
+    for (const char* name : {"one.avi", "bad.avi", "three.avi"})
+        work.Write(name, "input");
+    const std::string list = work.Write("files.lst", work.File("one.avi") + "\r\n" + work.File("bad.avi") +
+                                                         "\r\n" + work.File("three.avi") + "\r\n");
+    cli.WriteSettings(std::string("ffmpeg=") + FAKE_ENCODER_PATH + "\n");
+    // The conversions (they start with -y) of the good files write their output;
+    // the bad one's prints an error and fails; the probes print nothing.
+    const std::string script =
+        "--if-arg\nbad.avi\n--if-arg\n-y\n--err\nbad.avi: Invalid data found when processing input\\n\n"
+        "--if-arg\nbad.avi\n--exit\n1\n"
+        "--unless-arg\nbad.avi\n--if-arg\n-y\n--file\n@last\n4096\n";
+    CliCall call{{"--list", list}, {{"FAKE_ENCODER_SCRIPT", script}}, {}, 0};
+    const CliResult r = cli.Run(call);
+    EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
+    EXPECT_EQ(std::filesystem::file_size(work.File("one.mp4")), 4096u);
+    EXPECT_EQ(std::filesystem::file_size(work.File("three.mp4")), 4096u);
+    EXPECT_FALSE(FileThere(work.File("bad.mp4")));
+    EXPECT_TRUE(PartFiles(work.Path()).empty());
+    EXPECT_EQ(ReadAll(work.File("bad.avi")), "input");
+    // The error log entry, as the window's log shows it.
+    EXPECT_TRUE(Contains(r.Err, "Error # 1")) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "ExitCode: 1")) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "bad.avi: Invalid data found when processing input")) << r.Err;
+    EXPECT_TRUE(Contains(r.Out, work.File("bad.avi") + ": Error (1) -> ")) << r.Out;
+    EXPECT_TRUE(Contains(r.Out, "3 files: 2 done, 1 failed — ")) << r.Out;
+}
+
+// Ctrl+C during a real encode and SIGTERM during a scripted one stop the run
+// as the Abort button does: the unfinished file goes, the older output stays.
+TEST_F(CliTest, InterruptStopsTheEncodeAndKeepsTheOlderOutput) {
+    struct Case {
+        int signal;
+        bool realEncoder;
+    };
+    for (const Case& c : {Case{SIGINT, true}, Case{SIGTERM, false}}) {
+        SCOPED_TRACE(c.signal);
+        ScratchDir dir;
+        const std::string clip = dir.File("long.avi");
+        const std::string next = dir.File("next.avi");
+        CliCall call;
+        if (c.realEncoder) {
+            ClipOptions o;
+            o.Seconds = 30;
+            o.Width = 64;
+            o.Height = 48;
+            MakeClip(clip, o);
+            MakeClip(next);
+            // The realtime filter makes the encode last as long as the clip.
+            call.Args = {"--encoder", FFMPEG_PATH, "--extra", "-vf realtime"};
+        } else {
+            dir.Write("long.avi", "input");
+            dir.Write("next.avi", "input");
+            call.Args = {"--encoder", FAKE_ENCODER_PATH};
+            call.Env = {
+                {"FAKE_ENCODER_SCRIPT", "--if-arg\n-y\n--file\n@last\n1000\n--if-arg\n-y\n--sleep\n60000\n"}};
+        }
+        dir.Write("long.mp4", "older output");
+        call.Args.insert(call.Args.end(), {"--json", "--if-exists", "overwrite", clip, next});
+        // Once the encoder is writing its unfinished file.
+        call.SignalWhen = [&](const std::string& out) {
+            return Contains(out, "\"event\":\"start\"") && !PartFiles(dir.Path()).empty();
+        };
+        call.Signal = c.signal;
+        const CliResult r = cli.Run(call);
+        ASSERT_TRUE(r.Signalled) << r.Out << r.Err;
+        EXPECT_EQ(r.ExitCode, 130) << r.Out << r.Err;
+        EXPECT_LT(r.Seconds, 25) << "ran to its end";
+        EXPECT_EQ(ReadAll(dir.File("long.mp4")), "older output");
+        EXPECT_TRUE(PartFiles(dir.Path()).empty());
+        EXPECT_FALSE(FileThere(dir.File("next.mp4")));
+        const std::vector<JsonValue> events = JsonEvents(r.Out);
+        ASSERT_GE(events.size(), 3u);
+        const JsonValue& fileEnd = events[events.size() - 2];
+        EXPECT_EQ(fileEnd["event"].text, "file-end");
+        EXPECT_EQ(fileEnd["outcome"].text, "aborted");
+        const JsonValue& end = events.back();
+        EXPECT_EQ(end["event"].text, "end");
+        EXPECT_EQ(end["aborted"].number, 1);
+        EXPECT_EQ(end["not_started"].number, 1);
+        EXPECT_EQ(end["exit_code"].number, 130);
+    }
+}
+
+TEST_F(CliTest, JsonEventsAreWellFormedAndProgressOnlyGrows) {
+    const std::string a = work.File("a.avi");
+    const std::string b = work.File("b.avi");
+    ClipOptions o;
+    o.Seconds = 3;
+    MakeClip(a, o);
+    MakeClip(b, o);
+    // Real time, so that the encoder reports progress along the way.
+    const CliResult r = cli.Run({"--encoder", FFMPEG_PATH, "--json", "--extra", "-vf realtime", a, b});
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    const std::vector<JsonValue> events = JsonEvents(r.Out);
+    ASSERT_FALSE(events.empty());
+    int file = 0;
+    int percent = -1;
+    int progressBetween = 0;
+    for (const JsonValue& e : events) {
+        const std::string kind = e["event"].text;
+        if (kind == "start") {
+            ++file;
+            EXPECT_EQ(e["file"].number, file);
+            EXPECT_EQ(e["files"].number, 2);
+            EXPECT_EQ(e["input"].text, file == 1 ? a : b);
+            percent = -1;
+        } else if (kind == "progress") {
+            EXPECT_EQ(e["file"].number, file);
+            const int p = static_cast<int>(e["percent"].number);
+            EXPECT_GE(p, percent) << "progress went back";
+            EXPECT_LE(p, 100);
+            progressBetween += p > 0 && p < 100 ? 1 : 0;
+            percent = p;
+            EXPECT_EQ(e["elapsed"].kind, JsonValue::Number);
+            EXPECT_TRUE(e["left"].kind == JsonValue::Number || e["left"].kind == JsonValue::Null);
+        } else if (kind == "file-end") {
+            EXPECT_EQ(percent, 100) << "file " << file << " did not end at 100";
+            EXPECT_EQ(e["outcome"].text, "done");
+            EXPECT_EQ(e["exit_code"].number, 0);
+            EXPECT_EQ(e["status"].text, "Done");
+            EXPECT_EQ(e["output"].text, work.File(file == 1 ? "a.mp4" : "b.mp4"));
+            EXPECT_TRUE(FileThere(e["output"].text));
+        } else {
+            EXPECT_EQ(kind, "end");
+        }
+    }
+    EXPECT_EQ(file, 2);
+    EXPECT_GT(progressBetween, 0);
+    const JsonValue& end = events.back();
+    ASSERT_EQ(end["event"].text, "end");
+    EXPECT_EQ(end["files"].number, 2);
+    EXPECT_EQ(end["done"].number, 2);
+    EXPECT_EQ(end["failed"].number, 0);
+    EXPECT_EQ(end["exit_code"].number, 0);
+    EXPECT_EQ(end["summary"].text.rfind("2 files: 2 done — ", 0), 0u);
+}
+
+TEST_F(CliTest, DryRunPrintsTheWindowsPreview) {
+    struct Case {
+        std::vector<std::string> args;
+        EncoderSettings settings;
+        EncoderDialect dialect = EncoderDialect::Modern;
+    };
+    std::vector<Case> cases;
+    cases.push_back({{}, Defaults()});
+    {
+        EncoderSettings s = Defaults();
+        s.OutputFormat = kFormatMp3;
+        s.Volume = 150;
+        s.AudioBitrate = 11; // 128
+        s.AudioSampling = 6; // 44100
+        cases.push_back(
+            {{"--format", "mp3", "--volume", "150", "--audio-bitrate=128", "--sample-rate", "44100"}, s});
+    }
+    {
+        EncoderSettings s = Defaults();
+        s.OutputFormat = kFormatMovMpeg4;
+        s.Resolution = 1;
+        s.ResWidth = 320;
+        s.ResHeight = 240;
+        s.CropTop = 8;
+        s.CropBottom = 6;
+        s.CropRight = 2;
+        s.VideoFPS = "25";
+        s.VideoBitrate = "800";
+        cases.push_back({{"--format=3", "--size", "320x240", "--crop", "8,6,0,2", "--fps", "25",
+                          "--video-bitrate", "800"},
+                         s});
+    }
+    {
+        EncoderSettings s = Defaults();
+        s.Resolution = 2 + 12; // "852 x 480 - HD480"
+        s.TimeLimitStart = true;
+        s.TimeLimitSM = 1;
+        s.TimeLimitSS = 30;
+        s.TimeLimitDuration = true;
+        s.TimeLimitDS = 45;
+        s.SizeLimit = true;
+        s.SizeLimitValue = "700";
+        s.SizeLimitUnit = 0;
+        s.DoNotCopyAudio = true;
+        cases.push_back({{"--size", "852 x 480 - HD480", "--start", "1:30", "--duration", "45",
+                          "--size-limit", "700KB", "--no-audio"},
+                         s});
+    }
+    {
+        EncoderSettings s = Defaults();
+        s.AdditionalParams = {"-vf \"scale=320:-2\"", "-threads 1"};
+        cases.push_back({{"--extra", "-vf \"scale=320:-2\"", "--extra", "-threads 1"}, s});
+    }
+    {
+        EncoderSettings s = Defaults();
+        s.OutputFormat = kFormatM4vH264;
+        s.Volume = 50;
+        cases.push_back(
+            {{"--dialect", "legacy", "--format", "m4v", "--volume", "50"}, s, EncoderDialect::Legacy});
+    }
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--encoder", FFMPEG_PATH, "--dry-run"});
+        const CliResult r = cli.Run(args);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(r.Out, WindowPreview(c.settings, c.dialect)) << testing::PrintToString(c.args);
+    }
+
+    // With files: where each would go, planned as the run plans it, and nothing written.
+    const std::string a = work.Write("a.avi", "input");
+    work.Write("a.mp4", "older output");
+    const CliResult r = cli.Run({"--encoder", FFMPEG_PATH, "--dry-run", a});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    const std::vector<std::string> lines = Lines(r.Out);
+    ASSERT_EQ(lines.size(), 2u) << r.Out;
+    EXPECT_EQ(lines[0] + "\n", WindowPreview(Defaults()));
+    const std::string prefix = a + " -> " + work.File("a_");
+    EXPECT_EQ(lines[1].rfind(prefix, 0), 0u) << lines[1];
+    EXPECT_FALSE(FileThere(lines[1].substr(a.size() + 4)));
+    EXPECT_EQ(ReadAll(work.File("a.mp4")), "older output");
+}
+
+// Under a locale with a decimal comma the frame rate is typed with one, as in the window.
+TEST_F(CliTest, DryRunTakesTheLocalesDecimalComma) {
+    if (std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") == nullptr)
+        GTEST_SKIP() << "pl_PL.UTF-8 is not installed";
+    std::setlocale(LC_NUMERIC, "C");
+    EncoderSettings s = Defaults();
+    s.VideoFPS = "29,97";
+    CliCall call{
+        {"--encoder", FFMPEG_PATH, "--dry-run", "--fps", "29,97"}, {{"LC_ALL", "pl_PL.UTF-8"}}, {}, 0};
+    const CliResult r = cli.Run(call);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, WindowPreview(s, EncoderDialect::Modern, ','));
+    EXPECT_TRUE(Contains(r.Out, "-r 29.97")) << r.Out;
+}
+
+TEST_F(CliTest, ProfileSavedByTheWindowGivesTheSameCommandLine) {
+    EncoderSettings s = Defaults();
+    s.OutputFormat = kFormatMp4Mpeg4;
+    s.VideoBitrate = "300";
+    s.Volume = 80;
+    s.Resolution = 1;
+    s.ResWidth = 320;
+    s.ResHeight = 180;
+    s.AudioBitrate = 9; // 96
+    s.AdditionalParams = {"-threads 2"};
+    std::filesystem::create_directory(cli.File("profiles"));
+    const std::string file = cli.File("profiles/Phone small.ini");
+    SaveProfile(file, s);
+
+    for (const std::string& name : {std::string("Phone small"), std::string("phone SMALL"), file}) {
+        const CliResult r = cli.Run({"--encoder", FFMPEG_PATH, "--dry-run", "--profile", name});
+        EXPECT_EQ(r.ExitCode, 0) << name << r.Err;
+        EXPECT_EQ(r.Out, WindowPreview(s)) << name;
+    }
+    // Options after the profile change only what they name.
+    EncoderSettings changed = s;
+    changed.OutputFormat = kFormatAac;
+    changed.AdditionalParams = {"-threads 1"};
+    const CliResult r = cli.Run({"--encoder", FFMPEG_PATH, "--dry-run", "--profile", "Phone small",
+                                 "--format", "aac", "--extra", "-threads 1"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, WindowPreview(changed));
+}
+
+// Bad usage and refused settings: exit 2, a message on standard error, nothing converted.
+TEST_F(CliTest, BadUsageAndRefusedSettingsExitWithTwo) {
+    const std::string a = work.File("a.avi");
+    work.Write("a.avi", "input");
+    work.Write("notes.txt", "text");
+    cli.WriteSettings(std::string("ffmpeg=") + FAKE_ENCODER_PATH + "\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"--frobnicate", a}, "unknown option: --frobnicate"},
+        {{"-x", a}, "unknown option: -x"},
+        {{a, "--format"}, "missing value after --format"},
+        {{"--quiet=yes", a}, "this option takes no value: --quiet"},
+        {{"--format", "flac", a}, "invalid value for --format \"flac\""},
+        {{"--volume", "301", a}, "invalid value for --volume \"301\""},
+        {{"--crop", "1,2,3", a}, "invalid value for --crop \"1,2,3\""},
+        {{"--size", "4x6000", a}, "invalid value for --size \"4x6000\""},
+        {{"--start", "1:75", a}, "invalid value for --start \"1:75\""},
+        {{"--audio-bitrate", "100", a}, "invalid value for --audio-bitrate \"100\""},
+        {{"--if-exists", "never", a}, "invalid value for --if-exists \"never\""},
+        {{"--lang", "de", a}, "invalid value for --lang \"de\""},
+        {{"--profile", "No such", a}, "no such profile: No such"},
+        {{work.File("missing.avi")}, "no such file: " + work.File("missing.avi")},
+        {{work.File("notes.txt")}, "not a supported file: " + work.File("notes.txt")},
+        {{"--list", work.File("none.lst")}, "cannot read the list file"},
+        {{}, "no file to convert"},
+        // Refused by the window's own checks, with its warnings.
+        {{"--fps", "fast", a}, VideoFpsWarning(Language::English, "fast")},
+        {{"--size-limit", "lots", a}, "File size limit must be a number!"},
+        {{"--encoder", work.File("no-encoder"), a}, EncoderMissingText(Language::English)},
+        {{"--dry-run", "--video-bitrate", "x"}, VideoBitrateWarning(Language::English, "x")},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = cli.Run(c.args);
+        EXPECT_EQ(r.ExitCode, 2) << testing::PrintToString(c.args) << r.Out << r.Err;
+        EXPECT_TRUE(Contains(r.Err, c.message)) << testing::PrintToString(c.args) << "\n" << r.Err;
+        EXPECT_EQ(r.Out, "") << testing::PrintToString(c.args);
+    }
+    EXPECT_FALSE(FileThere(work.File("a.mp4")));
+    EXPECT_TRUE(PartFiles(work.Path()).empty());
+
+    // Polish messages when asked for, also for options read before --lang.
+    const CliResult pl = cli.Run({"--volume", "999", "--lang", "pl", a});
+    EXPECT_EQ(pl.ExitCode, 2);
+    EXPECT_TRUE(Contains(pl.Err, "nieprawidłowa wartość opcji --volume \"999\"")) << pl.Err;
+
+    const CliResult help = cli.Run({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_TRUE(Contains(help.Out, "Usage: clipwright-cli")) << help.Out;
+}
+
+TEST_F(CliTest, ScriptModeWritesTheScriptAndConvertsNothing) {
+    const std::string a = work.File("it's.avi");
+    work.Write("it's.avi", "input");
+    const std::string script = work.File("run.sh");
+    const CliResult r = cli.Run({"--encoder", FFMPEG_PATH, "--script", script, "--format", "wav", a});
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    EXPECT_TRUE(Contains(r.Out, "script written: " + script)) << r.Out;
+    const std::string text = ReadAll(script);
+    EXPECT_TRUE(Contains(text, "/it'\\''s.avi' ")) << text;
+    EXPECT_TRUE(Contains(text, "/it'\\''s.wav'")) << text;
+    struct stat st {};
+    ASSERT_EQ(::stat(script.c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+    EXPECT_FALSE(FileThere(work.File("it's.wav")));
+}
+
+} // namespace
+} // namespace cw::test
