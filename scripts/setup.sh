@@ -23,6 +23,7 @@ dpkg-dev
 file
 shared-mime-info
 clang-format
+dbus-daemon
 "
 
 missing=""
@@ -47,4 +48,26 @@ if ! locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$'; then
     echo "pl_PL.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
   fi
   $SUDO locale-gen >/dev/null
+fi
+
+# A second, older encoder for the integration tests: the static FFmpeg 4.1 of
+# the npm package @ffmpeg-installer/linux-x64, fetched once into a cache
+# outside the build tree. The tests that need it say so and skip without it.
+encoders=${XDG_CACHE_HOME:-$HOME/.cache}/clipwright/encoders
+ff41=$encoders/ffmpeg-4.1/ffmpeg
+if [ ! -x "$ff41" ] && [ "$(uname -m)" = "x86_64" ]; then
+  if command -v npm >/dev/null 2>&1; then
+    work=$(mktemp -d)
+    if (cd "$work" && npm pack --silent @ffmpeg-installer/linux-x64@4.1.0 >/dev/null 2>&1 &&
+        tar -xzf ffmpeg-installer-linux-x64-4.1.0.tgz package/ffmpeg); then
+      mkdir -p "$encoders/ffmpeg-4.1"
+      mv "$work/package/ffmpeg" "$ff41.tmp" && chmod 755 "$ff41.tmp" && mv "$ff41.tmp" "$ff41"
+      echo "FFmpeg 4.1 for the tests: $ff41"
+    else
+      echo "Could not fetch FFmpeg 4.1 with npm; its tests will be skipped."
+    fi
+    rm -rf "$work"
+  else
+    echo "npm is missing: FFmpeg 4.1 is not fetched and its tests will be skipped."
+  fi
 fi

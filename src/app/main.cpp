@@ -10,6 +10,7 @@
 
 #include "AppContext.h"
 #include "Application.h"
+#include "DesktopSession.h"
 #include "Main.h"
 #include "ProgramWindows.h"
 #include "Progress.h"
@@ -80,7 +81,8 @@ int main(int argc, char* argv[]) {
     app.setQuitOnLastWindowClosed(false);
 
     cw::AppContext ctx;
-    cw::QtUiServices ui;
+    cw::DesktopSession desktop;
+    cw::QtUiServices ui(&desktop);
     ctx.DecimalSep = cw::LocaleDecimalSeparator();
     ctx.LocalePolish = cw::SystemLocaleIsPolish();
 
@@ -89,6 +91,7 @@ int main(int argc, char* argv[]) {
     cw::TFormMain& main = windows.Main();
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
+    cw::ConnectDesktopSession(main, desktop);
     RouteTerminationSignals(&main);
     main.show();
     QTimer::singleShot(0, &main, [&windows] {

@@ -31,6 +31,8 @@ const char* OutcomeName(FileOutcome outcome) {
         return "failed";
     case FileOutcome::Aborted:
         return "aborted";
+    case FileOutcome::SizeLimitReached:
+        return "size-limit-reached";
     }
     return "";
 }

@@ -507,5 +507,11 @@ FileListModel* TFormMain::FilesModel() {
 ShortcutRouter* TFormMain::Shortcuts() {
     return router_;
 }
+bool TFormMain::ShowTrayMessage(const QString& title, const QString& text) {
+    if (!ti)
+        return false;
+    ti->showMessage(title, text, QSystemTrayIcon::Information);
+    return true;
+}
 
 } // namespace cw

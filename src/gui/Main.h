@@ -83,6 +83,8 @@ public:
     // The key of one of this window's actions, for a window that closes on the key that opened it.
     QKeySequence ShortcutOf(const char* actionName) const;
     bool HasTrayIcon() const { return ti != nullptr; }
+    // A balloon from the tray icon; false where there is no tray.
+    bool ShowTrayMessage(const QString& title, const QString& text);
     QList<QAction*> AllActions() const { return actions_; }
     bool BottomPanelVisible() const;
     // The pictures of the image list, by their index (0 minimise to tray ... 12 save).
@@ -120,6 +122,10 @@ signals:
     void formClosed();
     // Local files dropped on the window, just before they go to HandleDroppedFiles.
     void filesDropped(const QStringList& paths);
+    // A conversion run has begun converting `files` files (not a script export).
+    void runStarted(int files);
+    // That run is over; `summary` is its final status.
+    void runEnded(const QString& summary, bool aborted);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

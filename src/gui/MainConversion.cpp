@@ -41,13 +41,21 @@ public:
             main_->FilesModel()->SetStatus(row, Q(status));
     }
     void ShowProgressWindow() override {
+        // Shown once per run, when the first file is about to start.
+        if (!started_ && main_) {
+            started_ = true;
+            emit main_->runStarted(ctx_.Conversion.FileCount);
+        }
         progress_.show();
         progress_.raise();
     }
     void SetAbortCaption(const std::string& caption) override { progress_.SetAbortCaption(Q(caption)); }
     void SetInputFile(const std::string& path) override { progress_.SetInputFile(Q(path)); }
     void SetOutputFile(const std::string& path) override { progress_.SetOutputFile(Q(path)); }
-    void SetStatus(const std::string& status) override { progress_.SetStatus(Q(status)); }
+    void SetStatus(const std::string& status) override {
+        lastStatus_ = status;
+        progress_.SetStatus(Q(status));
+    }
     void SetStatusColor(const Rgb& color) override { progress_.SetStatusColor(color); }
     void ResetStatusColor() override { progress_.ResetStatusColor(); }
     void SetProgress(int percent) override { progress_.SetProgress(percent); }
@@ -72,12 +80,17 @@ public:
             ui_.Warning(main_, Q(text));
     }
 
+    bool Started() const { return started_; }
+    const std::string& LastStatus() const { return lastStatus_; }
+
 private:
     QPointer<TFormMain> main_;
     AppContext& ctx_;
     UiServices& ui_;
     TFormProgress& progress_;
     TFormErrors& errors_;
+    bool started_ = false;
+    std::string lastStatus_;
 };
 
 // Warnings of the argument builder outside a run.
@@ -123,10 +136,14 @@ void TFormMain::actConvertExecute() {
     try {
         result = driver.Run(rq);
     } catch (...) {
+        if (view.Started())
+            emit runEnded(QString(), true);
         if (std::exchange(ctx_.Conversion.CloseAfterRun, false))
             close();
         throw;
     }
+    if (view.Started())
+        emit runEnded(Q(view.LastStatus()), result.Aborted);
     if (std::exchange(ctx_.Conversion.CloseAfterRun, false)) {
         close();
         return;

@@ -4,8 +4,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QProcess>
 
+#include "DesktopSession.h"
 #include "text/Lang.h"
 
 namespace cw {
@@ -65,8 +65,9 @@ bool QtUiServices::OpenUrl(const QUrl& url) {
 }
 
 bool QtUiServices::PowerOff() {
-    // logind decides whether this user may power off; a refusal is a non-zero exit.
-    return QProcess::execute(QStringLiteral("systemctl"), {QStringLiteral("poweroff")}) == 0;
+    if (desktop_)
+        return desktop_->PowerOff();
+    return DesktopSession().PowerOff();
 }
 
 } // namespace cw

@@ -38,9 +38,13 @@ public:
     virtual bool PowerOff() = 0;
 };
 
-// The real services: Qt's dialogs and desktop services.
+class DesktopSession;
+
+// The real services: Qt's dialogs and desktop services; powering off goes
+// to the login manager of `desktop`, by default the machine's own.
 class QtUiServices : public UiServices {
 public:
+    explicit QtUiServices(DesktopSession* desktop = nullptr) : desktop_(desktop) {}
     QStringList GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) override;
     QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
@@ -55,6 +59,9 @@ public:
     bool GetText(QWidget* parent, const QString& caption, const QString& label, QString& text) override;
     bool OpenUrl(const QUrl& url) override;
     bool PowerOff() override;
+
+private:
+    DesktopSession* desktop_;
 };
 
 } // namespace cw

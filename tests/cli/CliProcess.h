@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "integration/support/ScratchDir.h"
+#include "support/TempDir.h"
 
 namespace cw::test {
 
@@ -42,14 +42,13 @@ public:
     CliResult Run(std::vector<std::string> args) const { return Run(CliCall{std::move(args), {}, {}, 0}); }
 
 private:
-    ScratchDir dir_;
+    TempDir dir_;
     std::string exe_;
 };
 
 // The lines of a text.
 std::vector<std::string> Lines(const std::string& text);
 bool FileThere(const std::string& path);
-std::string ReadAll(const std::string& path);
 // Names in a directory that begin with "." and hold ".part-": the encoder's unfinished files.
 std::vector<std::string> PartFiles(const std::string& dir);
 

@@ -61,7 +61,7 @@ std::vector<JsonValue> JsonEvents(const std::string& out) {
 class CliTest : public ::testing::Test {
 protected:
     CliProgram cli;
-    ScratchDir work;
+    TempDir work;
 };
 
 TEST_F(CliTest, VideoFormatIntoAnOutputDirectory) {
@@ -106,7 +106,7 @@ TEST_F(CliTest, SoundFormatAndTheExistingFilePolicies) {
     EXPECT_NEAR(p.Duration(), 2.0, 0.3);
     EXPECT_TRUE(Contains(first.Out, ": Zrobiono -> " + work.File("a.mp3"))) << first.Out;
     EXPECT_TRUE(Contains(first.Out, "1 plik: zrobiono 1 — ")) << first.Out;
-    const std::string firstBytes = ReadAll(work.File("a.mp3"));
+    const std::string firstBytes = ReadText(work.File("a.mp3"));
 
     struct Case {
         const char* policy;
@@ -131,7 +131,7 @@ TEST_F(CliTest, SoundFormatAndTheExistingFilePolicies) {
     EXPECT_EQ(mp3s[0], "a.mp3");
     EXPECT_NE(mp3s[1].find("a_"), std::string::npos);
     EXPECT_EQ(Probe(work.File("a.mp3")).FirstOfType("audio")->Get("codec_name"), "mp3");
-    EXPECT_EQ(ReadAll(work.File("a.mp3")).size(), firstBytes.size());
+    EXPECT_EQ(ReadText(work.File("a.mp3")).size(), firstBytes.size());
 }
 
 // Encoder the settings file names; one file of three fails.
@@ -154,7 +154,7 @@ TEST_F(CliTest, FailingFileIsReportedAndTheOthersAreConverted) {
     EXPECT_EQ(std::filesystem::file_size(work.File("three.mp4")), 4096u);
     EXPECT_FALSE(FileThere(work.File("bad.mp4")));
     EXPECT_TRUE(PartFiles(work.Path()).empty());
-    EXPECT_EQ(ReadAll(work.File("bad.avi")), "input");
+    EXPECT_EQ(ReadText(work.File("bad.avi")), "input");
     // The error log entry, as the window's log shows it.
     EXPECT_TRUE(Contains(r.Err, "Error # 1")) << r.Err;
     EXPECT_TRUE(Contains(r.Err, "ExitCode: 1")) << r.Err;
@@ -172,7 +172,7 @@ TEST_F(CliTest, InterruptStopsTheEncodeAndKeepsTheOlderOutput) {
     };
     for (const Case& c : {Case{SIGINT, true}, Case{SIGTERM, false}}) {
         SCOPED_TRACE(c.signal);
-        ScratchDir dir;
+        TempDir dir;
         const std::string clip = dir.File("long.avi");
         const std::string next = dir.File("next.avi");
         CliCall call;
@@ -203,7 +203,7 @@ TEST_F(CliTest, InterruptStopsTheEncodeAndKeepsTheOlderOutput) {
         ASSERT_TRUE(r.Signalled) << r.Out << r.Err;
         EXPECT_EQ(r.ExitCode, 130) << r.Out << r.Err;
         EXPECT_LT(r.Seconds, 25) << "ran to its end";
-        EXPECT_EQ(ReadAll(dir.File("long.mp4")), "older output");
+        EXPECT_EQ(ReadText(dir.File("long.mp4")), "older output");
         EXPECT_TRUE(PartFiles(dir.Path()).empty());
         EXPECT_FALSE(FileThere(dir.File("next.mp4")));
         const std::vector<JsonValue> events = JsonEvents(r.Out);
@@ -352,7 +352,7 @@ TEST_F(CliTest, DryRunPrintsTheWindowsPreview) {
     const std::string prefix = a + " -> " + work.File("a_");
     EXPECT_EQ(lines[1].rfind(prefix, 0), 0u) << lines[1];
     EXPECT_FALSE(FileThere(lines[1].substr(a.size() + 4)));
-    EXPECT_EQ(ReadAll(work.File("a.mp4")), "older output");
+    EXPECT_EQ(ReadText(work.File("a.mp4")), "older output");
 }
 
 // Under a locale with a decimal comma the frame rate is typed with one, as in the window.
@@ -459,7 +459,7 @@ TEST_F(CliTest, ScriptModeWritesTheScriptAndConvertsNothing) {
     const CliResult r = cli.Run({"--encoder", FFMPEG_PATH, "--script", script, "--format", "wav", a});
     ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
     EXPECT_TRUE(Contains(r.Out, "script written: " + script)) << r.Out;
-    const std::string text = ReadAll(script);
+    const std::string text = ReadText(script);
     EXPECT_TRUE(Contains(text, "/it'\\''s.avi' ")) << text;
     EXPECT_TRUE(Contains(text, "/it'\\''s.wav'")) << text;
     struct stat st {};

@@ -45,8 +45,12 @@ void ExpectGroups(const ParamGroups& actual, const ParamGroups& expected) {
     EXPECT_EQ(actual.AddParams, expected.AddParams);
 }
 
-constexpr const char* kH264 = "-c:v libx264 -profile:v baseline -pix_fmt yuv420p";
-constexpr const char* kMpeg4 = "-c:v mpeg4 -pix_fmt yuv420p";
+constexpr const char* kH264 = "-map 0:V:0? -map 0:a? -c:v libx264 -profile:v baseline -pix_fmt yuv420p";
+constexpr const char* kMpeg4 = "-map 0:V:0? -map 0:a? -c:v mpeg4 -pix_fmt yuv420p";
+// "Auto" keeps the source's size with square pixels, even sides for H.264.
+#define AUTO_EVEN " -vf scale=w='trunc(round(iw*sar)/2)*2':h='trunc(ih/2)*2',setsar=1"
+#define AUTO_ANY " -vf scale=w='round(iw*sar)':h='ih',setsar=1"
+#define FASTSTART " -movflags +faststart"
 
 struct GroupCase {
     const char* Name;
@@ -64,22 +68,22 @@ const std::vector<GroupCase>& GroupCases() {
          [](EncoderSettings&) {},
          true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", "", ""}},
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", AUTO_EVEN FASTSTART, ""}},
         {"m4v samples at 44100",
          [](EncoderSettings& s) { s.OutputFormat = kFormatM4vH264; },
          true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 44100 -ac 2", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 44100 -ac 2", "", ""}},
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 44100 -ac 2", AUTO_EVEN FASTSTART, ""}},
         {"mpeg-4 in mp4 names no container or audio codec",
          [](EncoderSettings& s) { s.OutputFormat = kFormatMp4Mpeg4; },
          true,
          {"", "", " -b 500k -r 30", "", " -ab 96k -ar 44100 -ac 2", "", ""},
-         {"", kMpeg4, " -b:v 500k -r 30", "", " -b:a 96k -ar 44100 -ac 2", "", ""}},
+         {"", kMpeg4, " -b:v 500k -r 30", "", " -b:a 96k -ar 44100 -ac 2", AUTO_ANY FASTSTART, ""}},
         {"mov",
          [](EncoderSettings& s) { s.OutputFormat = kFormatMovMpeg4; },
          true,
          {"", "", " -b 500k -r 30", "", " -ab 96k -ar 44100 -ac 2", "", ""},
-         {"", kMpeg4, " -b:v 500k -r 30", "", " -b:a 96k -ar 44100 -ac 2", "", ""}},
+         {"", kMpeg4, " -b:v 500k -r 30", "", " -b:a 96k -ar 44100 -ac 2", AUTO_ANY FASTSTART, ""}},
         {"mp3",
          [](EncoderSettings& s) { s.OutputFormat = kFormatMp3; },
          true,
@@ -98,12 +102,13 @@ const std::vector<GroupCase>& GroupCases() {
          [](EncoderSettings& s) { s.OutputFormat = -1; },
          true,
          {"", "", " -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
-         {"", kH264, " -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", "", ""}},
+         {"", kH264, " -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", AUTO_EVEN FASTSTART, ""}},
         {"no audio stream for a video format",
          [](EncoderSettings& s) { s.DoNotCopyAudio = true; },
          true,
          {"", "", " -f ipod -b 500k -r 30", "-an", "", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-an", "", "", ""}},
+         {"", "-map 0:V:0? -c:v libx264 -profile:v baseline -pix_fmt yuv420p", " -f ipod -b:v 500k -r 30", "-an", "",
+          AUTO_EVEN FASTSTART, ""}},
         {"no audio stream does not apply to a sound format",
          [](EncoderSettings& s) {
              s.OutputFormat = kFormatWav;
@@ -119,18 +124,18 @@ const std::vector<GroupCase>& GroupCases() {
          },
          true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 128k -ar 22050 -ac 2", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 128k -ar 22050 -ac 2", "", ""}},
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 128k -ar 22050 -ac 2", AUTO_EVEN FASTSTART, ""}},
         {"volume",
          [](EncoderSettings& s) { s.Volume = 150; },
          true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2 -vol 384", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2 -af volume=1.5", "",
-          ""}},
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2 -af volume=1.5",
+          AUTO_EVEN FASTSTART, ""}},
         {"volume of a disabled bar",
          [](EncoderSettings& s) { s.Volume = 150; },
          false,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", "", ""}},
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", AUTO_EVEN FASTSTART, ""}},
         {"frame rate with a comma and blanks, bit rate with blanks",
          [](EncoderSettings& s) {
              s.VideoFPS = " 29,97 ";
@@ -138,7 +143,8 @@ const std::vector<GroupCase>& GroupCases() {
          },
          true,
          {"", "", " -f ipod -b 800k -r 29.97", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
-         {"", kH264, " -f ipod -b:v 800k -r 29.97", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", "", ""}},
+         {"", kH264, " -f ipod -b:v 800k -r 29.97", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", AUTO_EVEN FASTSTART,
+          ""}},
         {"every advanced option in order",
          [](EncoderSettings& s) {
              s.SizeLimit = true;
@@ -158,7 +164,9 @@ const std::vector<GroupCase>& GroupCases() {
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2",
           " -fs 1572864 -t 20 -ss 90 -s 176x144 -croptop 8 -cropbottom 6 -cropleft 4 -cropright 2", ""},
          {" -ss 90", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2",
-          " -fs 1572864 -t 20 -s 176x144 -vf crop=iw-4-2:ih-8-6:4:8", ""}},
+          " -fs 1474560 -t 20 -vf crop=iw-4-2:ih-8-6:4:8,scale=w='trunc(round(min(176,144*dar))/2)*2':"
+          "h='trunc(round(min(144,176/dar))/2)*2',setsar=1" FASTSTART,
+          ""}},
         {"zero limits add nothing, a preset size is parsed, one crop side",
          [](EncoderSettings& s) {
              s.TimeLimitDuration = true;
@@ -170,8 +178,10 @@ const std::vector<GroupCase>& GroupCases() {
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2",
           " -s 320x240 -croptop 4", ""},
          {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2",
-          " -s 320x240 -vf crop=iw-0-0:ih-4-0:0:4", ""}},
-        {"size and crop still passed for a sound format, unknown preset index adds nothing",
+          " -vf crop=iw-0-0:ih-4-0:0:4,scale=w='trunc(round(min(320,240*dar))/2)*2':"
+          "h='trunc(round(min(240,320/dar))/2)*2',setsar=1" FASTSTART,
+          ""}},
+        {"size and crop passed for a sound format in the old words only, unknown preset index adds nothing",
          [](EncoderSettings& s) {
              s.OutputFormat = kFormatMp3;
              s.Resolution = 99;
@@ -182,7 +192,7 @@ const std::vector<GroupCase>& GroupCases() {
          },
          true,
          {"", "", "", "", " -ab 96k -ar 44100 -ac 2", " -fs 1024000 -cropleft 2", ""},
-         {"", "-vn", "", "", " -b:a 96k -ar 44100 -ac 2", " -fs 1024000 -vf crop=iw-2-0:ih-0-0:2:0", ""}},
+         {"", "-vn", "", "", " -b:a 96k -ar 44100 -ac 2", " -fs 1024000", ""}},
         {"additional parameters, an empty line leaves a blank",
          [](EncoderSettings& s) {
              s.AdditionalParams = {"-threads 2", "", "-vf \"scale=320:-2\""};
@@ -190,8 +200,8 @@ const std::vector<GroupCase>& GroupCases() {
          true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "",
           " -threads 2  -vf \"scale=320:-2\""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", "",
-          " -threads 2  -vf \"scale=320:-2\""}},
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2",
+          AUTO_EVEN ",scale=320:-2" FASTSTART, " -threads 2 "}},
     };
     return cases;
 }
@@ -442,11 +452,42 @@ TEST(ArgumentBuilder, ModernAssemblySeeksBeforeInputAndKeepsPathsWhole) {
     const ParamGroups g = Build(s, EncoderDialect::Modern, '.').Groups;
     const std::string input = "/v/a \"quoted\" 'name' $HOME;*.avi";
     const std::string output = "/o/-y out.mp4";
-    const std::vector<std::string> expected{
-        "-y",         "-ss",      "90",       "-i",      input,       "-c:v",          "libx264",
-        "-profile:v", "baseline", "-pix_fmt", "yuv420p", "-f",        "ipod",          "-b:v",
-        "500k",       "-r",       "30",       "-c:a",    "aac",       "-b:a",          "96k",
-        "-ar",        "48000",    "-ac",      "2",       "-metadata", "title=My Film", output};
+    const std::vector<std::string> expected{"-y",
+                                            "-ss",
+                                            "90",
+                                            "-i",
+                                            input,
+                                            "-map",
+                                            "0:V:0?",
+                                            "-map",
+                                            "0:a?",
+                                            "-c:v",
+                                            "libx264",
+                                            "-profile:v",
+                                            "baseline",
+                                            "-pix_fmt",
+                                            "yuv420p",
+                                            "-f",
+                                            "ipod",
+                                            "-b:v",
+                                            "500k",
+                                            "-r",
+                                            "30",
+                                            "-c:a",
+                                            "aac",
+                                            "-b:a",
+                                            "96k",
+                                            "-ar",
+                                            "48000",
+                                            "-ac",
+                                            "2",
+                                            "-vf",
+                                            "scale=w='trunc(round(iw*sar)/2)*2':h='trunc(ih/2)*2',setsar=1",
+                                            "-movflags",
+                                            "+faststart",
+                                            "-metadata",
+                                            "title=My Film",
+                                            output};
     EXPECT_EQ(BuildConversionArgs(g, input, output), expected);
     // A relative path that begins with "-" would be taken for an option.
     const std::vector<std::string> relative = BuildConversionArgs(g, "-in.avi", "-out/clip.mp4");
@@ -454,8 +495,9 @@ TEST(ArgumentBuilder, ModernAssemblySeeksBeforeInputAndKeepsPathsWhole) {
     EXPECT_EQ(relative.back(), "./-out/clip.mp4");
     EXPECT_EQ(
         BuildConversionText(g, "in.avi", "out.mp4"),
-        "-y -ss 90 -i \"in.avi\" -c:v libx264 -profile:v baseline -pix_fmt yuv420p -f ipod -b:v 500k -r 30 "
-        "-c:a aac -b:a 96k -ar 48000 -ac 2  -metadata title=\"My Film\" \"out.mp4\"");
+        "-y -ss 90 -i \"in.avi\" -map 0:V:0? -map 0:a? -c:v libx264 -profile:v baseline -pix_fmt yuv420p -f ipod "
+        "-b:v 500k -r 30 -c:a aac -b:a 96k -ar 48000 -ac 2 -vf scale=w='trunc(round(iw*sar)/2)*2':h='trunc(ih/2)*2',"
+        "setsar=1 -movflags +faststart -metadata title=\"My Film\" \"out.mp4\"");
 }
 
 TEST(ArgumentBuilder, HasErrorComparesTrimmedGroups) {

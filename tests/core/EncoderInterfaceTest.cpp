@@ -47,6 +47,11 @@ TEST(EncoderInterface, DetectDialectFromVersionOutput) {
          "ffmpeg version N-35000-g1234\n  libavcodec     53. 35. 0 / 53. 35. 0\n", EncoderDialect::Modern},
         {"release tag n4.4", "ffmpeg version n4.4 Copyright\nlibavcodec     58.134.100\n",
          EncoderDialect::Modern},
+        {"static 2018 git build (FFmpeg 4.1)",
+         "ffmpeg version N-47683-g0e8eb07980-static Copyright (c) 2000-2018 the FFmpeg developers\n"
+         "built with gcc 6.3.0 (Debian 6.3.0-18+deb9u1) 20170516\n"
+         "libavutil      56. 24.101 / 56. 24.101\nlibavcodec     58. 42.100 / 58. 42.100\n",
+         EncoderDialect::Modern},
         {"empty output", "", EncoderDialect::Modern},
         {"garbage", "\x01\x02 not an encoder\n%%%\n", EncoderDialect::Modern},
         {"libavcodec without a number", "ffmpeg version X\nlibavcodec unknown\n", EncoderDialect::Modern},

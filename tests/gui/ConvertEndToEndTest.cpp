@@ -127,7 +127,8 @@ private slots:
         QCOMPARE(program.cmdLine->windowTitle(), QStringLiteral("FFmpeg command-line parameters"));
         const QString text = program.cmdLine->me->toPlainText();
         // Today's encoder: the modern words.
-        QVERIFY2(text.startsWith(QStringLiteral("-y -i <input_file> -c:v libx264")), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("-y -i <input_file> -map 0:V:0? -map 0:a? -c:v libx264")),
+                 qPrintable(text));
         QVERIFY(text.endsWith(QStringLiteral(" <output_file>")));
         QVERIFY(!text.contains(QStringLiteral("   ")));
     }

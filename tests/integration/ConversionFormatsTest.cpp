@@ -18,9 +18,15 @@ public:
 };
 
 // One small source clip for the whole suite: 3 s of 320 x 240 test pattern at
-// 30 frames per second with a stereo tone at 44100 Hz.
-class ConversionFormats : public ::testing::Test {
+// 30 frames per second with a stereo tone at 44100 Hz. Every test runs once
+// with each real encoder.
+class ConversionFormats : public ::testing::TestWithParam<test::TestEncoder> {
 protected:
+    void SetUp() override {
+        if (const std::string why = test::EncoderMissing(GetParam()); !why.empty())
+            GTEST_SKIP() << why;
+    }
+
     static void SetUpTestSuite() {
         dir_ = std::make_unique<test::TempDir>();
         source_ = dir_->File("source clip.avi");
@@ -34,7 +40,8 @@ protected:
 
     // Converts the source with `s` the way a run does and returns the output path.
     std::string Convert(const EncoderSettings& s, const std::string& name, bool volumeEnabled = true) {
-        const EncoderDialect dialect = ResolveDialect(FFMPEG_PATH, DialectSetting::Auto, ReadEncoderVersion);
+        const std::string& encoder = GetParam().Path;
+        const EncoderDialect dialect = ResolveDialect(encoder, DialectSetting::Auto, ReadEncoderVersion);
         EXPECT_EQ(dialect, EncoderDialect::Modern);
         NoWarnings sink;
         const BuilderInput in{&s,      LoadResolutionItems(""), volumeEnabled, '.',
@@ -43,7 +50,7 @@ protected:
         EXPECT_FALSE(groups.HasError());
         const std::string output = out_.File(name + GetExt(s.OutputFormat, true));
         const test::ProgramResult r =
-            test::RunProgram(FFMPEG_PATH, BuildConversionArgs(groups, source_, output));
+            test::RunProgram(encoder, BuildConversionArgs(groups, source_, output));
         EXPECT_EQ(r.ExitCode, 0) << BuildConversionText(groups, source_, output) << "\n" << r.Output;
         return output;
     }
@@ -62,7 +69,7 @@ protected:
 std::unique_ptr<test::TempDir> ConversionFormats::dir_;
 std::string ConversionFormats::source_;
 
-TEST_F(ConversionFormats, DefaultsGiveBaselineH264AndAacLcForApplePlayers) {
+TEST_P(ConversionFormats, DefaultsGiveBaselineH264AndAacLcForApplePlayers) {
     const test::ProbeResult p = test::Probe(Convert(Defaults(), "default"));
     ASSERT_EQ(p.Streams.size(), 2u);
     const test::StreamInfo* video = p.FirstOfType("video");
@@ -81,7 +88,7 @@ TEST_F(ConversionFormats, DefaultsGiveBaselineH264AndAacLcForApplePlayers) {
     EXPECT_NE(p.Format.at("format_name").find("mp4"), std::string::npos);
 }
 
-TEST_F(ConversionFormats, EveryOtherFormatGetsItsCodecs) {
+TEST_P(ConversionFormats, EveryOtherFormatGetsItsCodecs) {
     struct Case {
         int Format;
         const char* VideoCodec; // empty: no video stream
@@ -125,7 +132,7 @@ TEST_F(ConversionFormats, EveryOtherFormatGetsItsCodecs) {
     }
 }
 
-TEST_F(ConversionFormats, HalfVolumeLowersTheLevelBySixDecibels) {
+TEST_P(ConversionFormats, HalfVolumeLowersTheLevelBySixDecibels) {
     EncoderSettings s = Defaults();
     s.OutputFormat = kFormatWav;
     const auto full = test::MeanVolumeDb(Convert(s, "full"));
@@ -137,7 +144,7 @@ TEST_F(ConversionFormats, HalfVolumeLowersTheLevelBySixDecibels) {
     EXPECT_NEAR(*full, *ignored, 0.1);
 }
 
-TEST_F(ConversionFormats, CroppingComesBeforeTheCustomSize) {
+TEST_P(ConversionFormats, CroppingComesBeforeTheCustomSize) {
     EncoderSettings s = Defaults();
     s.CropTop = s.CropBottom = s.CropLeft = s.CropRight = 8;
     const std::string croppedFile = Convert(s, "cropped");
@@ -152,8 +159,10 @@ TEST_F(ConversionFormats, CroppingComesBeforeTheCustomSize) {
     const std::string output = Convert(s, "cropped-scaled");
     const test::ProbeResult scaled = test::Probe(output);
     ASSERT_NE(scaled.FirstOfType("video"), nullptr);
+    // The cropped picture fits the box with its own shape (304:224 in 320 x 240).
     EXPECT_EQ(scaled.FirstOfType("video")->Get("width"), "320");
-    EXPECT_EQ(scaled.FirstOfType("video")->Get("height"), "240");
+    EXPECT_EQ(scaled.FirstOfType("video")->Get("height"), "236");
+    EXPECT_EQ(scaled.FirstOfType("video")->Get("sample_aspect_ratio"), "1:1");
     // The picture is the cropped one enlarged, not the whole source shrunk.
     const auto frame = test::GreyFrame(output, 0, 304, 224);
     const double toCropped = test::MeanAbsDifference(frame, test::GreyFrame(croppedFile, 0, 304, 224));
@@ -161,14 +170,14 @@ TEST_F(ConversionFormats, CroppingComesBeforeTheCustomSize) {
     EXPECT_LT(toCropped * 2, toWhole);
 }
 
-TEST_F(ConversionFormats, DurationLimit) {
+TEST_P(ConversionFormats, DurationLimit) {
     EncoderSettings s = Defaults();
     s.TimeLimitDuration = true;
     s.TimeLimitDS = 2;
     EXPECT_NEAR(test::Probe(Convert(s, "two-seconds")).Duration(), 2.0, 0.1);
 }
 
-TEST_F(ConversionFormats, StartOffsetGivesTheSourceFrameAtThatTime) {
+TEST_P(ConversionFormats, StartOffsetGivesTheSourceFrameAtThatTime) {
     EncoderSettings s = Defaults();
     s.TimeLimitStart = true;
     s.TimeLimitSS = 1;
@@ -186,6 +195,9 @@ TEST_F(ConversionFormats, StartOffsetGivesTheSourceFrameAtThatTime) {
         EXPECT_LT(same, test::MeanAbsDifference(first, test::GreyFrame(source_, t, 320, 240)));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Encoders, ConversionFormats, ::testing::ValuesIn(test::TestEncoders()),
+                         [](const ::testing::TestParamInfo<test::TestEncoder>& info) { return info.param.Name; });
 
 } // namespace
 } // namespace cw

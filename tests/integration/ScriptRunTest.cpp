@@ -7,6 +7,8 @@
 
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/BatchConverter.h"
+#include "conversion/CmdLinePreview.h"
+#include "support/TL_Strings.h"
 #include "core/FakeConversionView.h"
 #include "integration/support/MediaTools.h"
 #include "support/TempDir.h"
@@ -73,6 +75,60 @@ TEST(ScriptRunReal, ShellScriptMakesTheSameFilesAsTheRun) {
             EXPECT_EQ(ReadWholeFile(byScript), ReadWholeFile(byRun)) << file;
         }
     }
+}
+
+// The user's filters merged into ours: the script, and the command line the
+// preview shows with the file names put in, make the files a run makes.
+TEST(ScriptRunReal, MergedFilterChainIsTheSameInTheRunTheScriptAndThePreview) {
+    test::TempDir dir;
+    const std::string name = "clip 'one'.avi";
+    test::MakeClip(dir.File(name), test::ClipOptions{.Seconds = 1, .Width = 320, .Height = 240});
+
+    RunRequest rq;
+    rq.Rows.push_back(FileRow{TLiRec{name, dir.Path(), "", "Ready"}, true});
+    rq.Settings.OutputFormat = kFormatMp4H264;
+    rq.Settings.CropTop = rq.Settings.CropBottom = 30;
+    rq.Settings.Volume = 50;
+    rq.Settings.AdditionalParams = {"-vf \"scale=200:-2,hflip\" -af \"highpass=f=300\"",
+                                    "-metadata \"title=A clip\""};
+    rq.ResolutionItems = {"Auto", "Custom"};
+    rq.EncoderPath = FFMPEG_PATH;
+    rq.Dialect = ResolveDialect(FFMPEG_PATH, DialectSetting::Auto, ReadEncoderVersion);
+    rq.OutDirIsInDir = false;
+
+    TConversionState state;
+    test::FakeConversionView scriptView;
+    state.ScriptMode = true;
+    state.ScriptFileName = dir.File("merged.sh");
+    rq.OutDir = dir.File("by script");
+    ASSERT_TRUE(RunDriver(state, scriptView, rq).Completed);
+    const std::string script = ReadWholeFile(state.ScriptFileName);
+    EXPECT_NE(script.find("crop=iw-0-0:ih-30-30:0:30,scale=w="), std::string::npos) << script;
+    EXPECT_NE(script.find("setsar=1,scale=200:-2,hflip"), std::string::npos) << script;
+    const test::ProgramResult sh = test::RunProgram("/bin/sh", {state.ScriptFileName});
+    SCOPED_TRACE(sh.Output);
+
+    state.ScriptMode = false;
+    test::FakeConversionView runView;
+    rq.OutDir = dir.File("by run");
+    ASSERT_TRUE(RunDriver(state, runView, rq).Completed);
+
+    const BuilderInput in{&rq.Settings, rq.ResolutionItems, true, '.', rq.Dialect, Language::English, nullptr};
+    std::string preview = BuildCmdLinePreview(BuildParamGroups(in));
+    const std::string byPreview = dir.File("by preview.mp4");
+    preview = ReplaceAll(preview, "<input_file>", "\"" + dir.File(name) + "\"");
+    preview = ReplaceAll(preview, "<output_file>", "\"" + byPreview + "\"");
+    const test::ProgramResult direct = test::RunProgram(FFMPEG_PATH, SplitParams(preview));
+    ASSERT_EQ(direct.ExitCode, 0) << preview << "\n" << direct.Output;
+
+    const std::string byRun = ReadWholeFile(dir.File("by run/clip 'one'.mp4"));
+    ASSERT_FALSE(byRun.empty());
+    EXPECT_EQ(ReadWholeFile(dir.File("by script/clip 'one'.mp4")), byRun);
+    EXPECT_EQ(ReadWholeFile(byPreview), byRun);
+    const test::ProbeResult p = test::Probe(byPreview);
+    ASSERT_NE(p.FirstOfType("video"), nullptr);
+    EXPECT_EQ(p.FirstOfType("video")->Get("width"), "200");
+    EXPECT_EQ(p.FirstOfType("video")->Get("height"), "112"); // 320 x 180 after the crop
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "conversion/ArgumentBuilder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "conversion/FilterChain.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 #include "text/LangSettings.h"
@@ -40,7 +45,126 @@ bool StartOffsetBeforeInput(const BuilderInput& in) {
     return TokensFor(in.Dialect).StartOffsetBeforeInput;
 }
 
+bool Modern(const BuilderInput& in) {
+    return in.Dialect == EncoderDialect::Modern;
+}
+
+// No selected format encodes H.264 like the first one.
+bool NeedsEvenSides(int format) {
+    return IsH264Format(format) || format < 0;
+}
+
+bool AudioKept(const EncoderSettings& s) {
+    return !(s.DoNotCopyAudio && IsVideoFormat(s.OutputFormat));
+}
+
+MemoFilters Memo(const BuilderInput& in) {
+    return ExtractMemoFilters(GetAdditionalParamsStr(in));
+}
+
+// Our chains take in the user's filters of their stream type; where we build
+// no chain (no such stream in the output, or the user's own graph) the user's
+// options stay where they were typed.
+bool TakesVideoFilters(const BuilderInput& in, const MemoFilters& memo) {
+    return Modern(in) && IsVideoFormat(Settings(in).OutputFormat) && !memo.Complex;
+}
+bool TakesAudioFilters(const BuilderInput& in, const MemoFilters& memo) {
+    return Modern(in) && AudioKept(Settings(in)) && !memo.Complex;
+}
+
+const SourceStream* FirstPicture(const TMediaInfo* source) {
+    if (source != nullptr)
+        for (const SourceStream& st : source->Layout)
+            if (st.Kind == StreamKind::Video && !st.AttachedPic)
+                return &st;
+    return nullptr;
+}
+
+// The audio stream the encoder would choose by itself is not always the one
+// the source marks as default; the marked one, else the first.
+const SourceStream* MainAudio(const TMediaInfo* source) {
+    const SourceStream* first = nullptr;
+    if (source != nullptr)
+        for (const SourceStream& st : source->Layout) {
+            if (st.Kind != StreamKind::Audio)
+                continue;
+            if (st.Default)
+                return &st;
+            if (first == nullptr)
+                first = &st;
+        }
+    return first;
+}
+
+// Subtitles MP4 can hold as text; pictures (DVD, Blu-ray, DVB) it cannot.
+bool IsTextSubtitle(const SourceStream& st) {
+    static const char* const kText[] = {"subrip", "srt",  "ass",    "ssa",    "mov_text", "webvtt",
+                                        "text",   "sami", "microdvd", "mpl2", "realtext", "subviewer",
+                                        "subviewer1", "jacosub", "pjs", "vplayer", "stl"};
+    for (const char* codec : kText)
+        if (st.Codec == codec)
+            return true;
+    return false;
+}
+
+// kbit/s of the chosen audio bit rate ("Auto" is 96).
+double AudioKbps(const BuilderInput& in) {
+    const std::string bitrate = Trim(ItemText(AudioBitrateItems(), Settings(in).AudioBitrate));
+    if (IsAuto(bitrate))
+        return 96;
+    double value = 0;
+    const std::string sep(1, in.DecimalSep);
+    const std::string number = ReplaceFirst(ReplaceFirst(bitrate, ".", sep), ",", sep);
+    return TryStrToFloat(number, in.DecimalSep, value) ? value : 96;
+}
+
 } // namespace
+
+bool HasOwnFilterGraph(const EncoderSettings& s) {
+    BuilderInput in;
+    in.Settings = &s;
+    return ExtractMemoFilters(GetAdditionalParamsStr(in)).Complex;
+}
+
+SizeLimitPlan PlanSizeLimit(const BuilderInput& in) {
+    const EncoderSettings& s = Settings(in);
+    SizeLimitPlan plan;
+    if (!s.SizeLimit)
+        return plan;
+    const std::string text = ReplaceDecimalSeparators(RemoveBlanks(Trim(s.SizeLimitValue)), in.DecimalSep);
+    double value = 0;
+    if (!TryStrToFloat(text, in.DecimalSep, value))
+        return plan;
+    const double bytes = s.SizeLimitUnit == 0 ? value * 1024.0 : value * 1024.0 * 1024.0;
+    plan.StopBytes = RoundHalfEven(bytes);
+    if (!Modern(in) || !IsVideoFormat(s.OutputFormat))
+        return plan;
+    // The encoder notices the limit only between packets and then still writes
+    // what it holds and the index: stop early enough for those to fit.
+    plan.StopBytes -= plan.StopBytes / 16;
+
+    if (in.Source == nullptr)
+        return plan;
+    double seconds = in.Source->DurationSec;
+    if (s.TimeLimitStart && GetTimeLimitS(s) > 0)
+        seconds -= static_cast<double>(GetTimeLimitS(s));
+    if (s.TimeLimitDuration && GetTimeLimitD(s) > 0)
+        seconds = std::min(seconds, static_cast<double>(GetTimeLimitD(s)));
+    if (seconds <= 0)
+        return plan;
+    int audioTracks = 0;
+    if (AudioKept(s))
+        for (const SourceStream& st : in.Source->Layout)
+            audioTracks += st.Kind == StreamKind::Audio ? 1 : 0;
+    // 8 % of the bits go to the container and the encoders' misses.
+    const double kbps = plan.StopBytes * 8.0 * 0.92 / seconds / 1000.0 - AudioKbps(in) * audioTracks;
+    constexpr int64_t kLowestVideoKbps = 16;
+    const int64_t fitting = std::max<int64_t>(kLowestVideoKbps, static_cast<int64_t>(std::floor(kbps)));
+    double chosen = 0;
+    if (!TryStrToFloat(Trim(s.VideoBitrate), in.DecimalSep, chosen) || static_cast<double>(fitting) < chosen)
+        plan.VideoKbps = fitting;
+    return plan;
+}
 
 std::string GetInputParamsStr(const BuilderInput& in) {
     const EncoderSettings& s = Settings(in);
@@ -52,12 +176,43 @@ std::string GetInputParamsStr(const BuilderInput& in) {
 
 std::string GetVideoCodecStr(const BuilderInput& in) {
     const DialectTokens& tokens = TokensFor(in.Dialect);
-    const int format = Settings(in).OutputFormat;
-    if (!IsVideoFormat(format))
+    const EncoderSettings& s = Settings(in);
+    const int format = s.OutputFormat;
+    const bool mpeg4 = IsMpeg4Format(format);
+    if (!Modern(in))
+        return !IsVideoFormat(format) ? tokens.VideoCodecAudioOnly : mpeg4 ? tokens.VideoCodecMpeg4
+                                                                           : tokens.VideoCodecH264;
+    const MemoFilters memo = Memo(in);
+    if (!IsVideoFormat(format)) {
+        // An MP3 keeps the source's cover picture as its ID3 picture.
+        if (format == kFormatMp3 && !memo.Complex && in.Source != nullptr) {
+            const SourceStream* audio = MainAudio(in.Source);
+            for (const SourceStream& st : in.Source->Layout)
+                if (audio != nullptr && st.Kind == StreamKind::Video && st.AttachedPic)
+                    return "-map 0:" + std::to_string(audio->Index) + " -map 0:" + std::to_string(st.Index) +
+                           " -c:v copy";
+        }
         return tokens.VideoCodecAudioOnly;
-    if (IsMpeg4Format(format))
-        return tokens.VideoCodecMpeg4;
-    return tokens.VideoCodecH264;
+    }
+    const std::string codec = mpeg4 ? tokens.VideoCodecMpeg4 : tokens.VideoCodecH264;
+    if (memo.Complex)
+        return codec;
+    // Streams are chosen here, not by the encoder: it would take a cover
+    // picture for the video and keep only one sound track.
+    std::string result = "-map 0:V:0?";
+    if (AudioKept(s))
+        result += " -map 0:a?";
+    bool subtitles = false;
+    if (in.Source != nullptr)
+        for (const SourceStream& st : in.Source->Layout)
+            if (st.Kind == StreamKind::Subtitle && IsTextSubtitle(st)) {
+                result += " -map 0:" + std::to_string(st.Index);
+                subtitles = true;
+            }
+    result += " " + codec;
+    if (subtitles)
+        result += " -c:s mov_text";
+    return result;
 }
 
 std::string GetVideoParamsStr(const BuilderInput& in) {
@@ -72,7 +227,8 @@ std::string GetVideoParamsStr(const BuilderInput& in) {
     if (!IsInteger(UpperCase(bitrate)))
         return Refuse(in, VideoBitrateWarning(in.Lang, s.VideoBitrate));
     // Trimmed: a blank typed after the number would split it from its "k".
-    result += TokensFor(in.Dialect).VideoBitrate + bitrate + "k";
+    const int64_t fitting = PlanSizeLimit(in).VideoKbps;
+    result += TokensFor(in.Dialect).VideoBitrate + (fitting > 0 ? std::to_string(fitting) : bitrate) + "k";
 
     const std::string fps = Trim(s.VideoFPS);
     if (!IsFloat(ReplaceDecimalSeparators(UpperCase(fps), in.DecimalSep), in.DecimalSep))
@@ -123,24 +279,28 @@ std::string GetAudioParamsStr(const BuilderInput& in) {
     }
 
     result += " -ac 2";
+    if (!Modern(in)) {
+        if (in.VolumeEnabled && s.Volume != 100)
+            result += VolumeOption(in.Dialect, s.Volume);
+        return RemoveChar(result, '"');
+    }
+    const MemoFilters memo = Memo(in);
+    result = RemoveChar(result, '"');
+    if (!TakesAudioFilters(in, memo))
+        return result;
+    std::vector<std::string> chain;
     if (in.VolumeEnabled && s.Volume != 100)
-        result += VolumeOption(in.Dialect, s.Volume);
-    return RemoveChar(result, '"');
+        chain.push_back(VolumeFilter(s.Volume));
+    chain.insert(chain.end(), memo.Audio.begin(), memo.Audio.end());
+    return result + FilterOption("-af", JoinFilters(chain));
 }
 
 std::string GetAdvancedParamsStr(const BuilderInput& in) {
     const EncoderSettings& s = Settings(in);
     std::string result;
 
-    if (s.SizeLimit) {
-        const std::string text =
-            ReplaceDecimalSeparators(RemoveBlanks(Trim(s.SizeLimitValue)), in.DecimalSep);
-        double value = 0;
-        if (TryStrToFloat(text, in.DecimalSep, value)) {
-            const double bytes = s.SizeLimitUnit == 0 ? value * 1024.0 : value * 1024.0 * 1024.0;
-            result += " -fs " + std::to_string(RoundHalfEven(bytes));
-        }
-    }
+    if (const int64_t stop = PlanSizeLimit(in).StopBytes; stop >= 0)
+        result += " -fs " + std::to_string(stop);
 
     if (s.TimeLimitDuration) {
         const int64_t duration = GetTimeLimitD(s);
@@ -154,14 +314,41 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
             result += " -ss " + std::to_string(start);
     }
 
+    int32_t width = 0;
+    int32_t height = 0;
+    bool sized = true;
     if (s.Resolution == 1) {
-        result += " -s " + std::to_string(s.ResWidth) + "x" + std::to_string(s.ResHeight);
+        width = s.ResWidth;
+        height = s.ResHeight;
     } else if (s.Resolution >= 2 && static_cast<size_t>(s.Resolution) < in.ResolutionItems.size()) {
-        const auto [width, height] = ParseResolution(in.ResolutionItems[static_cast<size_t>(s.Resolution)]);
-        result += " -s " + std::to_string(width) + "x" + std::to_string(height);
+        std::tie(width, height) = ParseResolution(in.ResolutionItems[static_cast<size_t>(s.Resolution)]);
+    } else {
+        sized = false;
+    }
+    if (!Modern(in)) {
+        if (sized)
+            result += " -s " + std::to_string(width) + "x" + std::to_string(height);
+        return result + CropOptions(in.Dialect, s.CropTop, s.CropBottom, s.CropLeft, s.CropRight);
     }
 
-    result += CropOptions(in.Dialect, s.CropTop, s.CropBottom, s.CropLeft, s.CropRight);
+    // A sound file has no picture to crop or size.
+    if (!IsVideoFormat(s.OutputFormat))
+        return result;
+    const MemoFilters memo = Memo(in);
+    const SourceStream* picture = FirstPicture(in.Source);
+    const bool toneMap = picture != nullptr && picture->HdrTransfer && !memo.Complex;
+    if (TakesVideoFilters(in, memo)) {
+        std::vector<std::string> chain{CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
+                                       SizeFilters(sized ? width : 0, sized ? height : 0, NeedsEvenSides(s.OutputFormat))};
+        if (toneMap)
+            chain.push_back(ToneMapFilters());
+        chain.insert(chain.end(), memo.Video.begin(), memo.Video.end());
+        result += FilterOption("-vf", JoinFilters(chain));
+    }
+    if (toneMap)
+        result += kBt709Tags;
+    // The index goes before the media, so that playing can start at once.
+    result += " -movflags +faststart";
     return result;
 }
 
@@ -213,13 +400,24 @@ bool ParamGroups::HasError() const {
 
 ParamGroups BuildParamGroups(const BuilderInput& in) {
     ParamGroups g;
+    if (Modern(in)) {
+        // The user's filters are part of our chains now; the rest stays as typed.
+        const MemoFilters memo = Memo(in);
+        const bool video = TakesVideoFilters(in, memo);
+        const bool audio = TakesAudioFilters(in, memo);
+        g.AddParams = video && audio ? memo.WithoutBoth
+                      : video        ? memo.WithoutVideo
+                      : audio        ? memo.WithoutAudio
+                                     : GetAdditionalParamsStr(in);
+    } else {
+        g.AddParams = GetAdditionalParamsStr(in);
+    }
     g.InputParams = GetInputParamsStr(in);
     g.VCodec = GetVideoCodecStr(in);
     g.VParams = GetVideoParamsStr(in);
     g.ACodec = GetAudioCodecStr(in);
     g.AParams = GetAudioParamsStr(in);
     g.AdvParams = GetAdvancedParamsStr(in);
-    g.AddParams = GetAdditionalParamsStr(in);
     return g;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/EncoderInterface.h"
+#include "media/MediaProbe.h"
 #include "settings/EncoderSettings.h"
 #include "text/Lang.h"
 #include "text/MessageSink.h"
@@ -27,6 +28,10 @@ struct BuilderInput {
     EncoderDialect Dialect = EncoderDialect::Modern;
     Language Lang = Language::English;
     MessageSink* Sink = nullptr; // receives the warnings; may be null
+    // The probe of the file to convert. Without it the groups are those of the
+    // whole run (the preview, a script's header); with it, today's dialect
+    // also fits them to the file's streams and playing time.
+    const TMediaInfo* Source = nullptr;
 };
 
 // The groups. Every one but the two codec groups starts each option with a
@@ -48,6 +53,19 @@ int64_t GetTimeLimitS(const EncoderSettings& s);
 // (width, height) from a size item such as "320 x 240 - QVGA"; a part that is
 // not a number stays 2.
 std::pair<int32_t, int32_t> ParseResolution(std::string_view text);
+
+// What a size limit does to one file: the hard stop given to the encoder and,
+// when the playing time is known, the video bit rate that lets the whole file
+// fit under the limit.
+struct SizeLimitPlan {
+    int64_t StopBytes = -1; // the -fs value; -1 without a limit
+    int64_t VideoKbps = -1; // the lowered video bit rate; -1 when the chosen one fits
+};
+SizeLimitPlan PlanSizeLimit(const BuilderInput& in);
+
+// True when the additional parameters build their own filter graph
+// (-filter_complex): the program's own filters are then left out.
+bool HasOwnFilterGraph(const EncoderSettings& s);
 
 struct ParamGroups {
     std::string InputParams, VCodec, VParams, ACodec, AParams, AdvParams, AddParams;

@@ -38,6 +38,13 @@ constexpr milliseconds kEchoInterval{200};
 constexpr milliseconds kPumpInterval{20};
 constexpr milliseconds kPauseSlice{50};
 
+ParamGroups Trimmed(ParamGroups groups) {
+    for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec,
+                           &groups.AParams, &groups.AdvParams, &groups.AddParams})
+        *g = Trim(*g);
+    return groups;
+}
+
 // Why a script cannot hold the path, with the path in quotes.
 std::string ScriptPathWarning(const std::string& path, Language lang) {
     const LangText& why = ScriptCanHoldPath(path) ? txt::ScriptPathQuote : txt::ScriptPathLineBreak;
@@ -123,8 +130,10 @@ public:
         : row_(row), in_(std::move(in)), plan_(std::move(plan)), temp_(TemporaryOutputPath(plan_.Path)),
           lines_(lines) {}
 
-    void Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup) {
+    void Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup,
+               const SizeLimitPlan& limit) {
         setup_ = setup;
+        limit_ = limit;
         monitor_.Setup(setup);
         lines_.Clear();
         throttle_.Start(Clock::now());
@@ -166,6 +175,8 @@ public:
     void Commit(bool aborted) {
         if (process_->ExitCode() != 0 || aborted || FileSizeByName(temp_.Path()) <= 0)
             return;
+        limitReached_ = limit_.VideoKbps > 0 ||
+                        (limit_.StopBytes > 0 && static_cast<int64_t>(FileSizeByName(temp_.Path())) >= limit_.StopBytes);
         std::error_code ec;
         std::filesystem::rename(temp_.Path(), plan_.Path, ec);
         if (ec)
@@ -174,6 +185,8 @@ public:
     }
 
     std::string Echo() const { return EchoText(lines_); }
+    // After Commit: the size limit decided the output.
+    bool LimitReached() const { return limitReached_; }
 
 private:
     int row_;
@@ -187,6 +200,8 @@ private:
     OutputMonitor monitor_;
     ScreenThrottle throttle_;
     Escalation abort_{kAbortEnd};
+    SizeLimitPlan limit_;
+    bool limitReached_ = false;
     std::unique_ptr<ConsoleProcess> process_;
 };
 
@@ -200,6 +215,8 @@ std::string FileStatusText(const FileResult& result, Language lang) {
         return txt::Renamed(lang);
     case FileOutcome::Overwritten:
         return txt::Overwritten(lang);
+    case FileOutcome::SizeLimitReached:
+        return txt::SizeLimitReached(lang);
     case FileOutcome::Skipped:
         return txt::Skipped(lang);
     case FileOutcome::Failed:
@@ -318,12 +335,21 @@ private:
         Pump();
 
         o_.state_.Probe = TMediaInfo{};
+        // Today's encoders get the groups fitted to the file's streams and
+        // playing time, in a script as in a run.
+        const bool perFile = rq_.Dialect == EncoderDialect::Modern;
+        if (perFile || !scriptMode)
+            encoder_.Probe(in, o_.state_.Probe);
+        BuilderInput fileInput{&rq_.Settings,  rq_.ResolutionItems, rq_.VolumeEnabled, rq_.DecimalSep,
+                               rq_.Dialect,    lang_,               nullptr}; // every warning has been shown
+        fileInput.Source = &o_.state_.Probe;
+        const ParamGroups fileGroups = perFile ? Trimmed(BuildParamGroups(fileInput)) : groups_;
+        const SizeLimitPlan limit = perFile ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
         if (scriptMode) {
-            script_->AddFile(in, plan.Path);
+            script_->AddFile(in, plan.Path, fileGroups);
             EndRow(row, Decide(0, o_.state_.AbortRequested, plan.Outcome), 0, {});
             return true;
         }
-        encoder_.Probe(in, o_.state_.Probe);
         if (Single())
             Pause(o_.pauseMs_);
 
@@ -336,7 +362,7 @@ private:
         // at once each file keeps its own.
         LineList& lines = Single() ? o_.state_.Lines : ownLines_.emplace_back();
         auto encode = std::make_unique<FileEncode>(row, in, plan, lines);
-        encode->Start(encoder_, groups_, setup);
+        encode->Start(encoder_, fileGroups, setup, limit);
         running_.push_back(std::move(encode));
         return true;
     }
@@ -376,7 +402,10 @@ private:
         const bool aborted = o_.state_.AbortRequested;
         e.Commit(aborted);
         const uint32_t exitCode = e.Process().ExitCode();
-        EndRow(e.Row(), Decide(exitCode, aborted, e.Plan().Outcome), exitCode, exitCode != 0 ? e.Echo() : "");
+        FileResult file = Decide(exitCode, aborted, e.Plan().Outcome);
+        if (e.LimitReached() && file.Outcome != FileOutcome::Failed && file.Outcome != FileOutcome::Aborted)
+            file.Outcome = FileOutcome::SizeLimitReached;
+        EndRow(e.Row(), file, exitCode, exitCode != 0 ? e.Echo() : "");
     }
 
     // The one place a row's outcome is recorded and shown.
@@ -386,7 +415,10 @@ private:
         if (file.Outcome != FileOutcome::Skipped) {
             if (exitCode != 0) {
                 ++o_.errorCount_;
-                view.AddErrorLogEntry(ErrorLogExitCodeText(exitCode, echo), o_.errorCount_);
+                std::string entry = ErrorLogExitCodeText(exitCode, echo);
+                if (rq_.Dialect == EncoderDialect::Modern && HasOwnFilterGraph(rq_.Settings))
+                    entry += std::string("\r\n") + txt::OwnFilterGraphNote(lang_);
+                view.AddErrorLogEntry(entry, o_.errorCount_);
             }
             if (file.Outcome != FileOutcome::Aborted)
                 view.SetProgress(100);
@@ -470,12 +502,9 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
     // The groups, once; a refused setting has shown its warning already.
     const BuilderInput input{&set,  rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, lang,
                              &sink_};
-    ParamGroups groups = BuildParamGroups(input);
+    const ParamGroups groups = Trimmed(BuildParamGroups(input));
     if (groups.HasError())
         return result;
-    for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec,
-                           &groups.AParams, &groups.AdvParams, &groups.AddParams})
-        *g = Trim(*g);
     if (script)
         script->SetHeader(encoderPath, groups);
 

@@ -174,6 +174,10 @@ const DialectTokens& TokensFor(EncoderDialect dialect) {
 std::string VolumeOption(EncoderDialect dialect, int position) {
     if (dialect == EncoderDialect::Legacy)
         return " -vol " + std::to_string(RoundHalfEven(position * 256.0 / 100.0));
+    return " -af " + VolumeFilter(position);
+}
+
+std::string VolumeFilter(int position) {
     // position / 100 with a full stop whatever the locale: 150 -> 1.5, 33 -> 0.33, 200 -> 2.
     const int magnitude = position < 0 ? -position : position;
     std::string value = (position < 0 ? "-" : "") + std::to_string(magnitude / 100);
@@ -184,7 +188,7 @@ std::string VolumeOption(EncoderDialect dialect, int position) {
         if (hundredths % 10 != 0)
             value += static_cast<char>('0' + hundredths % 10);
     }
-    return " -af volume=" + value;
+    return "volume=" + value;
 }
 
 std::string CropOptions(EncoderDialect dialect, int top, int bottom, int left, int right) {

@@ -46,6 +46,8 @@ const DialectTokens& TokensFor(EncoderDialect dialect);
 
 // " -vol 384" (legacy, position × 256 / 100) or " -af volume=1.5" (modern).
 std::string VolumeOption(EncoderDialect dialect, int position);
+// The modern volume filter alone: "volume=1.5".
+std::string VolumeFilter(int position);
 // The options that crop the picture, the empty text when all four are 0.
 std::string CropOptions(EncoderDialect dialect, int top, int bottom, int left, int right);
 

@@ -19,8 +19,10 @@ namespace cw {
 // Items of the middle strip's choice list; -1 means nothing selected.
 enum OutputExistsPolicy : int { kExistsRename = 0, kExistsOverwrite = 1, kExistsSkip = 2 };
 
-// The end state of one file.
-enum class FileOutcome { Converted, Renamed, Overwritten, Skipped, Failed, Aborted };
+// The end state of one file. SizeLimitReached: converted, and the size limit
+// decided how much of it (the encoder stopped at it) or how well (the video
+// bit rate was lowered to fit).
+enum class FileOutcome { Converted, Renamed, Overwritten, Skipped, Failed, Aborted, SizeLimitReached };
 
 struct OutputPolicy {
     bool OutDirIsInDir = true;

@@ -20,6 +20,7 @@ RunSummary SummarizeRun(const RunRequest& request, const RunResult& result, int6
         }
         switch (result.Rows[i].Result.Outcome) {
         case FileOutcome::Converted:
+        case FileOutcome::SizeLimitReached: // converted all the same
             ++c.Done;
             break;
         case FileOutcome::Renamed:

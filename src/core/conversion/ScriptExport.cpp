@@ -44,7 +44,7 @@ bool ScriptCanHoldPath(const std::string& path, ScriptKind kind) {
 ScriptBuilder::ScriptBuilder(ScriptKind kind) : kind_(kind) {}
 
 void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups& groups) {
-    inputParams_ = Trim(groups.InputParams);
+    header_ = groups;
     const std::pair<const char*, std::string> vars[] = {
         {"VCodec", Trim(groups.VCodec)},       {"VParams", Trim(groups.VParams)},
         {"ACodec", Trim(groups.ACodec)},       {"AParams", Trim(groups.AParams)},
@@ -101,20 +101,43 @@ void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups&
 }
 
 void ScriptBuilder::AddFile(const std::string& in, const std::string& out) {
+    AddFile(in, out, header_);
+}
+
+void ScriptBuilder::AddFile(const std::string& in, const std::string& out, const ParamGroups& groups) {
     const std::string inputPath = EncoderPathArg(in);
     const std::string outputPath = EncoderPathArg(out);
-    const std::string pre = inputParams_.empty() ? std::string() : " " + inputParams_;
-    if (kind_ == ScriptKind::Bat) {
-        files_.push_back("%ffmpeg% -y" + pre + " -i " + BatPath(inputPath) +
-                         " %VCodec% %VParams% %ACodec% %AParams% %AdvParams% %AddParams% " +
+    const bool bat = kind_ == ScriptKind::Bat;
+    // The header's variable where the file's group is the same, else the group itself.
+    const auto group = [&](const char* name, const std::string& header, const std::string& own) {
+        const std::string value = Trim(own);
+        if (value == Trim(header))
+            return std::string(bat ? "%" : "$") + name + (bat ? "%" : "");
+        if (bat)
+            return ReplaceAll(value, "%", "%%");
+        std::string words;
+        for (const std::string& w : SplitParams(value))
+            words += (words.empty() ? "" : " ") + ShQuote(w);
+        return words;
+    };
+    const std::string middle = group("VCodec", header_.VCodec, groups.VCodec) + " " +
+                               group("VParams", header_.VParams, groups.VParams) + " " +
+                               group("ACodec", header_.ACodec, groups.ACodec) + " " +
+                               group("AParams", header_.AParams, groups.AParams) + " " +
+                               group("AdvParams", header_.AdvParams, groups.AdvParams) + " " +
+                               group("AddParams", header_.AddParams, groups.AddParams);
+    const std::string inputParams = Trim(groups.InputParams);
+    if (bat) {
+        const std::string pre = inputParams.empty() ? std::string() : " " + ReplaceAll(inputParams, "%", "%%");
+        files_.push_back("%ffmpeg% -y" + pre + " -i " + BatPath(inputPath) + " " + middle + " " +
                          BatPath(outputPath));
         return;
     }
     std::string preWords;
-    for (const std::string& w : SplitParams(inputParams_))
+    for (const std::string& w : SplitParams(inputParams))
         preWords += " " + ShQuote(w);
-    files_.push_back("\"$ffmpeg\" -y" + preWords + " -i " + ShQuote(inputPath) +
-                     " $VCodec $VParams $ACodec $AParams $AdvParams $AddParams " + ShQuote(outputPath));
+    files_.push_back("\"$ffmpeg\" -y" + preWords + " -i " + ShQuote(inputPath) + " " + middle + " " +
+                     ShQuote(outputPath));
 }
 
 std::string ScriptBuilder::Text() const {

@@ -31,6 +31,9 @@ public:
     void SetHeader(const std::string& encoderPath, const ParamGroups& groups);
     // One encoder call; the paths must pass ScriptCanHoldPath.
     void AddFile(const std::string& inputPath, const std::string& outputPath);
+    // The same with the groups fitted to this file: a group that differs from
+    // the header's is written out on the line instead of its variable.
+    void AddFile(const std::string& inputPath, const std::string& outputPath, const ParamGroups& groups);
     // The whole script: every line ended by CR LF (Bat) or LF (Sh), the final
     // prompt included, no byte order mark.
     std::string Text() const;
@@ -39,7 +42,7 @@ private:
     ScriptKind kind_;
     std::vector<std::string> head_;
     std::vector<std::string> files_;
-    std::string inputParams_;
+    ParamGroups header_;
 };
 
 // Writes the script in place of any file of that name; a shell script gets its

@@ -49,7 +49,67 @@ bool Plausible(double fps) {
     return fps > 0 && fps <= kMaxPlausibleFps;
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 } // namespace
+
+bool ParseStreamLine(std::string_view line, SourceStream& stream) {
+    std::string_view rest = line;
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+        rest.remove_prefix(1);
+    // Only the first input's streams: "#0:1" today, "#0.1" from old builds.
+    if (rest.rfind("Stream #0:", 0) != 0 && rest.rfind("Stream #0.", 0) != 0)
+        return false;
+    rest.remove_prefix(10);
+    if (rest.empty() || !IsDigit(rest.front()))
+        return false;
+    stream = SourceStream{};
+    while (!rest.empty() && IsDigit(rest.front())) {
+        if (stream.Index < 100000)
+            stream.Index = stream.Index * 10 + (rest.front() - '0');
+        rest.remove_prefix(1);
+    }
+    // "[0x1]" (the container's id), then "(eng)" (the language), then ": ".
+    if (!rest.empty() && rest.front() == '[') {
+        const size_t close = rest.find(']');
+        rest.remove_prefix(close == std::string_view::npos ? rest.size() : close + 1);
+    }
+    if (!rest.empty() && rest.front() == '(') {
+        const size_t close = rest.find(')');
+        if (close != std::string_view::npos) {
+            stream.Language = std::string(rest.substr(1, close - 1));
+            rest.remove_prefix(close + 1);
+        }
+    }
+    if (rest.rfind(": ", 0) != 0)
+        return false;
+    rest.remove_prefix(2);
+    const std::pair<std::string_view, StreamKind> kinds[] = {
+        {"Video: ", StreamKind::Video}, {"Audio: ", StreamKind::Audio}, {"Subtitle: ", StreamKind::Subtitle}};
+    for (const auto& [word, kind] : kinds) {
+        if (rest.rfind(word, 0) == 0)
+            stream.Kind = kind;
+    }
+    // The kind's word ("Video: ", "Data: ", "Attachment: "), then the codec.
+    if (const size_t colon = rest.find(": "); colon != std::string_view::npos)
+        rest.remove_prefix(colon + 2);
+    const size_t end = rest.find_first_of(" ,");
+    stream.Codec = std::string(rest.substr(0, end));
+    stream.Default = rest.find("(default)") != std::string_view::npos;
+    stream.AttachedPic = rest.find("(attached pic)") != std::string_view::npos;
+    // Some builds leave the mark off an ID3 picture; a still-image codec
+    // without a frame rate is a picture all the same.
+    if (stream.Kind == StreamKind::Video && !stream.AttachedPic &&
+        (stream.Codec == "mjpeg" || stream.Codec == "png" || stream.Codec == "bmp") &&
+        rest.find(" fps") == std::string_view::npos)
+        stream.AttachedPic = true;
+    stream.HdrTransfer = stream.Kind == StreamKind::Video &&
+                         (rest.find("smpte2084") != std::string_view::npos ||
+                          rest.find("arib-std-b67") != std::string_view::npos);
+    return true;
+}
 
 double TimeStrToSeconds(std::string_view text, char decimalSep) {
     const std::string t = RemoveChar(ReplaceDecimalSeparators(text, decimalSep), ' ');
@@ -132,6 +192,8 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
                 info.Streams[streamCount - 1].Present = true;
                 info.Streams[streamCount - 1].Text = CutUtf8(Trim(line), kStreamTextMax);
             }
+            if (SourceStream stream; ParseStreamLine(line, stream))
+                info.Layout.push_back(std::move(stream));
             const double fps = ReadStreamFps(line, decimalSep);
             if (fps > 0)
                 info.FPS = fps;

@@ -24,6 +24,19 @@ struct MediaStream {
     std::string Text;
 };
 
+// One stream of the input as the probe lists it, for the choices a
+// conversion makes per file (which streams to keep, tone mapping).
+enum class StreamKind { Video, Audio, Subtitle, Other };
+struct SourceStream {
+    int Index = 0; // the number after "#0:" (or "#0.")
+    StreamKind Kind = StreamKind::Other;
+    std::string Codec;    // "h264", "subrip", "mjpeg", ...
+    std::string Language; // "eng", empty when the line names none
+    bool Default = false;
+    bool AttachedPic = false; // cover art: a single picture, no video
+    bool HdrTransfer = false; // PQ (smpte2084) or HLG (arib-std-b67)
+};
+
 struct TMediaInfo {
     std::string FilePath;
     uint64_t FileSize = 0;
@@ -32,6 +45,7 @@ struct TMediaInfo {
     double FPS = 0;
     int32_t FrameCount = 0;
     std::array<MediaStream, kStreamSlots> Streams;
+    std::vector<SourceStream> Layout; // every stream of the first input, in order
 };
 
 // Clears info, sets FilePath and FileSize, and when both files exist runs
@@ -47,6 +61,10 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
 // Seconds in "hours:minutes:seconds[.fraction]"; 0 without a colon, and the
 // minutes are read only when a second colon follows them.
 double TimeStrToSeconds(std::string_view text, char decimalSep);
+
+// A "Stream #0:1(eng): Audio: ..." line read into its parts; false for a
+// line that is not a stream of the first input.
+bool ParseStreamLine(std::string_view line, SourceStream& stream);
 
 // The frame rate on a "Video:" stream line, or 0 when it cannot be read.
 double ReadStreamFps(std::string_view streamLine, char decimalSep);

@@ -12,6 +12,7 @@ inline constexpr LangText Done{"Done", "Zrobiono"};
 inline constexpr LangText Renamed{"OK - Renamed", "OK - Zmieniono nazwę"};
 inline constexpr LangText Overwritten{"OK - Overwritten", "OK - Nadpisano"};
 inline constexpr LangText Skipped{"Skipped", "Pominięto"};
+inline constexpr LangText SizeLimitReached{"OK - size limit reached", "OK - osiągnięto limit rozmiaru"};
 inline constexpr LangText FailureWord{"Error", "Błąd"};
 inline constexpr LangText AbortWord{"Aborted", "Przerwano"};
 
@@ -38,6 +39,13 @@ inline constexpr LangText ScriptPathLineBreak{
 inline constexpr LangText ScriptPathQuote{
     "This file name contains a double quote and cannot be written into a batch file: ",
     "Ta nazwa pliku zawiera cudzysłów i nie może zostać zapisana w pliku wsadowym: "};
+
+// Added to the error log entry of a file converted with the user's own filter graph.
+inline constexpr LangText OwnFilterGraphNote{
+    "The additional parameters hold -filter_complex, so the program added none of its own filters "
+    "(cropping, size, volume, tone mapping) nor its choice of streams.",
+    "Parametry dodatkowe zawierają -filter_complex, więc program nie dodał własnych filtrów "
+    "(kadrowanie, rozmiar, głośność, mapowanie tonów) ani własnego wyboru strumieni."};
 
 // Error log window.
 inline constexpr LangText ErrorsCaption{"Errors", "Błędy"};

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 #include "UiServices.h"
 
 namespace cw::test {
@@ -25,6 +27,7 @@ public:
     QList<bool> questionAnswers;             // empty: answer No
     QStringList textAnswers;                 // empty: cancelled
     bool powerOffResult = true;
+    std::function<bool()> powerOffAnswer; // when set, answers in place of powerOffResult
 
     QList<Message> messages;
     QList<QUrl> openedUrls;
@@ -75,7 +78,7 @@ public:
     }
     bool PowerOff() override {
         ++powerOffCalls;
-        return powerOffResult;
+        return powerOffAnswer ? powerOffAnswer() : powerOffResult;
     }
 
     QStringList MessageTexts(const QString& kind) const {

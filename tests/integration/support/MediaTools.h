@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,19 @@ struct ProgramResult {
     int ExitCode = -1;  // the exit status, 128 + N for signal N, -1 when it could not start
     std::string Output; // stdout and stderr merged
 };
+
+// The real encoders the integration tests run against: Debian's FFmpeg 5.1
+// and the static FFmpeg 4.1 that scripts/setup.sh fetches.
+struct TestEncoder {
+    std::string Name; // "ffmpeg51", "ffmpeg41": usable in test names
+    std::string Path;
+};
+std::vector<TestEncoder> TestEncoders();
+inline void PrintTo(const TestEncoder& encoder, std::ostream* out) {
+    *out << encoder.Name;
+}
+// Empty when the encoder can be run, else why not (for GTEST_SKIP).
+std::string EncoderMissing(const TestEncoder& encoder);
 
 // Runs `exe` with `args` (stdin from /dev/null) and waits for it.
 ProgramResult RunProgram(const std::string& exe, const std::vector<std::string>& args);
@@ -28,6 +42,13 @@ struct ClipOptions {
     int SampleRate = 44100;
     int Channels = 2;
 };
+
+// Runs Debian's encoder with `args` (after "-y -v error") to make a source
+// file; throws std::runtime_error with its output when it fails.
+void MakeSource(const std::vector<std::string>& args);
+
+// The order of the top-level boxes of an MP4/MOV file ("ftyp", "moov", "mdat", ...).
+std::vector<std::string> TopLevelBoxes(const std::string& path);
 
 // Writes a test-pattern clip with a sine tone to `path`; the container and
 // codecs follow the extension (".avi" gives MPEG-4 video and PCM sound).

@@ -1,0 +1,154 @@
+#include "conversion/FilterChain.h"
+
+#include <utility>
+
+namespace cw {
+
+namespace {
+
+// One argument of a group as SplitParams reads it, with where it stands.
+struct RawArg {
+    size_t Begin = 0;
+    size_t End = 0; // one past its last character
+    std::string Value;
+};
+
+std::vector<RawArg> RawArgs(std::string_view text) {
+    std::vector<RawArg> args;
+    RawArg current;
+    bool inArg = false;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool blank = static_cast<unsigned char>(c) <= ' ';
+        if (!quoted && blank) {
+            if (inArg) {
+                current.End = i;
+                args.push_back(std::move(current));
+            }
+            current = RawArg{};
+            inArg = false;
+            continue;
+        }
+        if (!inArg)
+            current.Begin = i;
+        inArg = true;
+        if (c == '"')
+            quoted = !quoted;
+        else
+            current.Value += c;
+    }
+    if (inArg) {
+        current.End = text.size();
+        args.push_back(std::move(current));
+    }
+    return args;
+}
+
+enum class FilterKind { None, Video, Audio };
+
+FilterKind KindOf(const std::string& option) {
+    if (option == "-vf" || option == "-filter:v")
+        return FilterKind::Video;
+    if (option == "-af" || option == "-filter:a")
+        return FilterKind::Audio;
+    return FilterKind::None;
+}
+
+// `text` without the ranges, each taken together with one blank before it.
+std::string Without(std::string_view text, const std::vector<std::pair<size_t, size_t>>& ranges) {
+    std::string result;
+    size_t from = 0;
+    for (auto [begin, end] : ranges) {
+        if (begin > from && static_cast<unsigned char>(text[begin - 1]) <= ' ')
+            --begin;
+        result.append(text.substr(from, begin - from));
+        from = end;
+    }
+    result.append(text.substr(from));
+    return result;
+}
+
+} // namespace
+
+MemoFilters ExtractMemoFilters(std::string_view params) {
+    MemoFilters result;
+    const std::vector<RawArg> args = RawArgs(params);
+    std::vector<std::pair<size_t, size_t>> video;
+    std::vector<std::pair<size_t, size_t>> audio;
+    std::vector<std::pair<size_t, size_t>> both;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i].Value;
+        if (option == "-filter_complex" || option == "-lavfi" || option == "-filter_complex_script")
+            result.Complex = true;
+        const FilterKind kind = KindOf(option);
+        // An option without its value is left for the encoder to refuse.
+        if (kind == FilterKind::None || i + 1 >= args.size())
+            continue;
+        const std::pair<size_t, size_t> range{args[i].Begin, args[i + 1].End};
+        (kind == FilterKind::Video ? result.Video : result.Audio).push_back(args[i + 1].Value);
+        (kind == FilterKind::Video ? video : audio).push_back(range);
+        both.push_back(range);
+        ++i;
+    }
+    result.WithoutVideo = Without(params, video);
+    result.WithoutAudio = Without(params, audio);
+    result.WithoutBoth = Without(params, both);
+    return result;
+}
+
+std::string JoinFilters(const std::vector<std::string>& filters) {
+    std::string chain;
+    for (const std::string& filter : filters) {
+        if (filter.empty())
+            continue;
+        if (!chain.empty())
+            chain += ',';
+        chain += filter;
+    }
+    return chain;
+}
+
+std::string FilterOption(const char* option, const std::string& chain) {
+    if (chain.empty())
+        return {};
+    const bool blank = chain.find_first_of(" \t") != std::string::npos;
+    return std::string(" ") + option + " " + (blank ? "\"" + chain + "\"" : chain);
+}
+
+std::string CropFilter(int top, int bottom, int left, int right) {
+    if (top == 0 && bottom == 0 && left == 0 && right == 0)
+        return {};
+    const auto n = [](int v) { return std::to_string(v); };
+    return "crop=iw-" + n(left) + "-" + n(right) + ":ih-" + n(top) + "-" + n(bottom) + ":" + n(left) + ":" +
+           n(top);
+}
+
+std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides) {
+    // The scaler's "dar" is the display shape (pixel shape included), so a
+    // picture with non-square pixels keeps the shape it is shown with.
+    std::string width;
+    std::string height;
+    if (boxWidth <= 0 || boxHeight <= 0) {
+        width = "round(iw*sar)";
+        height = "ih";
+    } else {
+        const std::string w = std::to_string(boxWidth);
+        const std::string h = std::to_string(boxHeight);
+        width = "round(min(" + w + "," + h + "*dar))";
+        height = "round(min(" + h + "," + w + "/dar))";
+    }
+    if (evenSides) {
+        width = "trunc(" + width + "/2)*2";
+        height = "trunc(" + height + "/2)*2";
+    }
+    // Quoted: the commas inside the expressions would otherwise end the filter.
+    return "scale=w='" + width + "':h='" + height + "',setsar=1";
+}
+
+std::string ToneMapFilters() {
+    return "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+           "zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
+}
+
+} // namespace cw
