@@ -61,10 +61,14 @@ until [ "$(head -n1 "$tmp/report" 2>/dev/null)" = shown ]; do
   waited=$((waited + 1))
 done
 kill -TERM "$pid"
-(sleep 30 && kill -KILL "$pid" 2>/dev/null) &
-watchdog=$!
+# A child that ended stays a zombie until waited for: the report tells it ended.
+waited=0
+while kill -0 "$pid" 2>/dev/null && [ "$(head -n1 "$tmp/report" 2>/dev/null)" != closed ]; do
+  [ $waited -lt 300 ] || { kill -KILL "$pid"; fail "the installed program did not end on SIGTERM"; }
+  sleep 0.1
+  waited=$((waited + 1))
+done
 wait "$pid" || { cat "$tmp/run.log" >&2; fail "the installed program did not end cleanly on SIGTERM"; }
-kill "$watchdog" 2>/dev/null || true
 config=$home/.config/clipwright
 [ -f "$config/clipwright.ini" ] || fail "no settings file in $config"
 [ -f "$config/profiles/__Last.ini" ] || fail "no last-session profile in $config/profiles"
