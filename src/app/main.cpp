@@ -1,12 +1,17 @@
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #include "AppContext.h"
 #include "Application.h"
@@ -26,16 +31,33 @@ void OnTerminationSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT close the main window as the user would, so that the
-// closing sequence (settings, last-session profile) still runs at logout.
+// Closes the main window as the user would, so that the closing sequence
+// (aborting a run, settings, last-session profile) still runs; a message box
+// or dialog waiting for an answer is dismissed first, or the close would wait
+// for the user.
+void CloseProgram(QWidget* mainWindow) {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break; // it would not go; the close below still runs
+    }
+    mainWindow->close();
+}
+
+// SIGTERM, SIGINT and SIGHUP (and the session's end) close the program.
 void RouteTerminationSignals(QWidget* mainWindow) {
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, mainWindow,
+                     [mainWindow](QSessionManager&) { CloseProgram(mainWindow); });
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, mainWindow);
     QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [mainWindow] {
         char byte;
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
-        mainWindow->close();
+        CloseProgram(mainWindow);
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -43,6 +65,7 @@ void RouteTerminationSignals(QWidget* mainWindow) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // Test hook, inert unless CLIPWRIGHT_TEST_REPORT names a file: once the main
@@ -86,7 +109,9 @@ int main(int argc, char* argv[]) {
     ctx.DecimalSep = cw::LocaleDecimalSeparator();
     ctx.LocalePolish = cw::SystemLocaleIsPolish();
 
-    cw::ProgramWindows windows(ctx, ui, app.arguments().mid(1));
+    // The command line as bytes (Qt has taken out its own options): a file
+    // name need not be UTF-8, and a QString would change it.
+    cw::ProgramWindows windows(ctx, ui, std::vector<std::string>(argv + 1, argv + argc));
     app.SetWindows(&windows);
     cw::TFormMain& main = windows.Main();
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -137,9 +137,8 @@ Qt::DropActions FileListModel::supportedDragActions() const {
     return Qt::CopyAction;
 }
 
-bool FileListModel::AddToList(const QString& fileName, Language lang) {
-    const std::string name = fileName.toStdString();
-    if (!IsSupportedFile(name))
+bool FileListModel::AddToList(const std::string& name, Language lang) {
+    if (!IsAdmissibleFile(name))
         return false;
     const int row = files_.Count();
     beginInsertRows({}, row, row);
@@ -148,12 +147,11 @@ bool FileListModel::AddToList(const QString& fileName, Language lang) {
     return true;
 }
 
-int FileListModel::AddFiles(const QStringList& fileNames, Language lang) {
+int FileListModel::AddFiles(const std::vector<std::string>& fileNames, Language lang) {
     std::vector<std::string> admitted;
-    for (const QString& f : fileNames) {
-        std::string name = f.toStdString();
-        if (IsSupportedFile(name))
-            admitted.push_back(std::move(name));
+    for (const std::string& name : fileNames) {
+        if (IsAdmissibleFile(name))
+            admitted.push_back(name);
     }
     if (admitted.empty())
         return 0;

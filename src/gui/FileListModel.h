@@ -35,10 +35,12 @@ public:
     Qt::DropActions supportedDropActions() const override;
     Qt::DropActions supportedDragActions() const override;
 
-    // Admits one file as a new last row; false when its extension is not supported.
-    bool AddToList(const QString& fileName, Language lang);
+    // Admits one file as a new last row; false when IsAdmissibleFile is. Names
+    // are the file system's bytes, UTF-8 or not.
+    bool AddToList(const std::string& fileName, Language lang);
+    bool AddToList(const QString& fileName, Language lang) { return AddToList(fileName.toStdString(), lang); }
     // Several files in one insertion (list files); returns how many were admitted.
-    int AddFiles(const QStringList& fileNames, Language lang);
+    int AddFiles(const std::vector<std::string>& fileNames, Language lang);
     void ReplaceLvItems(int index1, int index2);
     void CheckAll();
     void InvertSelection();

@@ -60,7 +60,7 @@ QIcon ProgramIcon(const TAppParams& params) {
 
 } // namespace
 
-TFormMain::TFormMain(AppContext& ctx, UiServices& ui, QStringList arguments)
+TFormMain::TFormMain(AppContext& ctx, UiServices& ui, std::vector<std::string> arguments)
     : QMainWindow(nullptr), ctx_(ctx), ui_(ui) {
     setObjectName(QStringLiteral("FormMain"));
     FormCreate(arguments);
@@ -73,7 +73,7 @@ QKeySequence TFormMain::ShortcutOf(const char* actionName) const {
     return action ? action->shortcut() : QKeySequence();
 }
 
-void TFormMain::FormCreate(const QStringList& arguments) {
+void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     setMinimumSize(600, 400);
     // A caller that filled the paths record already, as tests do, keeps its own.
     if (ctx_.AppParams.IniFile.empty()) {
@@ -133,9 +133,9 @@ void TFormMain::FormCreate(const QStringList& arguments) {
     InitControls();
     // The profile list last: its first two items are in the language just set.
     BuildProfileListAtStart();
-    // The first argument, when it names an existing file; further ones are ignored.
-    if (!arguments.isEmpty() && FileExists(arguments.first().toStdString()))
-        AddToList(arguments.first());
+    // 19. The first argument, when it names an existing file; further ones are ignored.
+    if (!arguments.empty() && FileExists(arguments.front()))
+        AddToList(arguments.front());
 }
 
 void TFormMain::FormClose() {

@@ -41,7 +41,8 @@ struct SecondaryWindows;
 class TFormMain final : public QMainWindow {
     Q_OBJECT
 public:
-    TFormMain(AppContext& ctx, UiServices& ui, QStringList arguments = {});
+    // The arguments are the command line's bytes: a file name need not be UTF-8.
+    TFormMain(AppContext& ctx, UiServices& ui, std::vector<std::string> arguments = {});
     ~TFormMain() override;
 
     // The other windows, made after this one; null until then.
@@ -62,7 +63,11 @@ public:
     // Admits one file as a new last row, points the video and script dialogs at
     // its directory and applies the enabling rules.
     void AddToList(const QString& fileName);
+    // The same for a name as the file system's bytes (UTF-8 or not).
+    void AddToList(const std::string& fileName);
+    void AddToList(const char* fileName) { AddToList(std::string(fileName)); }
     // Many files at once (a list file): one insertion, the same dialog directories and rules.
+    void AddFilesToList(const std::vector<std::string>& fileNames);
     void AddFilesToList(const QStringList& fileNames);
     // Names dropped on the window (files, directories, list files), sorted and added.
     void HandleDroppedFiles(const QStringList& paths);
@@ -217,7 +222,7 @@ private:
     void actAboutExecute();
     void actShowOptionsExecute();
 
-    void FormCreate(const QStringList& arguments);
+    void FormCreate(const std::vector<std::string>& arguments);
     void FormClose();
     void BuildToolBar();
     void BuildFileList();

@@ -41,11 +41,8 @@ public:
             main_->FilesModel()->SetStatus(row, Q(status));
     }
     void ShowProgressWindow() override {
-        // Shown once per run, when the first file is about to start.
-        if (!started_ && main_) {
-            started_ = true;
-            emit main_->runStarted(ctx_.Conversion.FileCount);
-        }
+        // A driver that does not announce the run's start announces it here.
+        RunStarted(ctx_.Conversion.FileCount);
         progress_.show();
         progress_.raise();
     }
@@ -80,8 +77,22 @@ public:
             ui_.Warning(main_, Q(text));
     }
 
+    void RunStarted(int fileCount) override {
+        if (started_ || !main_)
+            return;
+        started_ = true;
+        emit main_->runStarted(fileCount);
+    }
+    void RunEnded(const RunSummary& summary) override {
+        ended_ = true;
+        summary_ = summary.Text;
+        abortedRun_ = summary.AbortedRun;
+    }
+
     bool Started() const { return started_; }
-    const std::string& LastStatus() const { return lastStatus_; }
+    // The run's summary line; the last status shown where the driver gave none.
+    const std::string& Summary() const { return ended_ && !summary_.empty() ? summary_ : lastStatus_; }
+    bool Aborted(const RunResult& result) const { return ended_ ? abortedRun_ : result.Aborted; }
 
 private:
     QPointer<TFormMain> main_;
@@ -90,6 +101,9 @@ private:
     TFormProgress& progress_;
     TFormErrors& errors_;
     bool started_ = false;
+    bool ended_ = false;
+    bool abortedRun_ = false;
+    std::string summary_;
     std::string lastStatus_;
 };
 
@@ -143,7 +157,7 @@ void TFormMain::actConvertExecute() {
         throw;
     }
     if (view.Started())
-        emit runEnded(Q(view.LastStatus()), result.Aborted);
+        emit runEnded(Q(view.Summary()), view.Aborted(result));
     if (std::exchange(ctx_.Conversion.CloseAfterRun, false)) {
         close();
         return;

@@ -68,12 +68,10 @@ PendingDrops* PendingDropsOf(TFormMain* main) {
     return new PendingDrops(main);
 }
 
-// Appends the files a list file names; the reader's std::system_error reaches the error box.
+// Appends the files a list file names, as the bytes it holds (a name need not
+// be UTF-8); the reader's std::system_error reaches the error box.
 void LoadFileList(TFormMain& main, const QString& fileName) {
-    QStringList paths;
-    for (const std::string& path : ReadListFile(S(fileName)))
-        paths.append(Q(path));
-    main.AddFilesToList(paths);
+    main.AddFilesToList(ReadListFile(S(fileName)));
 }
 
 } // namespace
@@ -98,6 +96,10 @@ void TFormMain::actSaveFileListExecute() {
     fileName = WithDefaultExt(fileName, "lst");
     dlgFileListDir = fileName;
     WriteListFile(S(fileName), files_.Rows());
+    // A line break in a name would make its line name other files: that row is left out.
+    for (const std::string& path : RowsListFileCannotHold(files_.Rows()))
+        ui_.Warning(this,
+                         Q(std::string(lang_main::msgListCannotHoldRow(ctx_.AppLang)) + "\"" + path + "\""));
 }
 
 void TFormMain::actShowHideFileInfoExecute() {

@@ -18,6 +18,10 @@
 namespace cw {
 
 void TFormMain::AddToList(const QString& fileName) {
+    AddToList(S(fileName));
+}
+
+void TFormMain::AddToList(const std::string& fileName) {
     if (!model_->AddToList(fileName, ctx_.AppLang))
         return;
     // The video and script dialogs open where the newest file is.
@@ -28,6 +32,13 @@ void TFormMain::AddToList(const QString& fileName) {
 }
 
 void TFormMain::AddFilesToList(const QStringList& fileNames) {
+    std::vector<std::string> names;
+    for (const QString& name : fileNames)
+        names.push_back(S(name));
+    AddFilesToList(names);
+}
+
+void TFormMain::AddFilesToList(const std::vector<std::string>& fileNames) {
     if (model_->AddFiles(fileNames, ctx_.AppLang) == 0)
         return;
     const QString dir = QString::fromStdString(files_.Row(files_.Count() - 1).Rec.Directory);

@@ -8,12 +8,14 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "UiServices.h"
 #include "settings/AppSettings.h"
 #include "settings/Profiles.h"
 #include "text/LangMain.h"
 #include "text/LangProfiles.h"
+#include "text/LangSettings.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
@@ -138,6 +140,14 @@ AppSettings CurrentAppSettings(TFormMain& form) {
 } // namespace
 
 void TFormMain::LoadSettingsFromIniAtStart() {
+    // A settings file that is not a regular file (a FIFO would hang the
+    // program) is left alone; the user hears why once the window is up.
+    const std::vector<std::string> leftAlone = SettingsFilesNotRegular(ctx_.AppParams);
+    if (!leftAlone.empty())
+        QTimer::singleShot(0, this, [this, leftAlone] {
+            for (const std::string& path : leftAlone)
+                ui_.Warning(this, Q(NotRegularSettingsFileText(ctx_.AppLang, path)));
+        });
     AppSettings s = CurrentAppSettings(*this);
     ScreenSize screen;
     if (const QScreen* primary = QGuiApplication::primaryScreen()) {

@@ -11,7 +11,21 @@
 
 namespace cw {
 
+namespace {
+
+std::vector<std::string> Utf8Arguments(const QStringList& arguments) {
+    std::vector<std::string> bytes;
+    for (const QString& a : arguments)
+        bytes.push_back(a.toStdString());
+    return bytes;
+}
+
+} // namespace
+
 ProgramWindows::ProgramWindows(AppContext& ctx, UiServices& ui, const QStringList& arguments)
+    : ProgramWindows(ctx, ui, Utf8Arguments(arguments)) {}
+
+ProgramWindows::ProgramWindows(AppContext& ctx, UiServices& ui, const std::vector<std::string>& arguments)
     : ctx_(ctx), ui_(ui), main_(std::make_unique<TFormMain>(ctx, ui, arguments)) {
     // Each window is complete before the next one starts: a window's creation
     // reads the language and keys that the ones before it have set.

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace cw {
 
@@ -32,8 +34,10 @@ struct SecondaryWindows {
 
 class ProgramWindows {
 public:
-    // `arguments`: the command line without the program name.
-    ProgramWindows(AppContext& ctx, UiServices& ui, const QStringList& arguments = {});
+    // `arguments`: the command line without the program name, as its bytes
+    // (a file name need not be UTF-8).
+    ProgramWindows(AppContext& ctx, UiServices& ui, const std::vector<std::string>& arguments = {});
+    ProgramWindows(AppContext& ctx, UiServices& ui, const QStringList& arguments);
     ~ProgramWindows();
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;

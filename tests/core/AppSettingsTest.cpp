@@ -2,12 +2,16 @@
 
 #include "settings/Profiles.h"
 #include "support/IniFile.h"
+#include "text/LangSettings.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -79,7 +83,8 @@ TEST(AppSettingsTest, KeysInTheirOrder) {
                                    "lvColumn5=90\n"
                                    "GridLines=1\n"
                                    "LastDir=/home/u/videos\n"
-                                   "EncoderDialect=auto\n");
+                                   "EncoderDialect=auto\n"
+                                   "FilesAtOnce=1\n");
 }
 
 TEST(AppSettingsTest, MaximizedKeepsTheLastNormalGeometry) {
@@ -153,6 +158,37 @@ TEST(AppSettingsTest, EncoderDialectKey) {
     p.EncoderDialect = DialectSetting::Modern;
     LoadSettingsFromIni(p.IniFile, s, p, kScreen);
     EXPECT_EQ(p.EncoderDialect, DialectSetting::Modern);
+}
+
+TEST(AppSettingsTest, FilesAtOnceKey) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    AppSettings s;
+    for (const auto& [text, setting] : std::vector<std::pair<std::string, int>>{
+             {"FilesAtOnce=4", 4}, {"FilesAtOnce= Auto ", kFilesAtOnceAuto}, {"FilesAtOnce=0", 1},
+             {"FilesAtOnce=-3", 1}, {"FilesAtOnce=many", 1}, {"", 6}}) {
+        SCOPED_TRACE(text);
+        WriteText(p.IniFile, "[MAIN]\n" + text + "\n");
+        p.FilesAtOnce = 6; // a missing key keeps the current choice
+        LoadSettingsFromIni(p.IniFile, s, p, kScreen);
+        EXPECT_EQ(p.FilesAtOnce, setting);
+    }
+    p.FilesAtOnce = kFilesAtOnceAuto;
+    SaveSettingsToIni(p.IniFile, s, p);
+    EXPECT_NE(ReadText(p.IniFile).find("FilesAtOnce=auto\n"), std::string::npos);
+}
+
+TEST(AppSettingsTest, FilesAtOnceAutoRule) {
+    // Sound: every core; video: a quarter of them, at least one; a number
+    // never above the cores.
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp3, 15), 15);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatWav, 2), 2);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp4H264, 15), 3);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMovMpeg4, 2), 1);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, -1, 8), 2);
+    EXPECT_EQ(ResolveFilesAtOnce(1, kFormatMp3, 15), 1);
+    EXPECT_EQ(ResolveFilesAtOnce(32, kFormatMp3, 15), 15);
+    EXPECT_GE(ProcessorCount(), 1);
 }
 
 TEST(AppSettingsTest, MissingKeysKeepTheCurrentValues) {
@@ -353,6 +389,37 @@ TEST(AppSettingsTest, ClosingNeverLosesThePreviousFiles) {
     EXPECT_FALSE(SaveSettingsAndLastProfile(p, changed, encoder));
     EXPECT_EQ(ReadText(p.IniFile), before);
     EXPECT_EQ(ReadText(p.LastProfileFile), profileBefore);
+}
+
+TEST(AppSettingsTest, FifosInPlaceOfTheFilesAreLeftAlone) {
+    TempDir dir;
+    TAppParams p = ParamsIn(dir);
+    CreateDataDirs(p);
+    ASSERT_EQ(::mkfifo(p.IniFile.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(p.LastProfileFile.c_str(), 0644), 0);
+    EXPECT_EQ(SettingsFilesNotRegular(p), (std::vector<std::string>{p.IniFile, p.LastProfileFile}));
+    // Neither load nor save waits for a writer that never comes; both refuse.
+    auto work = std::async(std::launch::async, [&] {
+        AppSettings s;
+        EXPECT_FALSE(LoadSettingsFromIni(p.IniFile, s, p, kScreen));
+        EncoderSettings encoder;
+        EXPECT_FALSE(LoadProfile(p.LastProfileFile, encoder));
+        EXPECT_FALSE(SaveSettingsAndLastProfile(p, Changed(dir), encoder));
+    });
+    if (work.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "blocked on a FIFO";
+        for (const std::string* fifo : {&p.IniFile, &p.LastProfileFile})
+            ::close(::open(fifo->c_str(), O_RDWR | O_NONBLOCK));
+    }
+    work.wait();
+    struct stat st {};
+    for (const std::string* fifo : {&p.IniFile, &p.LastProfileFile}) {
+        ASSERT_EQ(::lstat(fifo->c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << *fifo;
+    }
+    EXPECT_NE(
+        NotRegularSettingsFileText(Language::English, "/x/clipwright.ini").find("\"/x/clipwright.ini\""),
+        std::string::npos);
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include "support/TempDir.h"
@@ -154,13 +156,13 @@ TEST(ConRunTest, IdleCallbackWhileTheEncoderIsSilent) {
     EXPECT_LE(idle, 10);
 }
 
-TEST(ConRunTest, ProgramThatClosesItsOutputButKeepsRunningGives259) {
+TEST(ConRunTest, ProgramThatClosesItsOutputButKeepsRunningIsEndedAfterTheWait) {
     LineList list;
     int idle = 0;
     int pid = 0;
     const auto start = Clock::now();
     uint32_t code = RunConsoleApp(
-        FAKE_ENCODER_PATH, {"--out", "bye\\n", "--close", "--sleep", "30000"}, &list,
+        FAKE_ENCODER_PATH, {"--out", "bye\\n", "--close", "--ignore-term", "--sleep", "30000"}, &list,
         [&](int p, const std::string&) { pid = p; }, [&] { ++idle; });
     const auto waited = Clock::now() - start;
     EXPECT_EQ(code, kStillRunning);
@@ -170,9 +172,83 @@ TEST(ConRunTest, ProgramThatClosesItsOutputButKeepsRunningGives259) {
     EXPECT_EQ(list.Lines(), (Lines{"bye", ""}));
     EXPECT_GE(idle, 50); // the screen stays alive during the wait
     ASSERT_GT(pid, 0);
-    kill(pid, SIGKILL);
+    // Ended (it ignores SIGTERM) and reaped before the runner returned.
     int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), -1);
+    EXPECT_EQ(kill(pid, 0), -1);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
+// True while the process exists and is not a zombie.
+bool Running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
+           text[close + 2] != 'X';
+}
+
+pid_t ChildOf(pid_t parent) {
+    DIR* dir = opendir("/proc");
+    pid_t found = 0;
+    while (dirent* e = readdir(dir)) {
+        const pid_t pid = std::atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close != std::string::npos && std::atoi(text.c_str() + close + 4) == parent)
+            found = pid;
+    }
+    closedir(dir);
+    return found;
+}
+
+TEST(ConRunTest, EncoderDiesWithTheProgramThatStartedIt) {
+    // Killed while the encoder is silent before its first line, and after it.
+    for (const bool afterFirstLine : {false, true}) {
+        SCOPED_TRACE(afterFirstLine ? "after the first line" : "before the first line");
+        int seen[2];
+        ASSERT_EQ(pipe(seen), 0);
+        const pid_t program = fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            const std::vector<std::string> script =
+                afterFirstLine ? std::vector<std::string>{"--out", "first\\n", "--sleep", "30000"}
+                               : std::vector<std::string>{"--sleep", "30000"};
+            LineList list;
+            RunConsoleApp(FAKE_ENCODER_PATH, script, &list, [&](int, const std::string&) {
+                [[maybe_unused]] const ssize_t n = write(seen[1], "l", 1);
+            });
+            _exit(0);
+        }
+        close(seen[1]);
+        pid_t encoder = 0;
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (encoder == 0 && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            encoder = ChildOf(program);
+        }
+        ASSERT_GT(encoder, 0);
+        if (afterFirstLine) {
+            char c = 0;
+            ASSERT_EQ(read(seen[0], &c, 1), 1);
+        }
+        close(seen[0]);
+        kill(program, SIGKILL);
+        int status = 0;
+        waitpid(program, &status, 0);
+        // Gone long before its 30 s are over.
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Running(encoder) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(Running(encoder));
+        kill(encoder, SIGKILL);
+    }
 }
 
 } // namespace

@@ -122,9 +122,14 @@ TEST(EncoderInterface, ResolveDialectWithoutAnEncoder) {
     EXPECT_EQ(ResolveDialect(dir.File("none"), DialectSetting::Legacy, reader), EncoderDialect::Legacy);
     EXPECT_EQ(reads, 0);
 
-    // An encoder that says nothing is asked again next time.
+    // An encoder that says nothing (one that never answers, cut off by the
+    // time limit) is not asked again while the file stays the same.
     const std::string silent = dir.Write("silent", "x");
     EXPECT_EQ(ResolveDialect(silent, DialectSetting::Auto, reader), EncoderDialect::Modern);
+    EXPECT_EQ(ResolveDialect(silent, DialectSetting::Auto, reader), EncoderDialect::Modern);
+    EXPECT_EQ(reads, 1);
+    // Made executable (only the change time moves): asked again.
+    std::filesystem::permissions(silent, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     EXPECT_EQ(ResolveDialect(silent, DialectSetting::Auto, reader), EncoderDialect::Modern);
     EXPECT_EQ(reads, 2);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cw {
@@ -113,6 +114,29 @@ TEST(FileList, CheckAllAndInvert) {
     EXPECT_EQ(Names(list), "1-2+3-4+5-");
     list.CheckAll();
     EXPECT_EQ(list.GetCheckedCount(), 5);
+}
+
+TEST(FileList, FifosAndDevicesNeverEnterTheList) {
+    const auto dir = std::filesystem::temp_directory_path() / ("cw_fifo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder.avi");
+    const std::string fifo = (dir / "x.avi").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::ofstream(dir / "real.avi") << "data";
+    std::filesystem::create_symlink(dir / "real.avi", dir / "link.avi");
+    std::filesystem::create_symlink(dir / "x.avi", dir / "fifolink.avi");
+    FileList list;
+    // A FIFO would block the size reading for good: this returns at once.
+    EXPECT_FALSE(list.AddToList(fifo, Language::English));
+    EXPECT_FALSE(list.AddToList((dir / "fifolink.avi").string(), Language::English));
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.avi");
+    EXPECT_FALSE(list.AddToList((dir / "zero.avi").string(), Language::English));
+    EXPECT_TRUE(list.AddToList((dir / "link.avi").string(), Language::English));
+    EXPECT_TRUE(list.AddToList((dir / "real.avi").string(), Language::English));
+    // A directory blocks nothing; it is taken by its own name.
+    EXPECT_TRUE(list.AddToList((dir / "folder.avi").string(), Language::English));
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Row(0).Rec.Size, " 4 bytes");
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

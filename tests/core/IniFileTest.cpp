@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -302,17 +306,55 @@ TEST(IniFileTest, SaveKeepsThePermissionsOfTheFile) {
     EXPECT_EQ(ReadText(path), "[Main]\nA=2\n");
 }
 
-TEST(IniFileTest, SaveThroughALinkKeepsTheLink) {
+TEST(IniFileTest, SaveReplacesALinkAndNeverWritesThroughIt) {
     TempDir dir;
-    const std::string target = dir.File("real.ini");
+    const std::string target = dir.File("shellrc");
     const std::string link = dir.File("link.ini");
-    WriteText(target, "[Main]\nA=1\n");
+    WriteText(target, "export A=1\n");
     std::filesystem::create_symlink(target, link);
     IniFile ini(link);
     ini.WriteString("Main", "A", "2");
     ini.Save();
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadText(target), "[Main]\nA=2\n");
+    // The file the link pointed to is someone else's and stays as it was.
+    EXPECT_EQ(ReadText(target), "export A=1\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(IniFile(link).ReadString("Main", "A", ""), "2");
+}
+
+// Runs `work` and tells whether it finished on its own; a call stuck on
+// opening the FIFO is released by opening its other end.
+bool FinishesBesideAFifo(const std::string& fifo, const std::function<void()>& work) {
+    auto done = std::async(std::launch::async, work);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+    done.wait();
+    return false;
+}
+
+TEST(IniFileTest, AFifoIsNeitherReadNorWritten) {
+    TempDir dir;
+    const std::string fifo = dir.File("clipwright.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    bool refused = false;
+    EXPECT_TRUE(FinishesBesideAFifo(fifo, [&] {
+        IniFile ini(fifo);
+        EXPECT_EQ(ini.ReadString("Main", "A", "none"), "none");
+        ini.WriteString("Main", "A", "1");
+        try {
+            ini.Save();
+        } catch (const std::system_error&) {
+            refused = true;
+        }
+    }));
+    EXPECT_TRUE(refused);
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 } // namespace

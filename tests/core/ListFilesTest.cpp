@@ -135,14 +135,34 @@ TEST_F(ListFilesTest, OnlySupportedLinesBecomeRows) {
     EXPECT_EQ(list.Row(0).Rec.VideoFile, "good.avi");
 }
 
-TEST_F(ListFilesTest, RelativeLinesResolveAgainstTheCurrentDirectory) {
-    Write("rel.lst", "clip.avi\n");
+TEST_F(ListFilesTest, RelativeLinesNeverResolveAgainstTheCurrentDirectory) {
+    Write("clip.avi", "x");
+    Write("rel.lst", "clip.avi\n./clip.avi\nsub/clip.avi\n" + Path("clip.avi") + "\n");
     const fs::path saved = fs::current_path();
     fs::current_path(dir_);
     const FileList list = Load("rel.lst");
     fs::current_path(saved);
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.Row(0).Rec.Directory, dir_);
+    EXPECT_EQ(RowFullPath(list.Row(0).Rec), Path("clip.avi"));
+}
+
+TEST_F(ListFilesTest, ARowWithALineBreakIsNotSavedAndNamesNoOtherFile) {
+    Write("new\nline.avi", "x");
+    Write("line.avi", "an unrelated file");
+    FileList list;
+    ASSERT_TRUE(list.AddToList(Path("new\nline.avi"), Language::English));
+    ASSERT_TRUE(list.AddToList(Path("line.avi"), Language::English));
+    ASSERT_TRUE(list.AddToList(Path("cr\rhere.avi"), Language::English));
+    EXPECT_EQ(RowsListFileCannotHold(list.Rows()),
+              (std::vector<std::string>{Path("new\nline.avi"), Path("cr\rhere.avi")}));
+    WriteListFile(Path("saved.lst"), list.Rows());
+    EXPECT_EQ(ReadWholeFile(Path("saved.lst")), Path("line.avi") + "\r\n");
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir_);
+    const FileList loaded = Load("saved.lst");
+    fs::current_path(saved);
+    ASSERT_EQ(loaded.Count(), 1);
+    EXPECT_EQ(RowFullPath(loaded.Row(0).Rec), Path("line.avi"));
 }
 
 TEST_F(ListFilesTest, GarbageAndHugeLinesAddOnlySupportedNames) {

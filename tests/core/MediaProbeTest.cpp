@@ -178,6 +178,16 @@ TEST(MediaProbeTest, TimeStrToSeconds) {
         {"", 0},
         {"x:1:1", 61},
         {" 0 : 1 : 2 ", 62},
+        // Hexadecimal, signed and out-of-range numbers count as unknown.
+        {"0x10:00:00.00", 0},
+        {"$10:00:00.00", 0},
+        {"-1:00:00.00", 0},
+        {"00:0x1:00.00", 0},
+        {"00:00:1e3", 0},
+        {"2562047:47:16.85", 0},
+        {"99999999999999999999:00:00", 0},
+        {"596523:14:07", 2147483647},
+        {"596523:14:08", 0},
     };
     for (char sep : {'.', ','}) {
         for (const auto& c : cases) {
@@ -185,6 +195,18 @@ TEST(MediaProbeTest, TimeStrToSeconds) {
             EXPECT_DOUBLE_EQ(TimeStrToSeconds(c.text, sep), c.seconds);
         }
     }
+}
+
+TEST(MediaProbeTest, DurationBeyondRangeGivesUnknownFramesNotNegative) {
+    const TMediaInfo huge =
+        Parse({"  Duration: 2562047:47:16.85, start: 0.000000, bitrate: 1 kb/s", kOldVideo}, '.');
+    EXPECT_EQ(huge.DurationSec, 0);
+    EXPECT_EQ(huge.FrameCount, 0);
+    // Seconds that fit, frames that would not.
+    const TMediaInfo many =
+        Parse({"  Duration: 500000:00:00.00, start: 0.000000, bitrate: 1 kb/s", kOldVideo}, '.');
+    EXPECT_EQ(many.DurationSec, 500000 * 3600);
+    EXPECT_EQ(many.FrameCount, 0);
 }
 
 TEST(MediaProbeTest, MissingFilesStartNoEncoder) {

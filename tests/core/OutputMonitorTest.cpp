@@ -426,5 +426,79 @@ TEST(OutputMonitorTest, IncrementalWorkMatchesAFullRescan) {
     EXPECT_GT(lastElapsed, 0);
 }
 
+// The screen after applying a delta: the first KeepLines lines stay.
+void ApplyDelta(std::string& screen, const EchoDelta& delta) {
+    size_t pos = 0;
+    for (size_t i = 0; i < delta.KeepLines; ++i)
+        pos = screen.find("\r\n", pos) + 2;
+    screen = screen.substr(0, pos) + delta.Text;
+}
+
+TEST(OutputMonitorTest, EndlessOutputStaysBoundedAndEveryProgressLineIsRead) {
+    OutputMonitor monitor(ForFile(1000000));
+    LineList list;
+    std::string screen;
+    int lineNo = 0;
+    LineAssembler assembler(&list, [&](const std::string&) {
+        monitor.OnLine(list);
+        // Every progress line is read, also those whose entries are dropped later.
+        ASSERT_EQ(monitor.ElapsedSec(), lineNo) << "line " << lineNo;
+        ASSERT_LE(list.size(), LineList::kTailLines);
+        if (++lineNo % 997 == 0) {
+            ApplyDelta(screen, monitor.TakeEchoDelta(list));
+            std::string expected;
+            if (list.Drops() > 0)
+                expected = LinesNotShownMark(list.Omitted() + list.Head().size(), Language::English) + "\r\n";
+            for (const std::string& l : list.Lines())
+                expected += l + "\r\n";
+            ASSERT_EQ(screen, expected) << "line " << lineNo;
+        }
+    });
+    constexpr int kLines = 200000;
+    for (int i = 0; i < kLines; ++i)
+        assembler.Feed("frame=" + std::to_string(i) + " fps= 25 q=1 size=1kB time=" + std::to_string(i) +
+                       ".00 bitrate=1\n");
+    EXPECT_EQ(list.Head().size(), LineList::kHeadLines);
+    EXPECT_EQ(list.Head().front().rfind("frame=0 ", 0), 0u);
+    EXPECT_EQ(list.Lines().back().rfind("frame=199999 ", 0), 0u);
+    EXPECT_EQ(list.Head().size() + list.Omitted() + list.size(), static_cast<size_t>(kLines));
+    // The error log's text: the head, the mark, the tail.
+    const std::string text = EchoText(list);
+    const size_t mark = text.find("[\u2026 " + std::to_string(list.Omitted()) + " lines not shown \u2026]\r\n");
+    ASSERT_NE(mark, std::string::npos);
+    EXPECT_EQ(text.rfind("frame=0 ", 0), 0u);
+    EXPECT_LT(text.find("frame=39 "), mark);
+    EXPECT_GT(text.find("frame=199999 "), mark);
+    EXPECT_NE(EchoText(list, Language::Polish).find("[\u2026 nie pokazano wierszy: "), std::string::npos);
+}
+
+TEST(OutputMonitorTest, OutputWithoutLineBreaksKeepsAFewMegabytes) {
+    OutputMonitor monitor(ForFile(100));
+    LineList list;
+    LineAssembler assembler(&list, [&](const std::string&) { monitor.OnLine(list); });
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 64; ++i)
+        assembler.Feed(block);
+    assembler.Finish();
+    size_t bytes = 0;
+    for (const std::string& l : list.Lines())
+        bytes += l.size();
+    EXPECT_LE(bytes, LineList::kTailBytes);
+    EXPECT_GT(bytes, LineList::kTailBytes / 2);
+    EXPECT_LE(EchoText(list).size(), LineList::kTailBytes + LineList::kHeadBytes + 100000);
+}
+
+TEST(OutputMonitorTest, EveryEntryIsOneLineOnScreen) {
+    // Separators of lines and paragraphs (a file name may hold them) never
+    // split an entry; other text is left alone.
+    const LineList list = ListOf({"Input #0, from 'a\u2029b.avi':", "x\u2028y", "n\u0085l", "v\vf\f",
+                                  "\u00e9\u20ac ok"});
+    OutputMonitor monitor(ForFile(10));
+    const EchoDelta delta = monitor.TakeEchoDelta(list);
+    EXPECT_EQ(delta.Text, "Input #0, from 'a\uFFFDb.avi':\r\nx\uFFFDy\r\nn\uFFFDl\r\nv\uFFFDf\uFFFD\r\n"
+                          "\u00e9\u20ac ok\r\n");
+    EXPECT_EQ(EchoText(list), delta.Text);
+}
+
 } // namespace
 } // namespace cw

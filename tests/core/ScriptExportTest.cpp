@@ -59,15 +59,15 @@ TEST_F(ScriptRun, BatLinesForTheDefaultsByteForByte) {
 
     const std::string d = dir.string();
     const std::string expected = "@echo off\r\n"
-                                 "set ffmpeg=\"" +
+                                 "set \"ffmpeg=\"" +
                                  d +
-                                 "/ffmpeg\"\r\n"
-                                 "set VCodec=\r\n"
-                                 "set VParams=-f ipod -b 500k -r 30\r\n"
-                                 "set ACodec=-acodec libfaac\r\n"
-                                 "set AParams=-ab 96k -ar 48000 -ac 2\r\n"
-                                 "set AdvParams=\r\n"
-                                 "set AddParams=\r\n"
+                                 "/ffmpeg\"\"\r\n"
+                                 "set \"VCodec=\"\r\n"
+                                 "set \"VParams=-f ipod -b 500k -r 30\"\r\n"
+                                 "set \"ACodec=-acodec libfaac\"\r\n"
+                                 "set \"AParams=-ab 96k -ar 48000 -ac 2\"\r\n"
+                                 "set \"AdvParams=\"\r\n"
+                                 "set \"AddParams=\"\r\n"
                                  "%ffmpeg% -y -i \"" +
                                  d +
                                  "/clip.avi\" %VCodec% %VParams% %ACodec% %AParams% "
@@ -187,7 +187,28 @@ TEST(ScriptBuilder, BatGroupsKeepTheirPercentSigns) {
     ParamGroups groups;
     groups.AddParams = "-vf \"drawtext=text=50%\"";
     bat.SetHeader("C:/ffmpeg.exe", groups);
-    EXPECT_NE(bat.Text().find("set AddParams=-vf \"drawtext=text=50%%\"\r\n"), std::string::npos);
+    EXPECT_NE(bat.Text().find("set \"AddParams=-vf \"drawtext=text=50%%\"\"\r\n"), std::string::npos);
+}
+
+TEST(ScriptBuilder, BatSetLinesRunNoCommand) {
+    // The value cmd stores is the group itself; no "&", "|", "<" or ">" acts
+    // at the set line, also after an odd double quote.
+    struct Case {
+        const char* group;
+        const char* line;
+    } cases[] = {
+        {"-metadata title=a&calc", "set \"AddParams=-metadata title=a&calc\""},
+        {"-vf \"a|b\" -x >y", "set \"AddParams=-vf \"a^|b\" -x >y\""},
+        {"-vf \"a&b", "set \"AddParams=-vf \"a^&b\""},
+        {"-i x\" ^(<z>)", "set \"AddParams=-i x\" ^^^(^<z^>^)\""},
+    };
+    for (const Case& c : cases) {
+        ScriptBuilder bat(ScriptKind::Bat);
+        ParamGroups groups;
+        groups.AddParams = c.group;
+        bat.SetHeader("C:/ffmpeg.exe", groups);
+        EXPECT_NE(bat.Text().find(std::string(c.line) + "\r\n"), std::string::npos) << bat.Text();
+    }
 }
 
 TEST(ScriptBuilder, BatPathsCannotHoldADoubleQuote) {

@@ -16,10 +16,17 @@
 #include "AppContext.h"
 #include "CmdLine.h"
 #include "Errors.h"
+#include "FileListModel.h"
 #include "Main.h"
 #include "Progress.h"
 #include "support/FakeUiServices.h"
+#include "media/FileList.h"
 #include "support/RunningProgram.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace cw;
 using namespace cw::test;
@@ -33,7 +40,24 @@ struct Program : test::RunningProgram {
         RunningProgram::Start(arguments);
         QVERIFY(QTest::qWaitForWindowExposed(main));
     }
+    void StartWithBytes(const std::vector<std::string>& arguments) {
+        RunningProgram::StartWithBytes(arguments);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+    }
 };
+
+std::string ReadBytes(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string data;
+    if (!f)
+        return data;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.append(buf, n);
+    std::fclose(f);
+    return data;
+}
 
 // A stand-in encoder: a small shell script of the test's own, made executable.
 QString WriteScriptEncoder(const QTemporaryDir& dir, const QString& name, const QByteArray& body) {
@@ -91,6 +115,34 @@ private slots:
         QVERIFY(!program.errors->isVisible());
         QTest::keyClick(program.main, Qt::Key_F8);
         QVERIFY(program.progress->isVisible());
+    }
+
+    void namesThatAreNotUtf8KeepTheirBytesFromCommandLineToOutputAndListFile() {
+        Program program;
+        const std::string dir = program.dir.path().toStdString();
+        const std::string clip = dir + "/clip \xff\xfe\xe9.avi"; // Latin-1 bytes, no UTF-8
+        QVERIFY(MakeClip(program.dir.filePath(QStringLiteral("made.avi"))));
+        QCOMPARE(::rename((dir + "/made.avi").c_str(), clip.c_str()), 0);
+        program.StartWithBytes({clip});
+        QCOMPARE(program.main->Files().Count(), 1);
+        QCOMPARE(program.main->Files().Row(0).Rec.VideoFile, std::string("clip \xff\xfe\xe9.avi"));
+        // Only the screen shows replacement characters.
+        QVERIFY(program.main->FilesModel()->index(0, 1).data().toString().contains(QChar(0xFFFD)));
+
+        QTest::keyClick(program.main, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdString(program.main->Files().Row(0).Rec.Status), QStringLiteral("Done"));
+        struct stat st {};
+        QCOMPARE(::stat((dir + "/clip \xff\xfe\xe9.mp4").c_str(), &st), 0);
+        QVERIFY(st.st_size > 0);
+
+        // Saved and loaded back through a list file: the same bytes.
+        program.ui.saveFileNameAnswers << program.dir.filePath(QStringLiteral("list.lst"));
+        program.main->findChild<QAction*>(QStringLiteral("actSaveFileList"))->trigger();
+        QCOMPARE(ReadBytes(dir + "/list.lst"), clip + "\r\n");
+        program.main->HandleDroppedFiles({program.dir.filePath(QStringLiteral("list.lst"))});
+        QCOMPARE(program.main->Files().Count(), 2);
+        QCOMPARE(RowFullPath(program.main->Files().Row(1).Rec), clip);
+        QCOMPARE(program.main->Files().Row(1).Rec.Size, program.main->Files().Row(0).Rec.Size);
     }
 
     void scriptExportOffersBothFormatsAndRunsNothing() {

@@ -12,6 +12,7 @@
 
 #include "support/StoredFiles.h"
 
+#include <csignal>
 #include <string>
 
 #include "Version.h"
@@ -63,9 +64,10 @@ public:
     QString Root() const { return dir_.path(); }
     QString File(const QString& name) const { return dir_.filePath(name); }
 
-    bool Start(const QStringList& arguments = {}) {
+    bool Start(const QStringList& arguments = {}, const QProcessEnvironment& extra = {}) {
         QFile::remove(Report());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
         env.insert(QStringLiteral("HOME"), Root());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), File(QStringLiteral("config")));
         // English texts whatever the locale the tests run under.
@@ -114,6 +116,12 @@ public:
                process_.exitCode() == 0;
     }
 
+    // SIGKILL: nothing of the program runs any more.
+    void Kill() {
+        process_.kill();
+        process_.waitForFinished(kWait);
+    }
+
     QStringList ReportLines() const {
         return ReadText(Report()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
@@ -154,6 +162,8 @@ private slots:
     void initTestCase();
     void ctrlEConvertsTheClipGivenAsArgument();
     void changesMadeByKeysComeBackAtTheNextStart();
+    void sigtermClosesTheProgramWhileAMessageBoxWaits();
+    void theEncoderDiesWhenTheProgramIsKilled();
 };
 
 void RealProgramTest::initTestCase() {
@@ -259,6 +269,58 @@ void RealProgramTest::changesMadeByKeysComeBackAtTheNextStart() {
     QCOMPARE(program.ReportLines(), QStringList({"closed", "progress\t0\tPrzerwij"}));
     QCOMPARE(ReadText(iniPath), settings);
     QCOMPARE(ReadText(lastPath), profile);
+}
+
+void RealProgramTest::sigtermClosesTheProgramWhileAMessageBoxWaits() {
+    RealProgram program;
+    const QString clip = program.File(QStringLiteral("clip.avi"));
+    QVERIFY(MakeClip(clip));
+    // An output directory that cannot be made: the run stops with a warning box.
+    QFile ini(program.File(QStringLiteral("clipwright.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[MAIN]\nLanguage=EN\nOutIn=0\nOutDir=/proc/no-such-dir/out\n");
+    ini.close();
+    QVERIFY(program.Start({clip}));
+    const QString main = program.Window(kMainTitle);
+    QVERIFY2(!main.isEmpty(), "the main window appears");
+    QVERIFY(RealProgram::Focus(main));
+    QVERIFY(Keys({"ctrl+e"}));
+    QVERIFY2(!program.Window(QStringLiteral("^Tolvane Clipwright$")).isEmpty(), "the warning box is up");
+    // Closed without anybody answering the box, settings written.
+    QVERIFY(program.Close());
+    QCOMPARE(program.ReportLines().value(0), QStringLiteral("closed"));
+    QVERIFY(QFile::exists(program.File(QStringLiteral("profiles/__Last.ini"))));
+}
+
+void RealProgramTest::theEncoderDiesWhenTheProgramIsKilled() {
+    RealProgram program;
+    const QString clip = program.File(QStringLiteral("clip.avi"));
+    QVERIFY(MakeClip(clip));
+    // The encoder beside the program answers the probe at once and "converts"
+    // for two minutes, as one process.
+    const QString pidFile = program.File(QStringLiteral("encoder.pid"));
+    QFile encoder(program.File(QStringLiteral("ffmpeg")));
+    QVERIFY(encoder.open(QIODevice::WriteOnly));
+    encoder.write("#!/bin/sh\ncase \"$1\" in -y) echo $$ > \"$ENCODER_PID_FILE.tmp\"; mv \"$ENCODER_PID_FILE.tmp\" "
+                  "\"$ENCODER_PID_FILE\"; exec sleep 120 ;; esac\nexit 0\n");
+    encoder.close();
+    encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ENCODER_PID_FILE"), pidFile);
+    QVERIFY(program.Start({clip}, env));
+    const QString main = program.Window(kMainTitle);
+    QVERIFY2(!main.isEmpty(), "the main window appears");
+    QVERIFY(RealProgram::Focus(main));
+    QVERIFY(Keys({"ctrl+e"}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), kWait);
+    const pid_t pid = ReadText(pidFile).trimmed().toInt();
+    QVERIFY(pid > 0);
+    program.Kill();
+    // Gone long before its two minutes are over.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1/exe").arg(pid)) ||
+                                 ReadText(QStringLiteral("/proc/%1/stat").arg(pid)).section(')', -1).trimmed().startsWith('Z'),
+                             20000);
+    ::kill(pid, SIGKILL);
 }
 
 QTEST_MAIN(RealProgramTest)

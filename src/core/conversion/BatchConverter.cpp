@@ -1,7 +1,12 @@
 #include "conversion/BatchConverter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <mutex>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -11,6 +16,7 @@
 
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/OutputMonitor.h"
+#include "conversion/RunSummaryText.h"
 #include "conversion/ScriptExport.h"
 #include "process/ConRun.h"
 #include "process/Escalation.h"
@@ -18,6 +24,7 @@
 #include "support/TL_Strings.h"
 #include "text/ErrorLog.h"
 #include "text/LangConversion.h"
+#include "text/LangMonitor.h"
 #include "text/LangSettings.h"
 
 namespace cw {
@@ -37,6 +44,8 @@ constexpr milliseconds kEchoInterval{200};
 // during the pauses; either keeps an Abort click well under 0.1 s.
 constexpr milliseconds kPumpInterval{20};
 constexpr milliseconds kPauseSlice{50};
+// The run's counts, bar and time left change this often at most.
+constexpr milliseconds kProgressInterval{250};
 
 ParamGroups Trimmed(ParamGroups groups) {
     for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec,
@@ -126,23 +135,44 @@ private:
 // screen hears of it, and how an abort ends it.
 class FileEncode {
 public:
-    FileEncode(int row, std::string in, PlannedOutput plan, LineList& lines)
+    FileEncode(int row, std::string in, PlannedOutput plan, LineList& lines, int64_t durationSec)
         : row_(row), in_(std::move(in)), plan_(std::move(plan)), temp_(TemporaryOutputPath(plan_.Path)),
-          lines_(lines) {}
+          lines_(lines), durationSec_(durationSec) {}
 
+    // The percentage the row's status shows.
+    int RowPercent = -1;
+
+    // `pausedSoFar`: the run's paused time until now.
     void Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup,
-               const SizeLimitPlan& limit) {
+               const SizeLimitPlan& limit, Clock::duration pausedSoFar) {
+        pausedAtStart_ = pausedSoFar;
         setup_ = setup;
         limit_ = limit;
         monitor_.Setup(setup);
         lines_.Clear();
-        throttle_.Start(Clock::now());
+        started_ = Clock::now();
+        throttle_.Start(started_);
         process_ = encoder.Start(BuildConversionArgs(groups, in_, temp_.Path()), &lines_,
                                  [this](const std::string&) { throttle_.Take(monitor_.OnLine(lines_)); });
     }
 
     int Row() const { return row_; }
+    const std::string& Input() const { return in_; }
     const PlannedOutput& Plan() const { return plan_; }
+    int64_t DurationSec() const { return durationSec_; }
+    int64_t PositionSec() const { return std::max<int64_t>(0, monitor_.ElapsedSec()); }
+    uint64_t LinesRevision() const { return lines_.Revision(); }
+    // From the position and the pace so far; -1 while either is unknown.
+    // `paused` is the run's paused time, of which the part before the start
+    // is not this file's.
+    int64_t SecondsLeft(Clock::time_point at, Clock::duration paused) const {
+        const double active = std::chrono::duration<double>(at - started_ - (paused - pausedAtStart_)).count();
+        const int64_t position = PositionSec();
+        if (active < 1.0 || position <= 0 || durationSec_ <= 0)
+            return -1;
+        const double rate = static_cast<double>(position) / active;
+        return static_cast<int64_t>(std::max<double>(0, static_cast<double>(durationSec_ - position) / rate) + 0.5);
+    }
     ConsoleProcess& Process() { return *process_; }
     bool Finished() const { return process_->Finished(); }
     const OutputMonitor& Monitor() const { return monitor_; }
@@ -163,6 +193,8 @@ public:
         throttle_.Shown(now, echo);
     }
     bool ShowPending() const { return throttle_.Pending() || monitor_.EchoPending(lines_); }
+    // Several at once the driver shows the run instead; the readings count as shown.
+    void MarkShown(Clock::time_point now) { throttle_.Shown(now, true); }
 
     // Called while the run is being aborted: SIGTERM, then SIGKILL after the grace.
     void Escalate(Clock::time_point now) {
@@ -184,7 +216,7 @@ public:
         temp_.Release();
     }
 
-    std::string Echo() const { return EchoText(lines_); }
+    std::string Echo() const { return EchoText(lines_, setup_.Lang); }
     // After Commit: the size limit decided the output.
     bool LimitReached() const { return limitReached_; }
 
@@ -202,6 +234,9 @@ private:
     Escalation abort_{kAbortEnd};
     SizeLimitPlan limit_;
     bool limitReached_ = false;
+    int64_t durationSec_;
+    Clock::time_point started_{};
+    Clock::duration pausedAtStart_{};
     std::unique_ptr<ConsoleProcess> process_;
 };
 
@@ -249,36 +284,58 @@ std::string TemporaryOutputPath(const std::string& outputPath) {
     return (dir.empty() ? std::string("/") : dir + "/") + name;
 }
 
-// The state of one run once its checks have passed: the plan, the encodes
-// under way, and the rows finished.
+// The state of one run once its checks have passed: the plan, the probes,
+// the encodes under way, and the rows finished.
 class BatchConverter::Session {
 public:
     Session(BatchConverter& owner, const RunRequest& rq, Encoder& encoder, const ParamGroups& groups,
             ScriptBuilder* script, RunResult& result)
         : o_(owner), rq_(rq), lang_(rq.Lang), encoder_(encoder), groups_(groups), script_(script),
-          result_(result), atOnce_(script ? 1 : std::max(1, rq.FilesAtOnce)) {}
+          result_(result), atOnce_(script ? 1 : static_cast<size_t>(std::max(1, rq.FilesAtOnce))),
+          finished_(rq.Rows.size(), false), logs_(rq.Rows.size()) {}
+
+    ~Session() {
+        // An error on the way out: the encoders go before their files.
+        running_.clear();
+    }
 
     // False when a refusal (a script that cannot hold a path) ended the run.
     bool ConvertAll(const std::vector<PlannedOutput>& plans) {
         plans_ = &plans;
+        // A script needs the probes only for groups fitted to each file.
+        if (script_ == nullptr || PerFile())
+            ProbeAll();
         size_t next = 0;
         for (;;) {
-            while (running_.size() < atOnce_ && !o_.state_.AbortRequested) {
+            SyncPause();
+            while (running_.size() < atOnce_ && !(Aborted() && abortStops_) && !paused_) {
                 while (next < rq_.Rows.size() && !rq_.Rows[next].Checked)
                     ++next;
                 if (next == rq_.Rows.size())
                     break;
                 if (!BeginRow(static_cast<int>(next++)))
                     return false;
+                SyncPause();
             }
-            if (running_.empty())
+            if (running_.empty()) {
+                const bool rowsLeft = std::any_of(rq_.Rows.begin() + static_cast<std::ptrdiff_t>(next),
+                                                  rq_.Rows.end(), [](const FileRow& r) { return r.Checked; });
+                if (paused_ && !Aborted() && rowsLeft) {
+                    Pause(static_cast<int>(kPauseSlice.count()));
+                    continue;
+                }
+                FlushLogs(true);
+                PublishProgress(Clock::now(), true);
                 return true;
+            }
             Watch();
         }
     }
 
 private:
     bool Single() const { return atOnce_ == 1; }
+    bool PerFile() const { return rq_.Dialect == EncoderDialect::Modern; }
+    bool Aborted() const { return o_.state_.AbortRequested; }
 
     // Waits with the window alive; a window going away counts as an abort.
     void Pump() {
@@ -297,32 +354,89 @@ private:
         }
     }
 
+    // Every ticked row's playing time, before the first encode, several probes
+    // at a time on threads of their own; the window stays alive meanwhile.
+    void ProbeAll() {
+        probes_.assign(rq_.Rows.size(), TMediaInfo{});
+        std::vector<size_t> todo;
+        for (size_t i = 0; i < rq_.Rows.size(); ++i)
+            if (rq_.Rows[i].Checked && !(*plans_)[i].Skip)
+                todo.push_back(i);
+        std::atomic<size_t> nextProbe{0};
+        std::atomic<size_t> doneProbes{0};
+        std::atomic<bool> stop{false};
+        std::mutex errorMutex;
+        std::exception_ptr error;
+        const size_t workers = std::min(todo.size(), static_cast<size_t>(std::clamp(ProcessorCount(), 2, 8)));
+        std::vector<std::thread> threads;
+        for (size_t w = 0; w < workers; ++w)
+            threads.emplace_back([&] {
+                for (size_t k; !stop && (k = nextProbe++) < todo.size(); ++doneProbes) {
+                    try {
+                        encoder_.Probe(RunInputPath(rq_.Rows[todo[k]].Rec), probes_[todo[k]]);
+                    } catch (...) {
+                        std::lock_guard<std::mutex> lock(errorMutex);
+                        if (!error)
+                            error = std::current_exception();
+                        stop = true;
+                    }
+                }
+            });
+        while (doneProbes < todo.size() && !stop) {
+            std::this_thread::sleep_for(milliseconds(5));
+            if (Clock::now() - lastPump_ >= kPumpInterval)
+                Pump();
+            if (Aborted())
+                stop = true;
+        }
+        for (std::thread& t : threads)
+            t.join();
+        if (error)
+            std::rethrow_exception(error);
+        for (size_t i : todo)
+            totalMediaSec_ += DurationOf(static_cast<int>(i));
+    }
+
+    int64_t DurationOf(int row) const {
+        const TConversionState& st = o_.state_;
+        if (st.DurationLimitOn)
+            return st.DurationLimit;
+        return probes_.empty() ? 0 : probes_[row].DurationSec;
+    }
+
     // Shows the row, and then skips it, adds it to the script, or starts its
     // encoder.
     bool BeginRow(int row) {
         ConversionView& view = o_.view_;
         const bool scriptMode = script_ != nullptr;
-        if (Single())
+        // The pauses give a one-at-a-time run's window time to settle; a
+        // script runs nothing, and several at once need no settling.
+        if (Single() && !scriptMode)
             Pause(o_.pauseMs_);
         ++o_.state_.FileNumber;
         const std::string in = RunInputPath(rq_.Rows[row].Rec);
         const PlannedOutput& plan = (*plans_)[row];
-        view.SetInputFile(in);
-        view.ResetStatusColor();
+        if (Single()) {
+            view.SetInputFile(in);
+            view.ResetStatusColor();
+        }
         if (!scriptMode)
             view.SetRowStatus(row, txt::Converting(lang_));
         RunResult::Row& record = result_.Rows[row];
         record.Touched = true;
         record.OutputPath = plan.Path;
         if (plan.Skip) {
-            view.SetOutputFile(plan.Path);
+            if (Single())
+                view.SetOutputFile(plan.Path);
             EndRow(row, FileResult{FileOutcome::Skipped, 0}, 0, {});
             return true;
         }
 
-        view.SetProgress(0);
-        view.SetOutputFile(plan.Path);
-        view.SetBarColor(rq_.ProgressColor);
+        if (Single()) {
+            view.SetProgress(0);
+            view.SetOutputFile(plan.Path);
+            view.SetBarColor(rq_.ProgressColor);
+        }
         if (scriptMode) {
             const ScriptKind kind = script_->Kind();
             if (!ScriptCanHoldPath(in, kind) || !ScriptCanHoldPath(plan.Path, kind)) {
@@ -330,45 +444,65 @@ private:
                 return false;
             }
         }
-        view.SetEcho({});
-        view.SetStatus(txt::PleaseWait(lang_));
-        Pump();
-
-        o_.state_.Probe = TMediaInfo{};
+        if (Single()) {
+            view.SetEcho({});
+            view.SetStatus(txt::PleaseWait(lang_));
+            Pump();
+        }
+        // The probe was made at the start of the run.
+        o_.state_.Probe = probes_.empty() ? TMediaInfo{} : probes_[row];
         // Today's encoders get the groups fitted to the file's streams and
         // playing time, in a script as in a run.
-        const bool perFile = rq_.Dialect == EncoderDialect::Modern;
-        if (perFile || !scriptMode)
-            encoder_.Probe(in, o_.state_.Probe);
         BuilderInput fileInput{&rq_.Settings,  rq_.ResolutionItems, rq_.VolumeEnabled, rq_.DecimalSep,
                                rq_.Dialect,    lang_,               nullptr}; // every warning has been shown
         fileInput.Source = &o_.state_.Probe;
-        const ParamGroups fileGroups = perFile ? Trimmed(BuildParamGroups(fileInput)) : groups_;
-        const SizeLimitPlan limit = perFile ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
+        const ParamGroups fileGroups = PerFile() ? Trimmed(BuildParamGroups(fileInput)) : groups_;
+        const SizeLimitPlan limit = PerFile() ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
         if (scriptMode) {
             script_->AddFile(in, plan.Path, fileGroups);
-            EndRow(row, Decide(0, o_.state_.AbortRequested, plan.Outcome), 0, {});
+            EndRow(row, Decide(0, Aborted(), plan.Outcome), 0, {});
             return true;
         }
+        // One at a time the pause after the probe stays.
         if (Single())
             Pause(o_.pauseMs_);
 
         const TConversionState& st = o_.state_;
-        const MonitorSetup setup{st.Probe.DurationSec, st.Probe.FrameCount, st.DurationLimitOn,
-                                 st.DurationLimit,     st.StartOffsetOn,    st.ShortStatus,
-                                 st.FileNumber,        st.FileCount,        lang_,
-                                 rq_.DecimalSep};
+        const TMediaInfo& probe = o_.state_.Probe;
+        const MonitorSetup setup{probe.DurationSec, probe.FrameCount, st.DurationLimitOn, st.DurationLimit,
+                                 st.StartOffsetOn,  st.ShortStatus,   st.FileNumber,      st.FileCount,
+                                 lang_,             rq_.DecimalSep};
         // One at a time the run's record holds the encoder's lines; several
         // at once each file keeps its own.
         LineList& lines = Single() ? o_.state_.Lines : ownLines_.emplace_back();
-        auto encode = std::make_unique<FileEncode>(row, in, plan, lines);
-        encode->Start(encoder_, fileGroups, setup, limit);
+        auto encode = std::make_unique<FileEncode>(row, in, plan, lines, DurationOf(row));
+        encode->Start(encoder_, fileGroups, setup, limit, pausedTotal_);
+        if (firstStart_ == Clock::time_point{})
+            firstStart_ = Clock::now();
         running_.push_back(std::move(encode));
         return true;
     }
 
+    // Stops or continues every running encoder when the user's choice changed.
+    void SyncPause() {
+        const bool want = o_.state_.PauseRequested && !Aborted();
+        if (want == paused_)
+            return;
+        paused_ = want;
+        const auto now = Clock::now();
+        for (const auto& e : running_)
+            e->Process().Signal(want ? SIGSTOP : SIGCONT);
+        if (want) {
+            pausedSince_ = now;
+            o_.view_.SetStatus(txt::Paused(lang_));
+        } else {
+            pausedTotal_ += now - pausedSince_;
+        }
+        PublishProgress(now, true);
+    }
+
     // One turn of the watch over the running encoders: their output, the
-    // screen, the window's messages and an abort.
+    // screen, the window's messages, a pause and an abort.
     void Watch() {
         std::vector<ConsoleProcess*> processes;
         for (const auto& e : running_)
@@ -376,12 +510,12 @@ private:
         PollOutputs(processes, static_cast<int>(kPumpInterval.count()));
 
         auto now = Clock::now();
-        for (const auto& e : running_)
-            if (Single() && e->ScreenDue(now))
-                e->Show(o_.view_, now, false);
+        if (!paused_)
+            ShowEncodes(now);
         if (now - lastPump_ >= kPumpInterval)
             Pump();
-        if (o_.state_.AbortRequested)
+        SyncPause();
+        if (Aborted())
             for (const auto& e : running_)
                 if (!e->Finished())
                     e->Escalate(now);
@@ -394,14 +528,114 @@ private:
             FinishEncode(*running_[i]);
             running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        PublishProgress(Clock::now(), false);
+    }
+
+    void ShowEncodes(Clock::time_point now) {
+        for (const auto& e : running_) {
+            if (!e->ScreenDue(now))
+                continue;
+            const int percent = e->Throttle().Shown().Percent;
+            if (percent != e->RowPercent) {
+                e->RowPercent = percent;
+                o_.view_.SetRowStatus(e->Row(), std::string(txt::ConvertingPercent(lang_)) +
+                                                    std::to_string(percent) + " %");
+            }
+            if (Single())
+                e->Show(o_.view_, now, false);
+            else
+                e->MarkShown(now);
+        }
+        if (!Single())
+            ShowEcho(now);
+    }
+
+    // Several at once: the echo and the file names of the chosen file.
+    void ShowEcho(Clock::time_point now) {
+        FileEncode* chosen = nullptr;
+        const int wanted = o_.view_.EchoRow();
+        for (const auto& e : running_)
+            if (e->Row() == wanted)
+                chosen = e.get();
+        if (chosen == nullptr && !running_.empty())
+            chosen = running_.back().get();
+        if (chosen == nullptr)
+            return;
+        const bool switched = chosen->Row() != echoRow_;
+        if (!switched && (now - lastEcho_ < kEchoInterval || chosen->LinesRevision() == echoRevision_))
+            return;
+        if (switched) {
+            o_.view_.SetInputFile(chosen->Input());
+            o_.view_.SetOutputFile(chosen->Plan().Path);
+        }
+        o_.view_.SetEcho(chosen->Echo());
+        echoRow_ = chosen->Row();
+        echoRevision_ = chosen->LinesRevision();
+        lastEcho_ = now;
+    }
+
+    // The run's counts, bar, speed and time left, a few times a second.
+    void PublishProgress(Clock::time_point now, bool force) {
+        if (!force && now - lastProgress_ < kProgressInterval)
+            return;
+        lastProgress_ = now;
+        RunProgress p;
+        p.Paused = paused_;
+        p.Running = static_cast<int>(running_.size());
+        p.Done = doneRows_;
+        p.Waiting = std::max(0, o_.state_.FileCount - p.Done - p.Running);
+
+        // Time stands still while paused.
+        const auto at = paused_ ? pausedSince_ : now;
+        double encoded = finishedMediaSec_;
+        double filesDone = doneRows_;
+        for (const auto& e : running_) {
+            encoded += static_cast<double>(std::min(e->PositionSec(), e->DurationSec()));
+            filesDone += e->Throttle().Shown().Percent / 100.0;
+        }
+        const int files = std::max(1, o_.state_.FileCount);
+        p.Percent = totalMediaSec_ > 0 ? static_cast<int>(100.0 * encoded / static_cast<double>(totalMediaSec_))
+                                       : static_cast<int>(100.0 * filesDone / files);
+        p.Percent = std::clamp(p.Percent, 0, 100);
+        const double active = firstStart_ == Clock::time_point{}
+                                  ? 0
+                                  : std::chrono::duration<double>(at - firstStart_ - pausedTotal_).count();
+        if (active >= 1.0 && encoded > 0) {
+            p.Speed = encoded / active;
+            if (totalMediaSec_ > 0)
+                p.RunLeftSec = static_cast<int64_t>(
+                    std::max(0.0, (static_cast<double>(totalMediaSec_) - encoded) / p.Speed) + 0.5);
+        }
+        if (Single() && running_.size() == 1)
+            p.FileLeftSec = running_.front()->SecondsLeft(at, pausedTotal_);
+        if (p.RunLeftSec >= 0) {
+            p.TimeLeft = std::string(txt::TimeLeft(lang_)) + DurationText(p.RunLeftSec, lang_);
+            if (p.FileLeftSec >= 0)
+                p.TimeLeft +=
+                    " (" + std::string(txt::ThisFile(lang_)) + DurationText(p.FileLeftSec, lang_) + ")";
+        }
+        if (!Single()) {
+            if (!paused_) {
+                o_.view_.SetProgress(p.Percent);
+                std::string status = FileCountsText(p.Done, p.Running, p.Waiting, lang_);
+                if (p.Speed > 0) {
+                    char speed[32];
+                    std::snprintf(speed, sizeof speed, "%.1fx", p.Speed);
+                    status += std::string(kStatusSeparator) + kStatusSpeed(lang_) + speed;
+                }
+                o_.view_.SetStatus(status);
+            }
+        }
+        o_.view_.SetRunProgress(p);
     }
 
     void FinishEncode(FileEncode& e) {
         if (Single() && e.ShowPending())
             e.Show(o_.view_, Clock::now(), true);
-        const bool aborted = o_.state_.AbortRequested;
+        const bool aborted = Aborted();
         e.Commit(aborted);
         const uint32_t exitCode = e.Process().ExitCode();
+        finishedMediaSec_ += static_cast<double>(e.DurationSec());
         FileResult file = Decide(exitCode, aborted, e.Plan().Outcome);
         if (e.LimitReached() && file.Outcome != FileOutcome::Failed && file.Outcome != FileOutcome::Aborted)
             file.Outcome = FileOutcome::SizeLimitReached;
@@ -412,14 +646,20 @@ private:
     void EndRow(int row, const FileResult& file, uint32_t exitCode, const std::string& echo) {
         ConversionView& view = o_.view_;
         result_.Rows[row].Result = file;
-        if (file.Outcome != FileOutcome::Skipped) {
-            if (exitCode != 0) {
-                ++o_.errorCount_;
-                std::string entry = ErrorLogExitCodeText(exitCode, echo);
-                if (rq_.Dialect == EncoderDialect::Modern && HasOwnFilterGraph(rq_.Settings))
-                    entry += std::string("\r\n") + txt::OwnFilterGraphNote(lang_);
-                view.AddErrorLogEntry(entry, o_.errorCount_);
-            }
+        finished_[row] = true;
+        ++doneRows_;
+        // One at a time an abort is noticed once a row has been converted (or
+        // written to the script): an abort during the first pause still
+        // takes the first file, as it always has, and a skipped row does not
+        // count.
+        abortStops_ = !Single() || file.Outcome != FileOutcome::Skipped;
+        if (exitCode != 0) {
+            logs_[row] = ErrorLogExitCodeText(exitCode, echo);
+            if (rq_.Dialect == EncoderDialect::Modern && HasOwnFilterGraph(rq_.Settings))
+                logs_[row] += std::string("\r\n") + txt::OwnFilterGraphNote(lang_);
+        }
+        FlushLogs();
+        if (Single() && file.Outcome != FileOutcome::Skipped) {
             if (file.Outcome != FileOutcome::Aborted)
                 view.SetProgress(100);
             const bool success = file.Outcome != FileOutcome::Aborted && exitCode == 0;
@@ -428,8 +668,23 @@ private:
         const std::string status = FileStatusText(file, lang_);
         if (script_ == nullptr)
             view.SetRowStatus(row, status);
-        view.SetStatus(status);
+        if (Single())
+            view.SetStatus(status);
         view.FileEnded(row, file, result_.Rows[row].OutputPath);
+    }
+
+    // Error log entries go in list order, whichever encoder ended first, so
+    // that a run logs the same at any number of files at once. At the end the
+    // rows an abort kept from finishing are passed over.
+    void FlushLogs(bool final = false) {
+        for (; nextLog_ < rq_.Rows.size(); ++nextLog_) {
+            if (rq_.Rows[nextLog_].Checked && !finished_[nextLog_] && !final)
+                return;
+            if (!logs_[nextLog_].empty()) {
+                ++o_.errorCount_;
+                o_.view_.AddErrorLogEntry(logs_[nextLog_], o_.errorCount_);
+            }
+        }
     }
 
     BatchConverter& o_;
@@ -441,9 +696,25 @@ private:
     RunResult& result_;
     const size_t atOnce_;
     const std::vector<PlannedOutput>* plans_ = nullptr;
+    std::vector<TMediaInfo> probes_;
+    std::vector<bool> finished_;
+    std::vector<std::string> logs_;
+    size_t nextLog_ = 0;
+    int doneRows_ = 0;
     std::deque<LineList> ownLines_;
     std::vector<std::unique_ptr<FileEncode>> running_;
     Clock::time_point lastPump_ = Clock::now();
+    Clock::time_point lastProgress_{};
+    Clock::time_point firstStart_{};
+    bool paused_ = false;
+    bool abortStops_ = atOnce_ > 1;
+    Clock::time_point pausedSince_{};
+    Clock::duration pausedTotal_{};
+    int64_t totalMediaSec_ = 0;
+    double finishedMediaSec_ = 0;
+    int echoRow_ = -1;
+    uint64_t echoRevision_ = 0;
+    Clock::time_point lastEcho_{};
 };
 
 BatchConverter::BatchConverter(TConversionState& state, int& errorCount, ConversionView& view,
@@ -475,6 +746,7 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
     state_.StartOffsetOn = set.TimeLimitStart;
     state_.DurationLimit = GetTimeLimitD(set);
     state_.AbortRequested = false;
+    state_.PauseRequested = false;
     state_.ShortStatus = false;
     state_.Converting = true;
     errorCount_ = 0;
@@ -534,6 +806,25 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
     const std::vector<PlannedOutput> plans = PlanRun(rq.Rows, policy);
 
     Session session(*this, rq, encoder, groups, script ? &*script : nullptr, result);
+    // RunEnded follows RunStarted on every way out.
+    struct RunHooks {
+        ConversionView& view;
+        const RunRequest& rq;
+        const RunResult& result;
+        const bool& aborted;
+        Clock::time_point start = Clock::now();
+        ~RunHooks() {
+            const auto ms = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+            RunSummary summary = SummarizeRun(rq, result, ms, rq.Lang);
+            summary.AbortedRun = aborted;
+            view.RunEnded(summary);
+        }
+    };
+    std::optional<RunHooks> hooks;
+    if (!scriptMode) {
+        view_.RunStarted(state_.FileCount);
+        hooks.emplace(RunHooks{view_, rq, result, state_.AbortRequested});
+    }
     if (!session.ConvertAll(plans))
         return result;
 

@@ -13,6 +13,7 @@ namespace cw {
 struct TConversionState {
     bool Converting = false;     // a run is in progress
     bool AbortRequested = false; // the user asked to stop; cleared at the start of every run
+    bool PauseRequested = false; // the user paused the run; cleared at the start of every run
     bool ScriptMode = false;     // the run writes a script instead of converting
     std::string ScriptFileName;  // the script chosen for a script run
     bool DurationLimitOn = false;

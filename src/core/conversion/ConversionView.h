@@ -39,6 +39,23 @@ struct RunSummary {
     std::string Text;
 };
 
+// How far a conversion run is, for the progress window and the tray.
+struct RunProgress {
+    int Done = 0; // rows finished, skipped ones included
+    int Running = 0;
+    int Waiting = 0;
+    bool Paused = false;
+    // Of the run's playing time (of its files' count while durations are unknown).
+    int Percent = 0;
+    // Playing time converted per second, all encoders together; 0 while unknown.
+    double Speed = 0;
+    // Seconds; -1 while unknown. FileLeftSec: one at a time only.
+    int64_t RunLeftSec = -1;
+    int64_t FileLeftSec = -1;
+    // "Time left: 3 min 12 s" (one at a time "... (this file: 12 s)"), "" while unknown.
+    std::string TimeLeft;
+};
+
 class ConversionView {
 public:
     virtual ~ConversionView() = default;
@@ -81,6 +98,11 @@ public:
     // too. For whatever lasts exactly as long as the run.
     virtual void RunStarted(int fileCount) { (void)fileCount; }
     virtual void RunEnded(const RunSummary& summary) { (void)summary; }
+    // Now and then during a conversion, and when a pause starts or ends.
+    virtual void SetRunProgress(const RunProgress& progress) { (void)progress; }
+    // Several files at once: the row whose echo and file names the progress
+    // window shows, -1 for the newest file started.
+    virtual int EchoRow() { return -1; }
 
     // Lets the application handle pending window messages. False when the run
     // may not go on (its window is going away): the driver then stops as on an abort.

@@ -69,8 +69,13 @@ struct CacheKey {
     int64_t Size;
     int64_t MtimeSec;
     int64_t MtimeNsec;
+    // The change time moves with a chmod too: an encoder made executable
+    // after a silent answer is asked again.
+    int64_t CtimeSec;
+    int64_t CtimeNsec;
     bool operator<(const CacheKey& o) const {
-        return std::tie(Path, Size, MtimeSec, MtimeNsec) < std::tie(o.Path, o.Size, o.MtimeSec, o.MtimeNsec);
+        return std::tie(Path, Size, MtimeSec, MtimeNsec, CtimeSec, CtimeNsec) <
+               std::tie(o.Path, o.Size, o.MtimeSec, o.MtimeNsec, o.CtimeSec, o.CtimeNsec);
     }
 };
 
@@ -121,7 +126,8 @@ EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting set
     if (encoderPath.empty() || ::stat(encoderPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return EncoderDialect::Modern;
     const CacheKey key{encoderPath, static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-                       static_cast<int64_t>(st.st_mtim.tv_nsec)};
+                       static_cast<int64_t>(st.st_mtim.tv_nsec), static_cast<int64_t>(st.st_ctim.tv_sec),
+                       static_cast<int64_t>(st.st_ctim.tv_nsec)};
     {
         std::lock_guard lock(CacheMutex());
         if (auto it = Cache().find(key); it != Cache().end())
@@ -129,11 +135,10 @@ EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting set
     }
     const std::string output = readVersion ? readVersion(encoderPath) : std::string();
     const EncoderDialect dialect = DetectDialect(output);
-    // No output means the encoder could not be run this time; ask again next time.
-    if (!output.empty()) {
-        std::lock_guard lock(CacheMutex());
-        Cache()[key] = dialect;
-    }
+    // An empty answer is remembered as well: an encoder that never answers
+    // -version would otherwise cost the whole time limit at every call.
+    std::lock_guard lock(CacheMutex());
+    Cache()[key] = dialect;
     return dialect;
 }
 

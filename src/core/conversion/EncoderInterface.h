@@ -21,7 +21,8 @@ EncoderDialect DetectDialect(std::string_view versionOutput);
 
 // The dialect to use for the encoder at `encoderPath`. A forced setting wins;
 // otherwise the version output is read (through `readVersion`) once per
-// encoder file, cached by path, size and modification time. A missing encoder
+// encoder file, cached by path, size, modification and change time (an empty
+// answer too). A missing encoder
 // (or an empty path) gives Modern without calling `readVersion`.
 EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting setting,
                               const std::function<std::string(const std::string& exePath)>& readVersion);

@@ -169,6 +169,7 @@ void OutputMonitor::Setup(const MonitorSetup& setup) {
     statusPercent_ = -1;
     echoFrom_ = 0;
     echoPending_ = true;
+    echoDrops_ = static_cast<uint64_t>(-1);
     Recompute();
 }
 
@@ -295,9 +296,19 @@ EchoDelta OutputMonitor::TakeEchoDelta(const LineList& lines) {
     if (lines.IsDirty())
         from = std::min(from, lines.DirtyFrom());
     from = std::min(from, lines.size());
-    delta.KeepLines = from;
+    // Entries dropped from the front moved every index: the screen starts over.
+    if (lines.Drops() != echoDrops_) {
+        from = 0;
+        echoDrops_ = lines.Drops();
+    }
+    const bool mark = lines.Omitted() > 0 || !lines.Head().empty();
+    delta.KeepLines = from == 0 ? 0 : from + (mark ? 1 : 0);
+    if (from == 0 && mark) {
+        delta.Text += LinesNotShownMark(lines.Omitted() + lines.Head().size(), setup_.Lang);
+        delta.Text += "\r\n";
+    }
     for (size_t i = from; i < lines.size(); ++i) {
-        delta.Text += lines[i];
+        AppendScreenLine(delta.Text, lines[i]);
         delta.Text += "\r\n";
     }
     echoFrom_ = lines.size();
@@ -305,14 +316,55 @@ EchoDelta OutputMonitor::TakeEchoDelta(const LineList& lines) {
     return delta;
 }
 
-std::string EchoText(const LineList& lines) {
+std::string LinesNotShownMark(uint64_t count, Language lang) {
+    std::string mark = kLinesNotShownBefore(lang);
+    AppendNumber(mark, static_cast<int64_t>(count));
+    mark += kLinesNotShownAfter(lang);
+    return mark;
+}
+
+void AppendScreenLine(std::string& out, std::string_view line) {
+    // Most lines hold none of the bytes that start a separator.
+    if (line.find_first_of("\x0b\x0c\xc2\xe2") == std::string_view::npos) {
+        out.append(line);
+        return;
+    }
+    constexpr std::string_view kReplacement = "\xef\xbf\xbd";
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\x0b' || c == '\x0c') {
+            out += kReplacement;
+        } else if (c == '\xc2' && i + 1 < line.size() && line[i + 1] == '\x85') {
+            out += kReplacement;
+            ++i;
+        } else if (c == '\xe2' && i + 2 < line.size() && line[i + 1] == '\x80' &&
+                   (line[i + 2] == '\xa8' || line[i + 2] == '\xa9')) {
+            out += kReplacement;
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+}
+
+std::string EchoText(const LineList& lines, Language lang) {
     std::string text;
     size_t total = 0;
+    for (const auto& l : lines.Head())
+        total += l.size() + 2;
     for (const auto& l : lines.Lines())
         total += l.size() + 2;
-    text.reserve(total);
+    text.reserve(total + 64);
+    for (const auto& l : lines.Head()) {
+        AppendScreenLine(text, l);
+        text += "\r\n";
+    }
+    if (lines.Omitted() > 0) {
+        text += LinesNotShownMark(lines.Omitted(), lang);
+        text += "\r\n";
+    }
     for (const auto& l : lines.Lines()) {
-        text += l;
+        AppendScreenLine(text, l);
         text += "\r\n";
     }
     return text;

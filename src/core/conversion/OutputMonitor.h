@@ -41,6 +41,8 @@ struct MonitorUpdate {
 
 // How to bring the echo up to date: keep the first KeepLines lines shown and
 // replace everything after them by Text (entries each followed by CR LF).
+// Once the list has dropped entries the echo starts with the mark of
+// EchoText and shows the list's tail, not its head.
 struct EchoDelta {
     size_t KeepLines = 0;
     std::string Text;
@@ -90,10 +92,21 @@ private:
     std::string statusSpeed_;
     size_t echoFrom_ = 0;
     bool echoPending_ = true;
+    // The list's drop count when the echo was last taken: after a drop the
+    // screen's lines no longer match the list's indexes.
+    uint64_t echoDrops_ = 0;
 };
 
-// The whole list, each entry followed by CR LF.
-std::string EchoText(const LineList& lines);
+// What the list keeps, each entry followed by CR LF: the head of the output,
+// the "[… N lines not shown …]" mark when entries were dropped, the tail.
+std::string EchoText(const LineList& lines, Language lang = Language::English);
+
+// The mark that stands for `count` dropped lines.
+std::string LinesNotShownMark(uint64_t count, Language lang);
+
+// A line as the screen shows it: one line, whatever it holds (the Unicode line
+// and paragraph separators, NEL, VT and FF become U+FFFD).
+void AppendScreenLine(std::string& out, std::string_view line);
 
 // Reads a "time=" value: seconds ("11.44") or "HH:MM:SS.ss"; false for N/A,
 // negative or unreadable values.

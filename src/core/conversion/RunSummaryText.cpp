@@ -98,6 +98,14 @@ std::string RunSummaryText(const RunSummary& c, Language lang) {
     return text + txt::kSummaryDash + DurationText((c.ElapsedMs + 500) / 1000, lang);
 }
 
+std::string FileCountsText(int done, int running, int waiting, Language lang) {
+    if (lang == Language::Polish)
+        return "Pliki: gotowe " + std::to_string(done) + ", w toku " + std::to_string(running) +
+               ", oczekujące " + std::to_string(waiting);
+    return "Files: " + std::to_string(done) + " done, " + std::to_string(running) + " running, " +
+           std::to_string(waiting) + " waiting";
+}
+
 int64_t EstimateSecondsLeft(double elapsedSec, int percent) {
     if (percent <= 0 || elapsedSec <= 0)
         return -1;

@@ -23,6 +23,9 @@ std::string DurationText(int64_t seconds, Language lang);
 // zero, in the order of RunSummary's fields.
 std::string RunSummaryText(const RunSummary& summary, Language lang);
 
+// "Files: 7 done, 3 running, 10 waiting"
+std::string FileCountsText(int done, int running, int waiting, Language lang);
+
 // Seconds still to go for a file `percent` done after `elapsedSec`; -1 while
 // nothing can be said (no progress yet, or none known).
 int64_t EstimateSecondsLeft(double elapsedSec, int percent);

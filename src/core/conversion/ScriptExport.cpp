@@ -1,6 +1,7 @@
 #include "conversion/ScriptExport.h"
 
 #include <cerrno>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -20,6 +21,25 @@ std::string BatPath(const std::string& path) {
 // One single-quoted sh word; an embedded quote closes, escapes and reopens.
 std::string ShQuote(const std::string& text) {
     return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+}
+
+// `set "NAME=value"`: inside the quotes cmd takes "&", "|", "<" and ">" as
+// text, so a value never runs a command at its set line. A double quote in the
+// value ends the quoted part; what follows it up to the next one gets a caret
+// before each character cmd would act on. cmd takes the value up to the
+// line's last quote and drops those carets, so the variable holds the value
+// exactly.
+std::string BatSetLine(const std::string& name, const std::string& value) {
+    std::string line = "set \"" + name + "=";
+    bool quoted = true;
+    for (const char c : ReplaceAll(value, "%", "%%")) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && std::string_view("&|<>^()").find(c) != std::string_view::npos)
+            line += '^';
+        line += c;
+    }
+    return line + "\"";
 }
 
 bool HasBlank(const std::string& token) {
@@ -53,9 +73,9 @@ void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups&
     head_.clear();
     if (kind_ == ScriptKind::Bat) {
         head_.push_back("@echo off");
-        head_.push_back("set ffmpeg=" + BatPath(encoderPath));
+        head_.push_back("set \"ffmpeg=" + BatPath(encoderPath) + "\"");
         for (const auto& [name, value] : vars)
-            head_.push_back(std::string("set ") + name + "=" + ReplaceAll(value, "%", "%%"));
+            head_.push_back(BatSetLine(name, value));
         return;
     }
     // The encoder receives the same words as in a run: each group is split as the

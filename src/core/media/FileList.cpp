@@ -1,6 +1,7 @@
 #include "media/FileList.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
@@ -25,6 +26,15 @@ bool IsSupportedFile(std::string_view fileName) {
     return std::find(exts.begin(), exts.end(), ext) != exts.end();
 }
 
+bool IsAdmissibleFile(std::string_view fileName) {
+    if (!IsSupportedFile(fileName))
+        return false;
+    // A FIFO, a socket or a device would block (or never end) every read of
+    // it. A directory named like a clip is taken like a file: it blocks nothing.
+    struct stat st {};
+    return ::stat(std::string(fileName).c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
 TLiRec MakeRow(std::string_view fileName, Language lang) {
     const std::string full = ExpandFileName(fileName);
     TLiRec rec;
@@ -40,7 +50,7 @@ TLiRec MakeRow(std::string_view fileName, Language lang) {
 std::string RowFullPath(const TLiRec& rec) { return JoinPath(NormalizeDir(rec.Directory), rec.VideoFile); }
 
 bool FileList::AddToList(std::string_view fileName, Language lang) {
-    if (!IsSupportedFile(fileName))
+    if (!IsAdmissibleFile(fileName))
         return false;
     rows_.push_back(FileRow{MakeRow(fileName, lang), true});
     return true;

@@ -29,6 +29,10 @@ struct FileRow {
 const std::vector<std::string>& SupportedExts();
 // True when the name's extension (after the last "." of the name part) is admitted.
 bool IsSupportedFile(std::string_view fileName);
+// Whether AddToList takes the file: a supported extension, and no FIFO,
+// socket or device at the path (links followed; a missing file and a
+// directory are admitted).
+bool IsAdmissibleFile(std::string_view fileName);
 // The row a file would become: absolute path split into name and directory, size text,
 // and the "Ready" status in the given language.
 TLiRec MakeRow(std::string_view fileName, Language lang);
@@ -37,7 +41,7 @@ std::string RowFullPath(const TLiRec& rec);
 
 class FileList {
 public:
-    // Admits one file as a new last row, ticked; false when its extension is not supported.
+    // Admits one file as a new last row, ticked; false when IsAdmissibleFile is.
     bool AddToList(std::string_view fileName, Language lang);
     // Exchanges the four texts of two rows; ticks stay with the positions. Bad indexes are ignored.
     void ReplaceLvItems(int index1, int index2);

@@ -27,7 +27,9 @@ std::string RebuildListPath(std::string_view line) {
 std::vector<std::string> ListFilePaths(std::string_view data) {
     std::vector<std::string> paths;
     for (const std::string& line : SplitListFileLines(data)) {
-        if (line.size() > kMaxListLineLength)
+        // A list names files by absolute paths; anything else would be taken
+        // against whatever the current directory happens to be.
+        if (line.size() > kMaxListLineLength || line.empty() || line.front() != '/')
             continue;
         paths.push_back(RebuildListPath(line));
     }
@@ -38,9 +40,23 @@ std::vector<std::string> ReadListFile(const std::string& fileName) {
     return ListFilePaths(ReadWholeFile(fileName));
 }
 
+bool ListFileCanHoldRow(const TLiRec& rec) {
+    return (rec.Directory + rec.VideoFile).find_first_of("\r\n") == std::string::npos;
+}
+
+std::vector<std::string> RowsListFileCannotHold(const std::vector<FileRow>& rows) {
+    std::vector<std::string> paths;
+    for (const FileRow& row : rows)
+        if (!ListFileCanHoldRow(row.Rec))
+            paths.push_back(RowFullPath(row.Rec));
+    return paths;
+}
+
 std::string BuildListFileText(const std::vector<FileRow>& rows) {
     std::string text;
     for (const FileRow& row : rows) {
+        if (!ListFileCanHoldRow(row.Rec))
+            continue;
         text += NormalizeDir(row.Rec.Directory);
         text += '/';
         text += row.Rec.VideoFile;

@@ -19,18 +19,25 @@ std::vector<std::string> SplitListFileLines(std::string_view data);
 
 // The path a list file line names: its directory part through NormalizeDir and
 // one "/", then its name part ("/video/./clip.avi" gives "/video/clip.avi").
-// A line without "/" stays a bare name, resolved later against the current directory.
+// A line without "/" stays a bare name.
 std::string RebuildListPath(std::string_view line);
 
 // The paths of a list file's content, in file order, ready for AddToList.
-// Lines longer than kMaxListLineLength are left out.
+// Lines longer than kMaxListLineLength and lines that are not absolute paths
+// are left out (never taken against the current directory).
 std::vector<std::string> ListFilePaths(std::string_view data);
 
 // Reads a list file; throws std::system_error when it cannot be read.
 std::vector<std::string> ReadListFile(const std::string& fileName);
 
+// False for a row whose path holds a line break: its line would name other files.
+bool ListFileCanHoldRow(const TLiRec& rec);
+// The full paths of the rows a list file cannot hold, in list order.
+std::vector<std::string> RowsListFileCannotHold(const std::vector<FileRow>& rows);
+
 // The content "Save file list..." writes: one line per row, ticked or not, in
-// list order, each ended by CR LF; an empty list gives the empty text.
+// list order, each ended by CR LF, leaving out the rows a list file cannot
+// hold; an empty list gives the empty text.
 std::string BuildListFileText(const std::vector<FileRow>& rows);
 
 // Writes the list file, replacing any existing content; throws std::system_error.

@@ -1,5 +1,8 @@
 #include "media/MediaProbe.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "process/ConRun.h"
 #include "process/LineList.h"
 #include "support/TL_FileSystem.h"
@@ -51,6 +54,24 @@ bool Plausible(double fps) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+namespace {
+
+// Hours and minutes as the encoder prints them: decimal digits only (no sign,
+// no "0x"); anything else reads as 0. False when the digits are too many to be
+// a time at all.
+bool ReadTimeField(std::string_view text, int64_t& value) {
+    value = 0;
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return true;
+    if (text.size() > 12)
+        return false;
+    for (char c : text)
+        value = value * 10 + (c - '0');
+    return true;
 }
 
 } // namespace
@@ -116,18 +137,29 @@ double TimeStrToSeconds(std::string_view text, char decimalSep) {
     const size_t colon = t.find(':');
     if (colon == std::string::npos)
         return 0;
-    const int64_t hours = StrToIntDef(std::string_view(t).substr(0, colon), 0);
+    int64_t hours = 0;
+    if (!ReadTimeField(std::string_view(t).substr(0, colon), hours))
+        return 0;
     const std::string rest = t.substr(colon + 1);
     const size_t colon2 = rest.find(':');
-    if (colon2 == std::string::npos)
-        return static_cast<double>(static_cast<int32_t>(hours * 3600));
-    const int64_t minutes = StrToIntDef(std::string_view(rest).substr(0, colon2), 0);
+    int64_t minutes = 0;
     double seconds = 0;
-    if (!TryStrToFloat(std::string_view(rest).substr(colon2 + 1), decimalSep, seconds))
-        seconds = 0;
-    // The whole part wraps as a 32-bit count, like the value it was made for.
-    const auto whole = static_cast<int32_t>(static_cast<uint32_t>(hours * 3600 + minutes * 60));
-    return static_cast<double>(whole) + seconds;
+    if (colon2 != std::string::npos) {
+        if (!ReadTimeField(std::string_view(rest).substr(0, colon2), minutes))
+            return 0;
+        const std::string_view secText = std::string_view(rest).substr(colon2 + 1);
+        // Seconds are a plain decimal number too ("1e3" and "0x1p4" are not).
+        const bool plain = std::all_of(secText.begin(), secText.end(),
+                                       [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; });
+        if (!plain || !TryStrToFloat(secText, decimalSep, seconds) || seconds < 0)
+            seconds = 0;
+    }
+    // A duration that does not fit the 32-bit count of seconds is no duration:
+    // unknown, never a wrapped negative one.
+    const double total = static_cast<double>(hours * 3600 + minutes * 60) + seconds;
+    if (total > static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return 0;
+    return colon2 == std::string::npos ? static_cast<double>(hours * 3600) : total;
 }
 
 double ReadStreamFps(std::string_view streamLine, char decimalSep) {
@@ -199,7 +231,11 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
                 info.FPS = fps;
         }
     }
-    info.FrameCount = static_cast<int32_t>(RoundHalfEven(info.DurationSec * info.FPS));
+    // A count beyond 32 bits is unknown, not a wrapped negative number.
+    const double frames = static_cast<double>(info.DurationSec) * info.FPS;
+    info.FrameCount = frames >= 0 && frames <= static_cast<double>(std::numeric_limits<int32_t>::max())
+                          ? static_cast<int32_t>(RoundHalfEven(frames))
+                          : 0;
 }
 
 void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
@@ -211,7 +247,10 @@ void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, T
         return;
     LineList lines;
     RunConsoleApp(encoderPath, {"-i", EncoderPathArg(fileName)}, &lines, {});
-    ParseMediaInfo(lines.Lines(), info, decimalSep);
+    // A description too long for the list keeps its head, where the duration is.
+    std::vector<std::string> kept = lines.Head();
+    kept.insert(kept.end(), lines.Lines().begin(), lines.Lines().end());
+    ParseMediaInfo(kept, info, decimalSep);
 }
 
 } // namespace cw

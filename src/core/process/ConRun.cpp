@@ -8,11 +8,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <system_error>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <unistd.h>
@@ -46,26 +46,6 @@ private:
     int fd_;
 };
 
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        if (int err = posix_spawn_file_actions_init(&actions_))
-            ThrowErrno(err, "posix_spawn_file_actions_init");
-        if (int err = posix_spawnattr_init(&attr_)) {
-            posix_spawn_file_actions_destroy(&actions_);
-            ThrowErrno(err, "posix_spawnattr_init");
-        }
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-    ~SpawnSetup() {
-        posix_spawnattr_destroy(&attr_);
-        posix_spawn_file_actions_destroy(&actions_);
-    }
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attr_;
-};
-
 uint32_t ExitCodeOf(int status) {
     if (WIFEXITED(status))
         return static_cast<uint32_t>(WEXITSTATUS(status));
@@ -74,69 +54,9 @@ uint32_t ExitCodeOf(int status) {
     return kStillRunning;
 }
 
-// Children that outlived the exit wait: reaped whenever a later run starts, so
-// they do not linger as zombies once they end. Probes may run on other threads.
-std::mutex& UnreapedMutex() {
-    static std::mutex m;
-    return m;
-}
-std::vector<pid_t>& Unreaped() {
-    static std::vector<pid_t> pids;
-    return pids;
-}
-
-void ReapFinished() {
-    std::lock_guard<std::mutex> lock(UnreapedMutex());
-    auto& pids = Unreaped();
-    for (size_t i = 0; i < pids.size();) {
-        int status = 0;
-        pid_t r = ::waitpid(pids[i], &status, WNOHANG);
-        if (r == pids[i] || (r < 0 && errno == ECHILD))
-            pids.erase(pids.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
-}
-
-void KeepForLater(pid_t pid) {
-    std::lock_guard<std::mutex> lock(UnreapedMutex());
-    Unreaped().push_back(pid);
-}
-
+// Everything the child does between fork and exec is async-signal-safe: the
+// argument and environment arrays are built before the fork.
 pid_t Spawn(const std::string& exePath, const std::vector<std::string>& args, int writeFd) {
-    SpawnSetup setup;
-    auto check = [](int err, const char* what) {
-        if (err)
-            ThrowErrno(err, what);
-    };
-    check(posix_spawn_file_actions_addopen(&setup.actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
-          "posix_spawn_file_actions_addopen");
-    check(posix_spawn_file_actions_adddup2(&setup.actions_, writeFd, STDOUT_FILENO),
-          "posix_spawn_file_actions_adddup2");
-    check(posix_spawn_file_actions_adddup2(&setup.actions_, writeFd, STDERR_FILENO),
-          "posix_spawn_file_actions_adddup2");
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    // Our own descriptors are close-on-exec; this also keeps out any that a
-    // library or the parent of this process left inheritable.
-    check(posix_spawn_file_actions_addclosefrom_np(&setup.actions_, STDERR_FILENO + 1),
-          "posix_spawn_file_actions_addclosefrom_np");
-#endif
-
-    // A group of its own, so that ending the encoder ends whatever it started;
-    // default signal handling and an empty mask whatever this process uses.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
-        sigaddset(&defaults, sig);
-    sigset_t emptyMask;
-    sigemptyset(&emptyMask);
-    check(posix_spawnattr_setflags(&setup.attr_,
-                                   POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
-          "posix_spawnattr_setflags");
-    check(posix_spawnattr_setpgroup(&setup.attr_, 0), "posix_spawnattr_setpgroup");
-    check(posix_spawnattr_setsigdefault(&setup.attr_, &defaults), "posix_spawnattr_setsigdefault");
-    check(posix_spawnattr_setsigmask(&setup.attr_, &emptyMask), "posix_spawnattr_setsigmask");
-
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
     argv.push_back(const_cast<char*>(exePath.c_str()));
@@ -144,10 +64,73 @@ pid_t Spawn(const std::string& exePath, const std::vector<std::string>& args, in
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
-    pid_t pid = -1;
-    int err = posix_spawn(&pid, exePath.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ);
-    if (err)
-        ThrowErrno(err, "Cannot start " + exePath);
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it (close-on-exec) without a byte.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        ThrowErrno(errno, "pipe2");
+    UniqueFd reportRead(report[0]);
+    UniqueFd reportWrite(report[1]);
+
+    // No handler of ours may run in the child before its signals are reset.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // A group of its own, so that ending the encoder ends whatever it
+        // started; default signal handling whatever this process uses.
+        ::setpgid(0, 0);
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; ++sig)
+            ::sigaction(sig, &dfl, nullptr);
+        // The encoder dies with the program, also when the program is killed:
+        // otherwise it would finish a temporary file nobody renames. The signal
+        // follows the thread that forked, which is the one that waits for it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127); // the program died before the line above
+        const int devNull = ::open("/dev/null", O_RDONLY);
+        if (devNull < 0 || ::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(writeFd, STDOUT_FILENO) < 0 ||
+            ::dup2(writeFd, STDERR_FILENO) < 0) {
+            const int err = errno;
+            [[maybe_unused]] const ssize_t n = ::write(report[1], &err, sizeof err);
+            ::_exit(127);
+        }
+        // Only the three standard descriptors reach the encoder; the report
+        // pipe moves to 3 and closes at the exec.
+        if (report[1] != 3 && ::dup3(report[1], 3, O_CLOEXEC) < 0)
+            ::_exit(127);
+        ::closefrom(4);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(exePath.c_str(), argv.data(), environ);
+        const int err = errno;
+        [[maybe_unused]] const ssize_t n = ::write(3, &err, sizeof err);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0)
+        ThrowErrno(forkError, "Cannot start " + exePath);
+    // Also here, so that the group exists before anybody signals it.
+    ::setpgid(pid, pid);
+    reportWrite.Reset();
+
+    int childError = 0;
+    ssize_t got;
+    while ((got = ::read(reportRead.Get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof childError)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ThrowErrno(childError, "Cannot start " + exePath);
+    }
     return pid;
 }
 
@@ -156,7 +139,6 @@ pid_t Spawn(const std::string& exePath, const std::vector<std::string>& args, in
 ConsoleProcess::ConsoleProcess(const std::string& exePath, const std::vector<std::string>& args,
                                LineList* lines, LineAssembler::LineSink onLine)
     : assembler_(lines, std::move(onLine)) {
-    ReapFinished();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         ThrowErrno(errno, "pipe2");
@@ -203,20 +185,26 @@ bool ConsoleProcess::TryFinish() {
         int status = 0;
         const pid_t r = ::waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
-            exitCode_ = ExitCodeOf(status);
+            exitCode_ = outlived_ ? kStillRunning : ExitCodeOf(status);
             reaped_ = true;
         } else if (r < 0 && errno != EINTR) {
             reaped_ = true; // nothing of ours to wait for
         } else if (std::chrono::steady_clock::now() >= exitDeadline_) {
-            KeepForLater(pid_);
-            reaped_ = true;
+            // Its output is over but it goes on: it must not run beside the
+            // next file, so it is ended as an aborted encoder is, and its exit
+            // code stays "still running".
+            if (!outlived_)
+                ::kill(-pid_, SIGCONT);
+            outlived_ = true;
+            if (const int sig = outlivedEnd_.Next())
+                ::kill(-pid_, sig);
+            return false;
         } else {
             return false;
         }
     }
     finished_ = true;
-    // The final completion; a callback that throws here finds the child reaped
-    // (or, when it outlived the wait, on the list of children to reap).
+    // The final completion; a callback that throws here finds the child reaped.
     assembler_.Finish();
     return true;
 }

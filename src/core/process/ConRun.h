@@ -15,7 +15,8 @@
 
 namespace cw {
 
-// Exit code of a program that was still running 5000 ms after its output closed.
+// Exit code of a program that was still running 5000 ms after its output
+// closed; the runner has then ended it with its group, as an abort does.
 inline constexpr uint32_t kStillRunning = 259;
 // A program killed by signal N reports kSignalExitBase + N.
 inline constexpr uint32_t kSignalExitBase = 128;
@@ -37,7 +38,8 @@ class ConsoleProcess {
 public:
     // Starts exePath with args as argv[1..]. Completed lines go to `lines`
     // (may be null) and then to onLine. A program that cannot be started
-    // raises std::system_error.
+    // raises std::system_error. The program dies with the thread that started
+    // it, also when this process is killed.
     ConsoleProcess(const std::string& exePath, const std::vector<std::string>& args, LineList* lines,
                    LineAssembler::LineSink onLine);
     // A program still running is ended under kAbortEnd and reaped.
@@ -52,8 +54,9 @@ public:
     // file or a read error.
     void ReadAvailable();
     // After the output has ended: reaps the program without blocking and
-    // makes the final line completion. True once the exit code is known, or
-    // once the program has outlived kExitWaitMs (then kStillRunning).
+    // makes the final line completion. True once the exit code is known; a
+    // program that outlives kExitWaitMs is ended under kAbortEnd and its exit
+    // code is kStillRunning.
     bool TryFinish();
     bool Finished() const { return finished_; }
     uint32_t ExitCode() const { return exitCode_; }
@@ -72,6 +75,8 @@ private:
     bool finished_ = false;
     uint32_t exitCode_ = kStillRunning;
     std::chrono::steady_clock::time_point exitDeadline_{};
+    bool outlived_ = false; // still running after the exit wait
+    Escalation outlivedEnd_{kAbortEnd};
     LineAssembler assembler_;
 };
 

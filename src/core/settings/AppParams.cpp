@@ -1,5 +1,6 @@
 #include "settings/AppParams.h"
 
+#include "settings/EncoderSettings.h"
 #include "support/TL_Strings.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "Version.h"
@@ -34,6 +36,33 @@ DialectSetting DialectSettingFromText(std::string_view text) {
     if (SameText(value, "modern"))
         return DialectSetting::Modern;
     return DialectSetting::Auto;
+}
+
+std::string FilesAtOnceToText(int setting) {
+    return setting == kFilesAtOnceAuto ? "auto" : std::to_string(std::max(1, setting));
+}
+
+int FilesAtOnceFromText(std::string_view text) {
+    const std::string value = Trim(text);
+    if (SameText(value, "auto"))
+        return kFilesAtOnceAuto;
+    int32_t n = 0;
+    return TryStrToInt(value, n) && n >= 1 ? n : 1;
+}
+
+int ResolveFilesAtOnce(int setting, int outputFormat, int cores) {
+    cores = std::max(1, cores);
+    if (setting == kFilesAtOnceAuto)
+        return IsSoundFormat(outputFormat) ? cores : std::max(1, cores / 4);
+    return std::clamp(setting, 1, cores);
+}
+
+int ProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 

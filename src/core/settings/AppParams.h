@@ -20,6 +20,21 @@ const char* DialectSettingToText(DialectSetting setting);
 // Letter case and surrounding blanks do not matter; anything unknown is Auto.
 DialectSetting DialectSettingFromText(std::string_view text);
 
+// The settings-file key FilesAtOnce: "auto", or how many files are converted
+// at once (1, the default, converts them one after the other).
+inline constexpr const char* kFilesAtOnceKey = "FilesAtOnce";
+inline constexpr int kFilesAtOnceAuto = 0;
+std::string FilesAtOnceToText(int setting);
+// "auto" (letter case and blanks aside) or a whole number of at least 1;
+// anything else is 1.
+int FilesAtOnceFromText(std::string_view text);
+// How many files a run converts at once: the setting up to `cores`; Auto is
+// every core for the sound formats (one thread each does the work) and a
+// quarter of them for the video formats (each encoder threads on its own).
+int ResolveFilesAtOnce(int setting, int outputFormat, int cores);
+// The processors this process may use, at least 1.
+int ProcessorCount();
+
 struct Rgb {
     uint8_t R = 0, G = 0, B = 0;
     bool operator==(const Rgb&) const = default;
@@ -38,6 +53,7 @@ struct TAppParams {
     Rgb SuccessColor{0, 0, 255};
     Rgb FailureColor{255, 0, 0};
     DialectSetting EncoderDialect = DialectSetting::Auto; // the settings file's "EncoderDialect"
+    int FilesAtOnce = 1;                                   // the settings file's "FilesAtOnce"
     std::string SharedDataDir; // an installed program's <prefix>/share/clipwright; empty otherwise
     std::string IconsDir;      // the hicolor icon theme holding the program's icon; empty when unknown
 };

@@ -64,6 +64,8 @@ bool LoadSettingsFromIni(const std::string& fileName, AppSettings& s, TAppParams
     s.BottomPanelVisible = ini.ReadBool(kMain, "BottomPanelVisible", true);
     params.EncoderDialect = DialectSettingFromText(
         ini.ReadString(kMain, kDialectSettingKey, DialectSettingToText(params.EncoderDialect)));
+    params.FilesAtOnce =
+        FilesAtOnceFromText(ini.ReadString(kMain, kFilesAtOnceKey, FilesAtOnceToText(params.FilesAtOnce)));
     return true;
 }
 
@@ -89,6 +91,7 @@ void SaveSettingsToIni(const std::string& fileName, const AppSettings& s, const 
     ini.WriteBool(kMain, "GridLines", s.GridLines);
     ini.WriteString(kMain, "LastDir", s.LastDir);
     ini.WriteString(kMain, kDialectSettingKey, DialectSettingToText(params.EncoderDialect));
+    ini.WriteString(kMain, kFilesAtOnceKey, FilesAtOnceToText(params.FilesAtOnce));
     ini.Save();
 }
 
@@ -98,6 +101,14 @@ void CreateDataDirs(const TAppParams& params) {
         std::filesystem::create_directories(params.DataDir, ec);
     if (!params.ProfilesDir.empty() && !DirExists(params.ProfilesDir))
         std::filesystem::create_directory(params.ProfilesDir, ec);
+}
+
+std::vector<std::string> SettingsFilesNotRegular(const TAppParams& params) {
+    std::vector<std::string> paths;
+    for (const std::string* path : {&params.IniFile, &params.LastProfileFile})
+        if (ExistsButNotRegular(*path))
+            paths.push_back(*path);
+    return paths;
 }
 
 bool SaveSettingsAndLastProfile(const TAppParams& params, const AppSettings& s,

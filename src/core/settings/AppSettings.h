@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace cw {
 
@@ -63,6 +64,11 @@ void SaveSettingsToIni(const std::string& fileName, const AppSettings& s, const 
 // Start-up: the data directory (with its parents) and the profiles directory
 // are created when missing; failures are left for the saves to meet.
 void CreateDataDirs(const TAppParams& params);
+
+// The settings file and the last-session profile when something other than a
+// regular file stands at their paths (links followed): such a file is neither
+// read nor written.
+std::vector<std::string> SettingsFilesNotRegular(const TAppParams& params);
 
 // Closing: the settings file, then the last-session profile. Each is written
 // whole or not at all, and a failure of one does not stop the other. Returns

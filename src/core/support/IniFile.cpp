@@ -4,7 +4,6 @@
 #include "support/TL_Strings.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <system_error>
@@ -199,24 +198,23 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 void IniFile::Save() const {
     if (unreadable_)
         throw std::system_error(EACCES, std::generic_category(), "Cannot read " + fileName_);
-    std::string target = fileName_;
+    // A link is replaced by the new file, never written through: the file it
+    // points to may be anybody's. What the file was read from still decides
+    // whether it may be replaced.
     struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Replace the file the link points to, not the link itself.
-        char resolved[PATH_MAX];
-        if (::realpath(target.c_str(), resolved) != nullptr)
-            target = resolved;
-    }
-    const bool existed = ::stat(target.c_str(), &st) == 0;
+    const bool existed = ::stat(fileName_.c_str(), &st) == 0;
     if (existed) {
+        if (!S_ISREG(st.st_mode))
+            throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                                    "Not a regular file: " + fileName_);
         // A read-only file stays as it is, also for a user whom the system would let write.
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(fileName_.c_str(), W_OK) != 0)
             throw std::system_error(EACCES, std::generic_category(), "Cannot write " + fileName_);
     }
-    WriteFileAtomically(target, GetText());
+    WriteFileAtomically(fileName_, GetText());
     // The new file keeps the permissions of the one it replaced (a private file stays private).
     if (existed)
-        ::chmod(target.c_str(), st.st_mode & 07777);
+        ::chmod(fileName_.c_str(), st.st_mode & 07777);
 }
 
 } // namespace cw

@@ -51,7 +51,9 @@ public:
     // Writes the whole file through a temporary file and a rename (UTF-8, no
     // byte order mark). Throws std::system_error. Refuses (EACCES) to replace
     // a file that is read-only or that existed but could not be read, so
-    // that a save never throws away what it could not see.
+    // that a save never throws away what it could not see; refuses (EINVAL)
+    // anything but a regular file (a FIFO is neither read nor written). A
+    // symbolic link is replaced by the file, never written through.
     void Save() const;
 
     // The file's text as Save() would write it; and the reverse, for callers

@@ -32,7 +32,8 @@ bool FileExists(const std::string& path) {
 }
 
 uint64_t FileSizeByName(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a FIFO waits for a writer, for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return 0;
     struct stat st {};
@@ -185,10 +186,23 @@ void WriteFileAtomically(const std::string& path, std::string_view data) {
     }
 }
 
+bool ExistsButNotRegular(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 std::string ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device would block the read (or never end): only regular
+    // files are read, and opening one never waits.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw std::system_error(errno, std::generic_category(), "Cannot read " + path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                                "Not a regular file: " + path);
+    }
     std::string data;
     char buffer[65536];
     for (;;) {

@@ -37,7 +37,11 @@ std::string ExpandFileName(std::string_view path);
 // Writes `data` to `path` through a temporary file beside it and a rename, so
 // that a crash never leaves half a file. Throws std::system_error.
 void WriteFileAtomically(const std::string& path, std::string_view data);
-// Reads the whole file; throws std::system_error when it cannot be opened.
+// True when something other than a regular file (a FIFO, a directory, a
+// device) is at the path, links followed.
+bool ExistsButNotRegular(const std::string& path);
+// Reads the whole file; throws std::system_error when it cannot be opened or
+// is not a regular file (EINVAL).
 std::string ReadWholeFile(const std::string& path);
 
 // A file path as the encoder must be given it: a relative path that begins

@@ -16,6 +16,17 @@ inline constexpr LangText SizeLimitReached{"OK - size limit reached", "OK - osi�
 inline constexpr LangText FailureWord{"Error", "Błąd"};
 inline constexpr LangText AbortWord{"Aborted", "Przerwano"};
 
+// A row under conversion: followed by its percentage and " %".
+inline constexpr LangText ConvertingPercent{"Converting... ", "Konwertowanie... "};
+
+// The run as a whole.
+inline constexpr LangText Paused{"Paused", "Wstrzymano"};
+inline constexpr LangText Pause{"Pause", "Wstrzymaj"};
+inline constexpr LangText Resume{"Resume", "Wznów"};
+inline constexpr LangText TimeLeft{"Time left: ", "Pozostało: "};
+// The time left of the file under conversion, after the run's.
+inline constexpr LangText ThisFile{"this file: ", "ten plik: "};
+
 // Progress window.
 inline constexpr LangText ProgressCaption{"Conversion", "Konwersja"};
 inline constexpr LangText EncoderOutput{"Encoder output :", "Wyjście kodera :"};

@@ -25,6 +25,11 @@ inline constexpr LangText mnuEncoder{"Encoder", "Koder"};
 inline constexpr LangText mnuSpec{"Specifications", "Specyfikacje"};
 inline constexpr LangText mnuHelp{"Help", "Pomoc"};
 
+// A row "Save file list..." leaves out, followed by its path in quotes.
+inline constexpr LangText msgListCannotHoldRow{
+    "This file is not saved in the list: its name holds a line break. ",
+    "Tego pliku nie zapisano na liście: jego nazwa zawiera znak końca wiersza. "};
+
 // Action captions (and hints). "&&" is one ampersand on screen.
 inline constexpr LangText actConvert{"Convert checked files", "Konwertuj zaznaczone pliki"};
 inline constexpr LangText actMinimizeToTray{"Minimize to system tray", "Minimalizuj do zasobnika"};

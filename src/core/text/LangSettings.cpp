@@ -38,6 +38,12 @@ std::string EncoderMissingText(Language lang) {
            ".";
 }
 
+std::string NotRegularSettingsFileText(Language lang, const std::string& path) {
+    if (lang == Language::Polish)
+        return "\"" + path + "\" nie jest zwykłym plikiem: program go nie odczytuje i nie zapisuje.";
+    return "\"" + path + "\" is not a regular file: the program neither reads nor writes it.";
+}
+
 std::string VideoBitrateWarning(Language lang, const std::string& text) {
     return Warning(lang, "Video bitrate: ", "Bitrate must be a integer value!",
                    "Bitrate video musi być liczbą całkowitą!", text);

@@ -31,6 +31,9 @@ inline constexpr LangText AfterConversionShutdown{"Close Windows", "Zamknij Wind
 // The three paragraphs of the encoder-missing warning, separated by CR LF CR LF.
 std::string EncoderMissingText(Language lang);
 
+// Why a settings or profile file at `path` is left alone.
+std::string NotRegularSettingsFileText(Language lang, const std::string& path);
+
 // The warnings of the argument builder; `text` is the setting's text as the user sees it.
 std::string VideoBitrateWarning(Language lang, const std::string& text);
 std::string VideoFpsWarning(Language lang, const std::string& text);

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "About.h"
 #include "AppContext.h"
@@ -60,13 +62,22 @@ struct ProgramFixture {
     TFormErrors* errors = nullptr;
     TFormCmdLine* cmdLine = nullptr;
 
+    static std::vector<std::string> Utf8(const QStringList& arguments) {
+        std::vector<std::string> bytes;
+        for (const QString& a : arguments)
+            bytes.push_back(a.toStdString());
+        return bytes;
+    }
+
     // Every path of the program inside the temporary directory.
     void InitPaths() {
         const std::string root = dir.path().toStdString();
         InitAppParams(ctx.AppParams, root, root);
     }
     // Creates the windows as main() does, with `arguments` as the command line.
-    void Build(const QStringList& arguments = {}) {
+    void Build(const QStringList& arguments = {}) { BuildWithBytes(Utf8(arguments)); }
+    // The same with the command line's bytes, which need not be UTF-8.
+    void BuildWithBytes(const std::vector<std::string>& arguments) {
         windows = std::make_unique<ProgramWindows>(ctx, ui, arguments);
         main = &windows->Main();
         about = &windows->About();

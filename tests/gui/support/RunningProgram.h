@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "settings/AppParams.h"
@@ -22,8 +23,9 @@ struct RunningProgram : ProgramFixture {
         ctx.AppParams.EncoderFile = encoderFile.toStdString();
     }
     // Creates and shows the windows, with `arguments` as the program's command line.
-    void Start(const QStringList& arguments = {}) {
-        Build(arguments);
+    void Start(const QStringList& arguments = {}) { StartWithBytes(Utf8(arguments)); }
+    void StartWithBytes(const std::vector<std::string>& arguments) {
+        BuildWithBytes(arguments);
         main->show();
         QApplication::processEvents();
     }

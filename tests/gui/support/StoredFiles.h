@@ -44,7 +44,8 @@ inline QStringList SettingsFileMainKeys() {
             "lvColumn5",
             "GridLines",
             "LastDir",
-            "EncoderDialect"};
+            "EncoderDialect",
+            "FilesAtOnce"};
 }
 
 // The window's record in the settings file's MAIN section in one line, read
