@@ -246,8 +246,8 @@ private slots:
         const FakeNotifications::Note note = notifications_->Notes().last();
         QCOMPARE(note.app, QStringLiteral("Tolvane Clipwright"));
         QCOMPARE(note.summary, QStringLiteral("Conversion finished"));
-        QCOMPARE(note.body, program.progress->lblStatus->text());
-        QCOMPARE(note.body, QStringLiteral("Done"));
+        // The run's summary line, its time being whatever the run took.
+        QVERIFY2(note.body.startsWith(QString::fromUtf8("2 files: 2 done \u2014 ")), qPrintable(note.body));
     }
 
     void abortedRunGivesTheLockBackAndAnnouncesNothing() {
