@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,12 +17,15 @@
 
 #include "AppContext.h"
 #include "Application.h"
+#include "CommandLine.h"
 #include "DesktopSession.h"
 #include "Main.h"
 #include "ProgramWindows.h"
 #include "Progress.h"
 #include "UiServices.h"
 #include "media/FileList.h"
+#include "text/Lang.h"
+#include "text/LangStart.h"
 
 namespace {
 
@@ -97,7 +102,35 @@ void WriteTestReport(const cw::TFormMain& main, cw::FileList& files, const cw::T
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before the application object: --help, --version and a missing display
+    // end here, without the toolkit's own abort.
+    const cw::CommandLine early = cw::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const cw::Language consoleLang = cw::SystemLocaleIsPolish() ? cw::Language::Polish : cw::Language::English;
+    if (early.Help) {
+        std::fputs(cw::lang_start::usage(consoleLang), stdout);
+        return 0;
+    }
+    if (early.Version) {
+        std::printf("%s\n", cw::kMainCaption);
+        return 0;
+    }
+    const auto env = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    if (!cw::DisplayAvailable(early.Platform.empty() ? env("QT_QPA_PLATFORM") : early.Platform, env)) {
+        std::fputs(cw::lang_start::noDisplay(consoleLang), stderr);
+        return 1;
+    }
+
     cw::Application app(argc, argv);
+    // The toolkit has taken its own options out of argv by now; the rest as
+    // bytes: a file name need not be UTF-8, and a QString would change it.
+    const cw::CommandLine line = cw::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.UnknownOption.empty()) {
+        std::fprintf(stderr, cw::lang_start::unknownOption(consoleLang), line.UnknownOption.c_str());
+        return 2;
+    }
     cw::ApplyProgramFont(app);
     // The program ends when the main window closes, not when the last visible
     // window does: the main window may be hidden in the tray.
@@ -109,9 +142,7 @@ int main(int argc, char* argv[]) {
     ctx.DecimalSep = cw::LocaleDecimalSeparator();
     ctx.LocalePolish = cw::SystemLocaleIsPolish();
 
-    // The command line as bytes (Qt has taken out its own options): a file
-    // name need not be UTF-8, and a QString would change it.
-    cw::ProgramWindows windows(ctx, ui, std::vector<std::string>(argv + 1, argv + argc));
+    cw::ProgramWindows windows(ctx, ui, line.Files);
     app.SetWindows(&windows);
     cw::TFormMain& main = windows.Main();
     QObject::connect(&main, &cw::TFormMain::formClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

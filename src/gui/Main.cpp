@@ -133,9 +133,7 @@ void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     InitControls();
     // The profile list last: its first two items are in the language just set.
     BuildProfileListAtStart();
-    // 19. The first argument, when it names an existing file; further ones are ignored.
-    if (!arguments.empty() && FileExists(arguments.front()))
-        AddToList(arguments.front());
+    AddStartFiles(arguments);
 }
 
 void TFormMain::FormClose() {

@@ -69,6 +69,9 @@ public:
     // Many files at once (a list file): one insertion, the same dialog directories and rules.
     void AddFilesToList(const std::vector<std::string>& fileNames);
     void AddFilesToList(const QStringList& fileNames);
+    // Tells on the status bar how many files offered since the last report the
+    // list refused, and why; nothing when it refused none.
+    void ReportRefusedFiles();
     // Names dropped on the window (files, directories, list files), sorted and added.
     void HandleDroppedFiles(const QStringList& paths);
     void RenumLv();
@@ -223,6 +226,8 @@ private:
     void actShowOptionsExecute();
 
     void FormCreate(const std::vector<std::string>& arguments);
+    // The command line's files in their order: list files load, other existing files are added.
+    void AddStartFiles(const std::vector<std::string>& arguments);
     void FormClose();
     void BuildToolBar();
     void BuildFileList();
@@ -294,6 +299,9 @@ private:
     // Tray
     QSystemTrayIcon* ti = nullptr;
     QMenu* popTi = nullptr;
+
+    // Files offered to the list and refused, until ReportRefusedFiles.
+    std::vector<std::string> refused_;
 };
 
 } // namespace cw

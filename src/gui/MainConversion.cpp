@@ -41,18 +41,13 @@ public:
             main_->FilesModel()->SetStatus(row, Q(status));
     }
     void ShowProgressWindow() override {
-        // A driver that does not announce the run's start announces it here.
-        RunStarted(ctx_.Conversion.FileCount);
         progress_.show();
         progress_.raise();
     }
     void SetAbortCaption(const std::string& caption) override { progress_.SetAbortCaption(Q(caption)); }
     void SetInputFile(const std::string& path) override { progress_.SetInputFile(Q(path)); }
     void SetOutputFile(const std::string& path) override { progress_.SetOutputFile(Q(path)); }
-    void SetStatus(const std::string& status) override {
-        lastStatus_ = status;
-        progress_.SetStatus(Q(status));
-    }
+    void SetStatus(const std::string& status) override { progress_.SetStatus(Q(status)); }
     void SetStatusColor(const Rgb& color) override { progress_.SetStatusColor(color); }
     void ResetStatusColor() override { progress_.ResetStatusColor(); }
     void SetProgress(int percent) override { progress_.SetProgress(percent); }
@@ -84,15 +79,13 @@ public:
         emit main_->runStarted(fileCount);
     }
     void RunEnded(const RunSummary& summary) override {
-        ended_ = true;
         summary_ = summary.Text;
         abortedRun_ = summary.AbortedRun;
     }
 
     bool Started() const { return started_; }
-    // The run's summary line; the last status shown where the driver gave none.
-    const std::string& Summary() const { return ended_ && !summary_.empty() ? summary_ : lastStatus_; }
-    bool Aborted(const RunResult& result) const { return ended_ ? abortedRun_ : result.Aborted; }
+    const std::string& Summary() const { return summary_; }
+    bool AbortedRun() const { return abortedRun_; }
 
 private:
     QPointer<TFormMain> main_;
@@ -101,10 +94,8 @@ private:
     TFormProgress& progress_;
     TFormErrors& errors_;
     bool started_ = false;
-    bool ended_ = false;
     bool abortedRun_ = false;
     std::string summary_;
-    std::string lastStatus_;
 };
 
 // Warnings of the argument builder outside a run.
@@ -157,7 +148,7 @@ void TFormMain::actConvertExecute() {
         throw;
     }
     if (view.Started())
-        emit runEnded(Q(view.Summary()), view.Aborted(result));
+        emit runEnded(Q(view.Summary()), view.AbortedRun());
     if (std::exchange(ctx_.Conversion.CloseAfterRun, false)) {
         close();
         return;

@@ -2,7 +2,9 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "DesktopSession.h"
@@ -11,9 +13,61 @@
 namespace cw {
 
 namespace {
+
 QString Title() {
     return QString::fromUtf8(kProductName);
 }
+
+// The extension of a dialog filter's first pattern: "Log file (*.log)" gives "log".
+QString FirstExtension(const QString& filter) {
+    const int open = filter.lastIndexOf(QLatin1Char('('));
+    const int close = filter.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return {};
+    const QString first = filter.mid(open + 1, close - open - 1).section(QLatin1Char(' '), 0, 0);
+    const bool plain = first.startsWith(QStringLiteral("*.")) && first.indexOf(QLatin1Char('*'), 2) < 0;
+    return plain ? first.mid(2) : QString();
+}
+
+// Qt's own save dialog reads a name holding double quotes as a list of names
+// ("a" "b"); a save names one file, so such a name is taken as it stands, with
+// the overwrite question the dialog would have asked.
+class SaveDialog : public QFileDialog {
+public:
+    SaveDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+        : QFileDialog(parent, caption, dir, filter) {
+        connect(this, &QFileDialog::fileSelected, this, [this](const QString& file) { chosen_ = file; });
+    }
+    QString Chosen() const { return chosen_; }
+
+    void accept() override {
+        // The extension of the type chosen last, added inside the dialog so
+        // that its overwrite question also covers a name typed without one.
+        setDefaultSuffix(FirstExtension(selectedNameFilter()));
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (!typed.contains(QLatin1Char('"'))) {
+            QFileDialog::accept();
+            return;
+        }
+        QString path = QFileInfo(typed).isAbsolute() ? typed : directory().filePath(typed);
+        if (QFileInfo(path).suffix().isEmpty() && !defaultSuffix().isEmpty())
+            path += QLatin1Char('.') + defaultSuffix();
+        if (QFileInfo::exists(path)) {
+            const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                         .arg(QFileInfo(path).fileName());
+            if (QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) != QMessageBox::Yes)
+                return;
+        }
+        chosen_ = path;
+        QDialog::accept();
+    }
+
+private:
+    QString chosen_;
+};
+
 } // namespace
 
 QStringList QtUiServices::GetOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
@@ -28,7 +82,14 @@ QString QtUiServices::GetOpenFileName(QWidget* parent, const QString& caption, c
 
 QString QtUiServices::GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                       const QString& filter, QString* selectedFilter) {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter, selectedFilter);
+    SaveDialog dialog(parent, caption, dir, filter);
+    dialog.setObjectName(QStringLiteral("saveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
+    return dialog.Chosen();
 }
 
 QString QtUiServices::GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {

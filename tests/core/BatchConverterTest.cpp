@@ -288,3 +288,31 @@ TEST_F(BatchRun, PolishStatuses) {
     EXPECT_EQ(view.errorsCaption, "Błędy (2)");
     EXPECT_EQ(view.status, "Błąd (3)");
 }
+
+TEST_F(BatchRun, SizeLimitOutcomeAndTheOwnFilterGraphNote) {
+    // 1 KB stops the encoder at 960 bytes; a file that got there was cut by it.
+    rq.Settings.SizeLimit = true;
+    rq.Settings.SizeLimitValue = "1";
+    rq.Settings.SizeLimitUnit = 0;
+    rq.Settings.AdditionalParams = {"-filter_complex \"[0:v]hflip[v]\" -map \"[v]\""};
+    AddRow("cut.avi", Writes(TempOf("cut.mp4"), 960));
+    AddRow("fits.avi", Writes(TempOf("fits.mp4"), 959));
+    AddRow("fails.avi", "--exit\n1");
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "OK - size limit reached");
+    EXPECT_EQ(view.rowStatus[1], "Done");
+    EXPECT_EQ(view.rowStatus[2], "Error (1)");
+    ASSERT_EQ(view.logEntries.size(), 1u);
+    EXPECT_NE(view.logEntries[0].first.find("\r\nThe additional parameters hold -filter_complex"), std::string::npos)
+        << view.logEntries[0].first;
+
+    // The text's words know neither.
+    view = test::FakeConversionView{};
+    rq.Dialect = EncoderDialect::Legacy;
+    rq.OutputExistsIndex = kExistsOverwrite;
+    scripts[P("cut.avi")] = Writes(TempOf("cut.mp4"), 2000);
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "OK - Overwritten");
+    ASSERT_EQ(view.logEntries.size(), 1u);
+    EXPECT_EQ(view.logEntries[0].first.find("-filter_complex, so"), std::string::npos);
+}

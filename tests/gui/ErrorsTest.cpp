@@ -67,7 +67,7 @@ private slots:
 
     void saveWritesTheMemoAsItStandsWithCrLf() {
         test::MainFixture f;
-        const QTemporaryDir& dir = f.dir;
+        const auto& dir = f.dir;
         test::FakeUiServices& ui = f.ui;
         TFormErrors& form = *f.errors;
         form.AddErrorLogEntry("ExitCode: 1\r\n", 0);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -73,7 +74,7 @@ private slots:
     void outputDirectoryAndLimitsFollowTheirControls();
     void updatingControlsSilencesTheChangeHandlers();
     void addToListAdmitsByExtensionAndPointsTheDialogs();
-    void addFilesDialogOffersElevenFilters();
+    void addFilesDialogOffersEveryAdmittedKind();
     void removeInvertAndCheckAll();
     void draggingARowOntoAnotherSwapsTextsKeepingTicks();
     void browseAndExploreTheOutputDirectory();
@@ -382,7 +383,7 @@ void MainWindowTest::addToListAdmitsByExtensionAndPointsTheDialogs() {
     QVERIFY(Action(w, "actConvert")->isEnabled());
 }
 
-void MainWindowTest::addFilesDialogOffersElevenFilters() {
+void MainWindowTest::addFilesDialogOffersEveryAdmittedKind() {
     MainFixture f;
     TFormMain& w = *f.main;
     w.dlgOpenVideoDir = QStringLiteral("/tmp");
@@ -391,10 +392,15 @@ void MainWindowTest::addFilesDialogOffersElevenFilters() {
     QCOMPARE(RowTexts(w, 1), QStringList({"one.avi", "three.FLV"}));
     QCOMPARE(f.ui.dialogDirs.first(), QStringLiteral("/tmp"));
     const QStringList entries = f.ui.dialogFilters.first().split(QStringLiteral(";;"));
-    QCOMPARE(entries.size(), 11);
-    QVERIFY(entries[0].startsWith(QStringLiteral("All supported video files (*.avi *.divx *.xvid *.mpg")));
+    QCOMPARE(entries.size(), 13);
+    QVERIFY(entries[0].startsWith(QStringLiteral("All supported files (*.avi *.divx *.xvid *.mpg")));
+    QVERIFY(entries[0].contains(QStringLiteral("*.mp3")));
     QCOMPARE(entries[4], QStringLiteral("iPod/iPhone/PSP video (*.mp4 *.m4v *.mp4v)"));
     QCOMPARE(entries[10], QStringLiteral("VCD DAT video (*.dat)"));
+    QVERIFY(entries[12].startsWith(QStringLiteral("Sound files (*.wav *.mp3")));
+    // The refused file is not passed over in silence.
+    QCOMPARE(w.statusBar()->currentMessage(),
+             QStringLiteral("1 file was not added: not a supported file type (.mp4v)"));
     // Cancelling changes nothing.
     Action(w, "actAddFiles")->trigger();
     QCOMPARE(w.Files().Count(), 2);
@@ -402,7 +408,8 @@ void MainWindowTest::addFilesDialogOffersElevenFilters() {
     f.ctx.AppLang = Language::Polish;
     Action(w, "actAddFiles")->trigger();
     const QStringList pl = f.ui.dialogFilters.last().split(QStringLiteral(";;"));
-    QVERIFY(pl[0].startsWith(QStringLiteral("Wszystkie obsługiwane formaty video (")));
+    QVERIFY(pl[0].startsWith(QStringLiteral("Wszystkie obsługiwane pliki (")));
+    QVERIFY(pl[12].startsWith(QStringLiteral("Pliki dźwiękowe (")));
     QCOMPARE(pl[6], QStringLiteral("Filmy z telefonów kom. (*.3gp *.3gpp *.3g2 *.3gp2)"));
 }
 

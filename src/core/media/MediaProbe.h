@@ -46,6 +46,8 @@ struct TMediaInfo {
     int32_t FrameCount = 0;
     std::array<MediaStream, kStreamSlots> Streams;
     std::vector<SourceStream> Layout; // every stream of the first input, in order
+    // The encoder said it guessed the playing time from the bit rate (raw AAC).
+    bool DurationEstimated = false;
 };
 
 // Clears info, sets FilePath and FileSize, and when both files exist runs
@@ -53,6 +55,12 @@ struct TMediaInfo {
 // matter). Errors of the runner (std::system_error) pass through.
 void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
                   char decimalSep);
+
+// When the probe gave only an estimate of a sound file's playing time,
+// decodes the sound with the encoder and takes the time it reached instead.
+// Gives up after a few seconds and keeps the estimate.
+void MeasureEstimatedDuration(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
+                              char decimalSep);
 
 // Fills Duration*, FPS, FrameCount and Streams of info from captured lines;
 // FilePath and FileSize are left as they are.

@@ -6,7 +6,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <fstream>

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>

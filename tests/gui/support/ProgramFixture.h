@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "AppContext.h"
 #include "CmdLine.h"
 #include "Errors.h"
+#include "../../support/TempDir.h"
 #include "FakeUiServices.h"
 #include "FileInfo.h"
 #include "Main.h"
@@ -49,8 +49,14 @@ inline QList<QMenu*> MenusOf(const QMainWindow& window) {
     return menus;
 }
 
+// The tests' temporary directory, with the paths as the windows take them.
+struct FixtureDir : TempDir {
+    QString path() const { return QString::fromStdString(Path()); }
+    QString filePath(const QString& name) const { return path() + QLatin1Char('/') + name; }
+};
+
 struct ProgramFixture {
-    QTemporaryDir dir;
+    FixtureDir dir;
     FakeUiServices ui;
     AppContext ctx;
     std::unique_ptr<ProgramWindows> windows;
