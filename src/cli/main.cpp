@@ -191,6 +191,7 @@ int Run(const std::vector<std::string>& args) {
     if (opt.Script) {
         state.ScriptMode = true;
         state.ScriptFileName = *opt.Script;
+        view.SetScriptMode(true);
     }
 
     InstallStopSignals();
@@ -208,7 +209,9 @@ int Run(const std::vector<std::string>& args) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const RunSummary counts = SummarizeRun(rq, result, std::llround(seconds * 1000), lang);
+    // The driver sums up a conversion it ran; a script run or one refused early is summed up here.
+    const RunSummary counts =
+        view.Summary().value_or(SummarizeRun(rq, result, std::llround(seconds * 1000), lang));
     int exitCode = kExitOk;
     if (result.Aborted || StopRequested())
         exitCode = kExitInterrupted;
@@ -219,9 +222,11 @@ int Run(const std::vector<std::string>& args) {
 
     const std::string& summary = counts.Text;
     if (mode == OutputMode::Json) {
-        std::printf("%s\n", JsonLine()
-                                .Str("event", "end")
-                                .Int("files", counts.Files)
+        JsonLine end;
+        end.Str("event", "end");
+        if (state.ScriptMode)
+            end.Str("script", state.ScriptFileName);
+        std::printf("%s\n", end.Int("files", counts.Files)
                                 .Int("done", counts.Done)
                                 .Int("renamed", counts.Renamed)
                                 .Int("overwritten", counts.Overwritten)

@@ -91,6 +91,9 @@ public:
     // The key of one of this window's actions, for a window that closes on the key that opened it.
     QKeySequence ShortcutOf(const char* actionName) const;
     bool HasTrayIcon() const { return ti != nullptr; }
+    // The tray's menu and tooltip, for what a run shows there (null without a tray).
+    QMenu* TrayMenu() const { return popTi; }
+    QSystemTrayIcon* TrayIcon() const { return ti; }
     // A balloon from the tray icon; false where there is no tray.
     bool ShowTrayMessage(const QString& title, const QString& text);
     QList<QAction*> AllActions() const { return actions_; }

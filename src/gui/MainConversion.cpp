@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 #include "CmdLine.h"
 #include "Errors.h"
@@ -76,11 +78,32 @@ public:
         if (started_ || !main_)
             return;
         started_ = true;
+        progress_.SetRunning(true);
+        // Pausing stays possible from the tray while the rest of its menu is locked.
+        if (main_->TrayMenu())
+            main_->TrayMenu()->insertAction(main_->TrayMenu()->actions().value(0), progress_.actPause);
         emit main_->runStarted(fileCount);
     }
     void RunEnded(const RunSummary& summary) override {
         summary_ = summary.Text;
         abortedRun_ = summary.AbortedRun;
+        progress_.SetRunning(false);
+        if (main_ && main_->TrayMenu())
+            main_->TrayMenu()->removeAction(progress_.actPause);
+        // The summary replaces the last file's status, in the window and the tray.
+        if (!summary.Text.empty())
+            progress_.SetStatus(Q(summary.Text));
+        SetTrayTip(summary.Text);
+    }
+    void SetRunProgress(const RunProgress& p) override {
+        progress_.SetRunState(Q(p.TimeLeft), p.Paused);
+        SetTrayTip(p.Paused ? std::string(txt::Paused(ctx_.AppLang)) : p.TimeLeft);
+    }
+    int EchoRow() override {
+        if (!main_)
+            return -1;
+        const QList<int> rows = main_->SelectedRows();
+        return rows.size() == 1 ? rows.front() : -1;
     }
 
     bool Started() const { return started_; }
@@ -88,6 +111,16 @@ public:
     bool AbortedRun() const { return abortedRun_; }
 
 private:
+    void SetTrayTip(const std::string& line) {
+        if (!main_ || !main_->TrayIcon())
+            return;
+        QString tip = QString::fromUtf8(kProductName);
+        if (!line.empty())
+            tip += QLatin1Char('\n') + Q(line);
+        if (main_->TrayIcon()->toolTip() != tip)
+            main_->TrayIcon()->setToolTip(tip);
+    }
+
     QPointer<TFormMain> main_;
     AppContext& ctx_;
     UiServices& ui_;
@@ -134,6 +167,7 @@ void TFormMain::actConvertExecute() {
     rq.ProgressColor = ctx_.AppParams.ProgressColor;
     rq.SuccessColor = ctx_.AppParams.SuccessColor;
     rq.FailureColor = ctx_.AppParams.FailureColor;
+    rq.FilesAtOnce = ResolveFilesAtOnce(ctx_.AppParams.FilesAtOnce, rq.Settings.OutputFormat, ProcessorCount());
 
     WindowConversionView view(*this, ui_, *windows_);
     BatchConverter driver(ctx_.Conversion, ctx_.ErrorCount, view, view);

@@ -2,6 +2,7 @@
 // script given for the input of each conversion. The probe starts nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -16,7 +17,7 @@ class ScriptedEncoder : public Encoder {
 public:
     std::map<std::string, std::string> scripts; // by input path; items one per line
     int runs = 0;                               // conversions started
-    int probes = 0;
+    std::atomic<int> probes{0};              // probes may run on several threads
 
     void Probe(const std::string& inputPath, TMediaInfo& info) override {
         ++probes;

@@ -21,6 +21,9 @@
 // The script comes from the command line when its first argument starts with
 // "--", otherwise from the environment variable FAKE_ENCODER_SCRIPT, one item
 // per line (so it can stand in for the encoder under any arguments).
+// With FAKE_ENCODER_LOG set, it appends "start PID NS" when it starts and
+// "end PID NS" when it ends of itself (NS: the monotonic clock), so that a test
+// can tell how many ran at once.
 // SIGTERM ends it cleanly: an output file being written is completed and
 // closed, and the exit code is 255, as the encoder does.
 #include <algorithm>
@@ -43,6 +46,24 @@ namespace {
 
 volatile sig_atomic_t g_terminated = 0;
 
+// Appends one line to the log named by FAKE_ENCODER_LOG, in one write.
+void Record(const char* what) {
+    const char* log = std::getenv("FAKE_ENCODER_LOG");
+    if (log == nullptr || *log == '\0')
+        return;
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "%s %d %lld\n", what, static_cast<int>(::getpid()),
+                                static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+    const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    ssize_t ignored = ::write(fd, line, static_cast<size_t>(n));
+    (void)ignored;
+    ::close(fd);
+}
+
 void OnTerm(int) {
     g_terminated = 1;
 }
@@ -51,10 +72,12 @@ void OnTerm(int) {
     std::string text = "fake_encoder: " + why + "\n";
     ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
     (void)ignored;
+    Record("end");
     std::_Exit(2);
 }
 
 [[noreturn]] void ExitTerminated() {
+    Record("end");
     std::_Exit(255);
 }
 
@@ -207,6 +230,7 @@ std::vector<std::string> ScriptFromEnvironment() {
 } // namespace
 
 int main(int argc, char** argv) {
+    Record("start");
     std::vector<std::string> cmdline(argv + 1, argv + argc);
     std::vector<std::string> script;
     if (!cmdline.empty() && cmdline[0].rfind("--", 0) == 0)
@@ -325,5 +349,6 @@ int main(int argc, char** argv) {
             Fail("unknown item " + op);
         }
     }
+    Record("end");
     return exitCode;
 }

@@ -823,7 +823,7 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
     std::optional<RunHooks> hooks;
     if (!scriptMode) {
         view_.RunStarted(state_.FileCount);
-        hooks.emplace(RunHooks{view_, rq, result, state_.AbortRequested});
+        hooks.emplace(view_, rq, result, state_.AbortRequested); // in place: a copy would end the run early
     }
     if (!session.ConvertAll(plans))
         return result;
