@@ -24,6 +24,8 @@ file
 shared-mime-info
 clang-format
 dbus-daemon
+qt6-translations-l10n
+openbox
 "
 
 missing=""
