@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../tests/gui/support/RunningProgram.h"
+#include "BenchTiming.h"
 
 namespace cw::bench {
 
@@ -27,44 +28,6 @@ struct Program : test::RunningProgram {
         Start();
     }
 };
-
-using Clock = std::chrono::steady_clock;
-
-inline double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-// CPU seconds (user + system) of this process and of its waited-for children.
-struct CpuTimes {
-    double Self = 0, Children = 0;
-    static CpuTimes Now() {
-        auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-        rusage self{}, children{};
-        ::getrusage(RUSAGE_SELF, &self);
-        ::getrusage(RUSAGE_CHILDREN, &children);
-        return {sec(self.ru_utime) + sec(self.ru_stime), sec(children.ru_utime) + sec(children.ru_stime)};
-    }
-};
-
-// Runs a program with its output thrown away and waits for it; the exit status.
-inline int RunQuietly(const std::vector<std::string>& argv) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // The offscreen platform unless the caller chose one; then the application object.
 // The registered benchmarks, run inside an application object (offscreen

@@ -2,9 +2,35 @@
 # Installs what building and testing need on Debian 12, and nothing when it is all there.
 set -eu
 
-PACKAGES="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev \
-ffmpeg xvfb xauth fonts-dejavu-core desktop-file-utils locales xdotool dbus-daemon \
-g++-mingw-w64-x86-64-posix googletest wine wine64"
+# One package a line.
+PACKAGES="
+cmake
+ninja-build
+g++
+qt6-base-dev
+libgtest-dev
+libgmock-dev
+libbenchmark-dev
+ffmpeg
+xvfb
+xauth
+fonts-dejavu-core
+desktop-file-utils
+locales
+xdotool
+appstream
+dpkg-dev
+file
+shared-mime-info
+clang-format
+dbus-daemon
+qt6-translations-l10n
+openbox
+g++-mingw-w64-x86-64-posix
+googletest
+wine
+wine64
+"
 
 missing=""
 for p in $PACKAGES; do

@@ -73,16 +73,19 @@ double TerminalView::FileSeconds() const {
 }
 
 void TerminalView::SetInputFile(const std::string& path) {
-    inFile_ = true;
+    inFile_ = !scriptMode_;
     input_ = path;
     output_.clear();
     percent_ = 0;
     readings_ = {};
+    readings_.ShortStatus = state_.ShortStatus;
     fileStart_ = Clock::now();
     lastDraw_ = {};
     drawnPercent_ = -1;
     drawnSecond_ = -1;
     drawnFrame_ = -1;
+    if (scriptMode_)
+        return;
     switch (mode_) {
     case OutputMode::Json:
         std::printf("%s\n", JsonLine()
@@ -195,6 +198,8 @@ void TerminalView::ClearLive() {
 }
 
 void TerminalView::FileEnded(int, const FileResult& result, const std::string& outputPath) {
+    if (scriptMode_)
+        return;
     Update(true);
     inFile_ = false;
     const std::string status = FileStatusText(result, lang_);

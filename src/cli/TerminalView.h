@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "conversion/ConversionState.h"
@@ -42,8 +43,15 @@ public:
     void SetReadings(const ProgressReadings& readings) override;
     void FileEnded(int row, const FileResult& result, const std::string& outputPath) override;
     bool PumpMessages() override;
+    void RunEnded(const RunSummary& summary) override { summary_ = summary; }
 
     void ShowWarning(const std::string& text) override;
+
+    // The driver's own summary of the run, when it gave one.
+    const std::optional<RunSummary>& Summary() const { return summary_; }
+
+    // A script run names no file as it goes: nothing is converted.
+    void SetScriptMode(bool on) { scriptMode_ = on; }
 
     // A line of its own on standard output (nothing in quiet and JSON modes).
     void PrintLine(const std::string& text);
@@ -58,6 +66,8 @@ private:
 
     const TConversionState& state_;
     OutputMode mode_;
+    bool scriptMode_ = false;
+    std::optional<RunSummary> summary_;
     Language lang_;
     bool inFile_ = false;
     std::string input_;

@@ -83,8 +83,7 @@ int Run(const std::vector<std::string>& args) {
 
     // The window's own files: where they are, the encoder and its dialect.
     TAppParams params;
-    const std::string appDir = GetAppDir(GetProgramPath());
-    InitAppParams(params, appDir, ChooseDataDir(appDir));
+    InitProgramAppParams(params, GetAppDir(GetProgramPath()));
     AppSettings appSettings;
     LoadSettingsFromIni(params.IniFile, appSettings, params, ScreenSize{});
     if (opt.Encoder)
@@ -193,6 +192,7 @@ int Run(const std::vector<std::string>& args) {
     if (opt.Script) {
         state.ScriptMode = true;
         state.ScriptFileName = *opt.Script;
+        view.SetScriptMode(true);
     }
 
     InstallStopSignals();
@@ -210,7 +210,9 @@ int Run(const std::vector<std::string>& args) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const RunSummary counts = SummarizeRun(rq, result, std::llround(seconds * 1000), lang);
+    // The driver sums up a conversion it ran; a script run or one refused early is summed up here.
+    const RunSummary counts =
+        view.Summary().value_or(SummarizeRun(rq, result, std::llround(seconds * 1000), lang));
     int exitCode = kExitOk;
     if (result.Aborted || StopRequested())
         exitCode = kExitInterrupted;
@@ -221,9 +223,11 @@ int Run(const std::vector<std::string>& args) {
 
     const std::string& summary = counts.Text;
     if (mode == OutputMode::Json) {
-        std::printf("%s\n", JsonLine()
-                                .Str("event", "end")
-                                .Int("files", counts.Files)
+        JsonLine end;
+        end.Str("event", "end");
+        if (state.ScriptMode)
+            end.Str("script", state.ScriptFileName);
+        std::printf("%s\n", end.Int("files", counts.Files)
                                 .Int("done", counts.Done)
                                 .Int("renamed", counts.Renamed)
                                 .Int("overwritten", counts.Overwritten)

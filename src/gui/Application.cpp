@@ -1,7 +1,9 @@
 #include "Application.h"
 
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #include <clocale>
@@ -11,10 +13,15 @@
 #include "Main.h"
 #include "ProgramWindows.h"
 #include "UiServices.h"
+#include "Version.h"
 
 namespace cw {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // Lets desktops match the windows to the installed desktop entry and its icon.
+    setDesktopFileName(QStringLiteral(CLIPWRIGHT_APP_ID));
+    setApplicationVersion(QStringLiteral(CLIPWRIGHT_VERSION));
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
@@ -28,6 +35,27 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         }
     }
     return false;
+}
+
+void ApplyToolkitLanguage(bool polish) {
+    static QTranslator* translator = nullptr;
+    if (!qApp)
+        return;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    if (!polish)
+        return;
+    auto* loaded = new QTranslator;
+    if (loaded->load(QLocale(QLocale::Polish), QStringLiteral("qt"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(loaded);
+        translator = loaded;
+    } else {
+        delete loaded;
+    }
 }
 
 void ApplyProgramFont(QApplication& app) {

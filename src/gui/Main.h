@@ -69,6 +69,9 @@ public:
     // Many files at once (a list file): one insertion, the same dialog directories and rules.
     void AddFilesToList(const std::vector<std::string>& fileNames);
     void AddFilesToList(const QStringList& fileNames);
+    // Tells on the status bar how many files offered since the last report the
+    // list refused, and why; nothing when it refused none.
+    void ReportRefusedFiles();
     // Names dropped on the window (files, directories, list files), sorted and added.
     void HandleDroppedFiles(const QStringList& paths);
     void RenumLv();
@@ -88,6 +91,9 @@ public:
     // The key of one of this window's actions, for a window that closes on the key that opened it.
     QKeySequence ShortcutOf(const char* actionName) const;
     bool HasTrayIcon() const { return ti != nullptr; }
+    // The tray's menu and tooltip, for what a run shows there (null without a tray).
+    QMenu* TrayMenu() const { return popTi; }
+    QSystemTrayIcon* TrayIcon() const { return ti; }
     // A balloon from the tray icon; false where there is no tray.
     bool ShowTrayMessage(const QString& title, const QString& text);
     QList<QAction*> AllActions() const { return actions_; }
@@ -296,6 +302,9 @@ private:
     // Tray
     QSystemTrayIcon* ti = nullptr;
     QMenu* popTi = nullptr;
+
+    // Files offered to the list and refused, until ReportRefusedFiles.
+    std::vector<std::string> refused_;
 };
 
 } // namespace cw

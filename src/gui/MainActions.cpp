@@ -221,7 +221,11 @@ void TFormMain::ConnectActions() {
     connect(lv, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& pos) { popLv->popup(lv->viewport()->mapToGlobal(pos)); });
     connect(popLv, &QMenu::aboutToShow, this, [this] { popLvPopup(); });
-    connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { lvSelectItem(); });
+    // Any change of the selection, also a click beside the rows that clears it, re-runs the rules.
+    connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        InitControls();
+        lvSelectItem();
+    });
     connect(model_, &FileListModel::checkToggled, this, [this] { InitControls(); });
     connect(model_, &FileListModel::rowsSwapped, this, [this] { InitControls(); });
 
@@ -278,8 +282,8 @@ void TFormMain::actSpecExecute(QAction* action) {
 }
 
 void TFormMain::SpeedButton2Click() {
-    const std::string help = ctx_.AppParams.AppDir + "/ffmpeg_help.txt";
-    if (FileExists(help))
+    const std::string help = FindDataFile(ctx_.AppParams, kEncoderHelpFileName);
+    if (!help.empty())
         GO(QString::fromStdString(help));
 }
 
@@ -304,6 +308,8 @@ QString TFormMain::OutDirStartDir() const {
     const QString typed = edOutDir->text();
     if (!typed.isEmpty() && DirExists(typed.toStdString()))
         return typed;
+    if (!ctx_.AppParams.SharedDataDir.empty())
+        return QString::fromStdString(DefaultFilesDir(ctx_.AppParams));
     return QCoreApplication::applicationDirPath();
 }
 

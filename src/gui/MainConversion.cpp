@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 #include "CmdLine.h"
 #include "Errors.h"
@@ -41,18 +43,13 @@ public:
             main_->FilesModel()->SetStatus(row, Q(status));
     }
     void ShowProgressWindow() override {
-        // A driver that does not announce the run's start announces it here.
-        RunStarted(ctx_.Conversion.FileCount);
         progress_.show();
         progress_.raise();
     }
     void SetAbortCaption(const std::string& caption) override { progress_.SetAbortCaption(Q(caption)); }
     void SetInputFile(const std::string& path) override { progress_.SetInputFile(Q(path)); }
     void SetOutputFile(const std::string& path) override { progress_.SetOutputFile(Q(path)); }
-    void SetStatus(const std::string& status) override {
-        lastStatus_ = status;
-        progress_.SetStatus(Q(status));
-    }
+    void SetStatus(const std::string& status) override { progress_.SetStatus(Q(status)); }
     void SetStatusColor(const Rgb& color) override { progress_.SetStatusColor(color); }
     void ResetStatusColor() override { progress_.ResetStatusColor(); }
     void SetProgress(int percent) override { progress_.SetProgress(percent); }
@@ -81,30 +78,57 @@ public:
         if (started_ || !main_)
             return;
         started_ = true;
+        progress_.SetRunning(true);
+        // Pausing stays possible from the tray while the rest of its menu is locked.
+        if (main_->TrayMenu())
+            main_->TrayMenu()->insertAction(main_->TrayMenu()->actions().value(0), progress_.actPause);
         emit main_->runStarted(fileCount);
     }
     void RunEnded(const RunSummary& summary) override {
-        ended_ = true;
         summary_ = summary.Text;
         abortedRun_ = summary.AbortedRun;
+        progress_.SetRunning(false);
+        if (main_ && main_->TrayMenu())
+            main_->TrayMenu()->removeAction(progress_.actPause);
+        // The summary replaces the last file's status, in the window and the tray.
+        if (!summary.Text.empty())
+            progress_.SetStatus(Q(summary.Text));
+        SetTrayTip(summary.Text);
+    }
+    void SetRunProgress(const RunProgress& p) override {
+        progress_.SetRunState(Q(p.TimeLeft), p.Paused);
+        SetTrayTip(p.Paused ? std::string(txt::Paused(ctx_.AppLang)) : p.TimeLeft);
+    }
+    int EchoRow() override {
+        if (!main_)
+            return -1;
+        const QList<int> rows = main_->SelectedRows();
+        return rows.size() == 1 ? rows.front() : -1;
     }
 
     bool Started() const { return started_; }
-    // The run's summary line; the last status shown where the driver gave none.
-    const std::string& Summary() const { return ended_ && !summary_.empty() ? summary_ : lastStatus_; }
-    bool Aborted(const RunResult& result) const { return ended_ ? abortedRun_ : result.Aborted; }
+    const std::string& Summary() const { return summary_; }
+    bool AbortedRun() const { return abortedRun_; }
 
 private:
+    void SetTrayTip(const std::string& line) {
+        if (!main_ || !main_->TrayIcon())
+            return;
+        QString tip = QString::fromUtf8(kProductName);
+        if (!line.empty())
+            tip += QLatin1Char('\n') + Q(line);
+        if (main_->TrayIcon()->toolTip() != tip)
+            main_->TrayIcon()->setToolTip(tip);
+    }
+
     QPointer<TFormMain> main_;
     AppContext& ctx_;
     UiServices& ui_;
     TFormProgress& progress_;
     TFormErrors& errors_;
     bool started_ = false;
-    bool ended_ = false;
     bool abortedRun_ = false;
     std::string summary_;
-    std::string lastStatus_;
 };
 
 // Warnings of the argument builder outside a run.
@@ -117,6 +141,8 @@ private:
     UiServices& ui_;
     QWidget* owner_;
 };
+
+constexpr int kPowerOffCountdownSeconds = 60;
 
 EncoderDialect DialectFor(const std::string& encoderPath, DialectSetting setting) {
     return ResolveDialect(encoderPath, setting, ReadEncoderVersion);
@@ -143,6 +169,7 @@ void TFormMain::actConvertExecute() {
     rq.ProgressColor = ctx_.AppParams.ProgressColor;
     rq.SuccessColor = ctx_.AppParams.SuccessColor;
     rq.FailureColor = ctx_.AppParams.FailureColor;
+    rq.FilesAtOnce = ResolveFilesAtOnce(ctx_.AppParams.FilesAtOnce, rq.Settings.OutputFormat, ProcessorCount());
 
     WindowConversionView view(*this, ui_, *windows_);
     BatchConverter driver(ctx_.Conversion, ctx_.ErrorCount, view, view);
@@ -157,7 +184,7 @@ void TFormMain::actConvertExecute() {
         throw;
     }
     if (view.Started())
-        emit runEnded(Q(view.Summary()), view.Aborted(result));
+        emit runEnded(Q(view.Summary()), view.AbortedRun());
     if (std::exchange(ctx_.Conversion.CloseAfterRun, false)) {
         close();
         return;
@@ -169,6 +196,10 @@ void TFormMain::actConvertExecute() {
         close();
         break;
     case AfterConversionAction::PowerOffAndClose:
+        // A minute to change one's mind, also when the window sits in the tray;
+        // Cancel keeps the machine and the program running.
+        if (!ui_.CountDownToPowerOff(kPowerOffCountdownSeconds, ctx_.AppLang))
+            break;
         ui_.PowerOff(); // the window closes whatever the answer
         close();
         break;

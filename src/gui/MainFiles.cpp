@@ -85,6 +85,7 @@ void TFormMain::actLoadFileListExecute() {
     // The dialog starts at the file it last named.
     dlgFileListDir = fileName;
     LoadFileList(*this, fileName);
+    ReportRefusedFiles();
     InitControls();
 }
 
@@ -113,7 +114,9 @@ void TFormMain::actShowHideFileInfoExecute() {
     const QList<int> rows = SelectedRows();
     if (info.isVisible() && !rows.isEmpty()) {
         TMediaInfo media;
-        GetMediaInfo(RowFullPath(files_.Row(rows.first()).Rec), encoder, media, ctx_.DecimalSep);
+        const std::string file = RowFullPath(files_.Row(rows.first()).Rec);
+        GetMediaInfo(file, encoder, media, ctx_.DecimalSep);
+        MeasureEstimatedDuration(file, encoder, media, ctx_.DecimalSep);
         info.UpdateList(media);
     }
 }
@@ -127,8 +130,9 @@ void TFormMain::lvSelectItem() {
     if (rows.isEmpty())
         return;
     TMediaInfo media;
-    GetMediaInfo(RowFullPath(files_.Row(rows.first()).Rec), GetEncoderPath(ctx_.AppParams), media,
-                 ctx_.DecimalSep);
+    const std::string file = RowFullPath(files_.Row(rows.first()).Rec);
+    GetMediaInfo(file, GetEncoderPath(ctx_.AppParams), media, ctx_.DecimalSep);
+    MeasureEstimatedDuration(file, GetEncoderPath(ctx_.AppParams), media, ctx_.DecimalSep);
     windows_->FileInfo.UpdateList(media);
 }
 
@@ -157,6 +161,7 @@ void TFormMain::AddStartFiles(const std::vector<std::string>& arguments) {
         }
     }
     RenumLv();
+    ReportRefusedFiles();
     InitControls();
 }
 
@@ -189,9 +194,11 @@ void TFormMain::HandleDroppedFiles(const QStringList& paths) {
     } catch (...) {
         // Names before the unreadable list file stay; the list is renumbered either way.
         RenumLv();
+        ReportRefusedFiles();
         throw;
     }
     RenumLv();
+    ReportRefusedFiles();
     InitControls();
 }
 

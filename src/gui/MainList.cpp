@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableView>
 
 #include <algorithm>
@@ -22,8 +23,10 @@ void TFormMain::AddToList(const QString& fileName) {
 }
 
 void TFormMain::AddToList(const std::string& fileName) {
-    if (!model_->AddToList(fileName, ctx_.AppLang))
+    if (!model_->AddToList(fileName, ctx_.AppLang)) {
+        refused_.push_back(fileName);
         return;
+    }
     // The video and script dialogs open where the newest file is.
     const QString dir = QString::fromStdString(files_.Row(files_.Count() - 1).Rec.Directory);
     dlgOpenVideoDir = dir;
@@ -39,12 +42,22 @@ void TFormMain::AddFilesToList(const QStringList& fileNames) {
 }
 
 void TFormMain::AddFilesToList(const std::vector<std::string>& fileNames) {
+    for (const std::string& name : fileNames)
+        if (!IsSupportedFile(name))
+            refused_.push_back(name);
     if (model_->AddFiles(fileNames, ctx_.AppLang) == 0)
         return;
     const QString dir = QString::fromStdString(files_.Row(files_.Count() - 1).Rec.Directory);
     dlgOpenVideoDir = dir;
     dlgSaveBATDir = dir;
     InitControls();
+}
+
+void TFormMain::ReportRefusedFiles() {
+    if (refused_.empty())
+        return;
+    statusBar()->showMessage(Q(lang_main::SkippedFilesText(refused_, ctx_.AppLang)), 15000);
+    refused_.clear();
 }
 
 void TFormMain::RenumLv() {
@@ -74,6 +87,7 @@ void TFormMain::actAddFilesExecute() {
         return;
     for (const QString& file : chosen)
         AddToList(file);
+    ReportRefusedFiles();
     InitControls();
 }
 

@@ -1,8 +1,11 @@
 #include "Options.h"
 #include "QtText.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
@@ -32,7 +35,7 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
                          Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
       ctx_(ctx), main_(main), programPath_(QCoreApplication::applicationFilePath()) {
     setObjectName("FormOptions");
-    setFixedSize(314, 112);
+    setFixedSize(314, 162);
 
     // Laid out, not placed: the style draws a group's title above its frame, so
     // contents at fixed offsets would sit on the frame line.
@@ -59,6 +62,24 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
     language->addWidget(rbLangEnglish);
     language->addWidget(rbLangPolish);
 
+    // 1 .. the processors, then Auto; the stored choice is kept as it is.
+    gbFilesAtOnce = new QGroupBox(this);
+    cbFilesAtOnce = new QComboBox(gbFilesAtOnce);
+    cbFilesAtOnce->setObjectName("cbFilesAtOnce");
+    const int cores = ProcessorCount();
+    for (int n = 1; n <= cores; ++n)
+        cbFilesAtOnce->addItem(QString::number(n));
+    cbFilesAtOnce->addItem(QString());
+    const int stored = ctx_.AppParams.FilesAtOnce;
+    cbFilesAtOnce->setCurrentIndex(stored == kFilesAtOnceAuto ? cores : std::clamp(stored, 1, cores) - 1);
+    auto* filesAtOnce = new QHBoxLayout(gbFilesAtOnce);
+    filesAtOnce->setContentsMargins(10, 2, 6, 2);
+    filesAtOnce->addWidget(cbFilesAtOnce);
+    filesAtOnce->addStretch(1);
+    connect(cbFilesAtOnce, &QComboBox::activated, this, [this](int index) {
+        ctx_.AppParams.FilesAtOnce = index == cbFilesAtOnce->count() - 1 ? kFilesAtOnceAuto : index + 1;
+    });
+
     btnOK = new QPushButton(Q(lang_options::btnOK), this);
     btnOK->setObjectName("btnOK");
     btnOK->setFixedSize(75, 25);
@@ -74,6 +95,7 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
     layout->setContentsMargins(8, 4, 8, 7);
     layout->setSpacing(7);
     layout->addLayout(groups, 1);
+    layout->addWidget(gbFilesAtOnce);
     layout->addLayout(buttons);
 
     actClose = new QAction(this);
@@ -117,6 +139,8 @@ void TFormOptions::SetLang() {
     chShortcutDesktop->setText(Q(lang_options::chShortcutDesktop(lang)));
     chShortcutStartMenu->setText(Q(lang_options::chShortcutStartMenu(lang)));
     gbLanguage->setTitle(Q(lang_options::gbLanguage(lang)));
+    gbFilesAtOnce->setTitle(Q(lang_options::gbFilesAtOnce(lang)));
+    cbFilesAtOnce->setItemText(cbFilesAtOnce->count() - 1, Q(lang_options::filesAtOnceAuto(lang)));
 }
 
 void TFormOptions::InitControls() {
@@ -134,7 +158,7 @@ void TFormOptions::ShortcutBoxClick(QCheckBox* box, int folderIndex) {
     // An existing file of that name counts as the shortcut and is never overwritten.
     if (box->isChecked() && !exists)
         CreateShortcut(lang_options::shortcutDescription, programPath_.toStdString(), folders, folder,
-                       kShortcutFileName);
+                       kShortcutFileName, ShortcutIcon(ctx_.AppParams));
     else if (!box->isChecked() && exists)
         DeleteShortcut(folders, folder, kShortcutFileName);
 }

@@ -8,6 +8,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -43,6 +44,7 @@ public:
     QRadioButton* EnglishRadio() const { return rbLangEnglish; }
     QRadioButton* PolishRadio() const { return rbLangPolish; }
     QPushButton* OKButton() const { return btnOK; }
+    QComboBox* FilesAtOnceBox() const { return cbFilesAtOnce; }
 
 protected:
     bool event(QEvent* event) override;
@@ -61,6 +63,8 @@ private:
     QRadioButton* rbLangEnglish = nullptr;
     QRadioButton* rbLangPolish = nullptr;
     QPushButton* btnOK = nullptr;
+    QGroupBox* gbFilesAtOnce = nullptr;
+    QComboBox* cbFilesAtOnce = nullptr;
 };
 
 } // namespace cw

@@ -62,7 +62,7 @@ TFormProgress::TFormProgress(AppContext& ctx, TFormMain& main)
     me->setPalette(pal);
 
     auto* bottom = new QWidget(this);
-    bottom->setFixedHeight(92);
+    bottom->setFixedHeight(112);
     lblStatusDesc = new QLabel(bottom);
     // A new status never changes the layout, so only the label itself repaints.
     lblStatus = PathLabel(bottom);
@@ -83,19 +83,31 @@ TFormProgress::TFormProgress(AppContext& ctx, TFormMain& main)
     btnAbort->setObjectName(QStringLiteral("btnAbort"));
     connect(btnAbort, &QPushButton::clicked, actAbort, &QAction::trigger);
     connect(actAbort, &QAction::changed, btnAbort, [this] { btnAbort->setText(actAbort->text()); });
+    actPause = new QAction(this);
+    actPause->setObjectName(QStringLiteral("actPause"));
+    connect(actPause, &QAction::triggered, this, [this] { actPauseExecute(); });
+    btnPause = new QPushButton(bottom);
+    btnPause->setObjectName(QStringLiteral("btnPause"));
+    connect(btnPause, &QPushButton::clicked, actPause, &QAction::trigger);
+    connect(actPause, &QAction::changed, btnPause, [this] { btnPause->setText(actPause->text()); });
+    btnPause->hide();
+    lblTimeLeft = PathLabel(bottom);
+    lblTimeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
 
     auto* grid = new QGridLayout(bottom);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setVerticalSpacing(2);
     grid->addWidget(lblStatusDesc, 0, 0);
-    grid->addWidget(lblStatus, 0, 1, 1, 2);
+    grid->addWidget(lblStatus, 0, 1, 1, 3);
     grid->addWidget(lblInputFileDesc, 1, 0);
-    grid->addWidget(lblInputFile, 1, 1, 1, 2);
+    grid->addWidget(lblInputFile, 1, 1, 1, 3);
     grid->addWidget(lblOutputFileDesc, 2, 0);
-    grid->addWidget(lblOutputFile, 2, 1, 1, 2);
-    grid->addWidget(lblProgress, 3, 0);
-    grid->addWidget(pbFile, 3, 1);
-    grid->addWidget(btnAbort, 3, 2);
+    grid->addWidget(lblOutputFile, 2, 1, 1, 3);
+    grid->addWidget(lblTimeLeft, 3, 1, 1, 3);
+    grid->addWidget(lblProgress, 4, 0);
+    grid->addWidget(pbFile, 4, 1);
+    grid->addWidget(btnPause, 4, 2);
+    grid->addWidget(btnAbort, 4, 3);
     grid->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -106,7 +118,7 @@ TFormProgress::TFormProgress(AppContext& ctx, TFormMain& main)
 
     SetPbColor(ctx_.AppParams.ProgressColor);
     SetLang();
-    main.Shortcuts()->RegisterWindow(this, {actAbort});
+    main.Shortcuts()->RegisterWindow(this, {actAbort, actPause});
 }
 
 void TFormProgress::SetLang() {
@@ -122,6 +134,32 @@ void TFormProgress::SetLang() {
     const bool closes = !ctx_.Conversion.Converting && (caption == QString::fromUtf8(txt::Close(Language::English)) ||
                                                          caption == QString::fromUtf8(txt::Close(Language::Polish)));
     SetAbortCaption(QString::fromUtf8(closes ? txt::Close(lang) : txt::Abort(lang)));
+    actPause->setText(QString::fromUtf8(ctx_.Conversion.PauseRequested ? txt::Resume(lang) : txt::Pause(lang)));
+}
+
+void TFormProgress::actPauseExecute() {
+    if (!ctx_.Conversion.Converting || ctx_.Conversion.ScriptMode)
+        return;
+    ctx_.Conversion.PauseRequested = !ctx_.Conversion.PauseRequested;
+    const Language lang = ctx_.AppLang;
+    actPause->setText(QString::fromUtf8(ctx_.Conversion.PauseRequested ? txt::Resume(lang) : txt::Pause(lang)));
+}
+
+void TFormProgress::SetRunState(const QString& timeLeft, bool paused) {
+    if (lblTimeLeft->text() != timeLeft)
+        lblTimeLeft->setText(timeLeft);
+    const Language lang = ctx_.AppLang;
+    const QString caption = QString::fromUtf8(paused ? txt::Resume(lang) : txt::Pause(lang));
+    if (actPause->text() != caption)
+        actPause->setText(caption);
+}
+
+void TFormProgress::SetRunning(bool running) {
+    btnPause->setVisible(running);
+    actPause->setEnabled(running);
+    if (running)
+        lblTimeLeft->clear();
+    SetRunState(lblTimeLeft->text(), false);
 }
 
 void TFormProgress::SetPbColor(const Rgb& color) {

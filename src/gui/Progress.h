@@ -39,6 +39,12 @@ public:
 
     // Abort during a run, close otherwise.
     void actAbortExecute();
+    // Pause or resume the run (every running encoder).
+    void actPauseExecute();
+    // The run's time left ("" hides it) and whether it is paused; the Pause
+    // button shows during a run only.
+    void SetRunState(const QString& timeLeft, bool paused);
+    void SetRunning(bool running);
 
     QAction* actAbort = nullptr;
     QLabel* lblEncoderOutput = nullptr;
@@ -52,6 +58,9 @@ public:
     QLabel* lblProgress = nullptr;
     QProgressBar* pbFile = nullptr;
     QPushButton* btnAbort = nullptr;
+    QAction* actPause = nullptr;
+    QPushButton* btnPause = nullptr;
+    QLabel* lblTimeLeft = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -63,6 +63,17 @@ CliResult CliProgram::Run(const CliCall& call) const {
     int errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    if (call.Terminal) {
+        // The terminal's two ends take the place of the output pipe's.
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        outPipe[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (outPipe[0] < 0 || ::grantpt(outPipe[0]) != 0 || ::unlockpt(outPipe[0]) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        outPipe[1] = ::open(::ptsname(outPipe[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (outPipe[1] < 0)
+            throw std::runtime_error("no pseudo-terminal");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

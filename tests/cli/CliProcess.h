@@ -29,6 +29,8 @@ struct CliCall {
     // Sends `Signal` once, as soon as `SignalWhen` holds for the output so far.
     std::function<bool(const std::string& out)> SignalWhen;
     int Signal = 0;
+    // Standard output on a pseudo-terminal instead of a pipe.
+    bool Terminal = false;
 };
 
 class CliProgram {

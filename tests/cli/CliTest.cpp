@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <csignal>
 #include <filesystem>
@@ -458,7 +459,8 @@ TEST_F(CliTest, ScriptModeWritesTheScriptAndConvertsNothing) {
     const std::string script = work.File("run.sh");
     const CliResult r = cli.Run({"--encoder", FFMPEG_PATH, "--script", script, "--format", "wav", a});
     ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-    EXPECT_TRUE(Contains(r.Out, "script written: " + script)) << r.Out;
+    // Nothing was converted, so no file is reported as done.
+    EXPECT_EQ(r.Out, "script written: " + script + "\n");
     const std::string text = ReadText(script);
     EXPECT_TRUE(Contains(text, "/it'\\''s.avi' ")) << text;
     EXPECT_TRUE(Contains(text, "/it'\\''s.wav'")) << text;
@@ -466,6 +468,63 @@ TEST_F(CliTest, ScriptModeWritesTheScriptAndConvertsNothing) {
     ASSERT_EQ(::stat(script.c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
     EXPECT_FALSE(FileThere(work.File("it's.wav")));
+}
+
+// On a terminal the file's line is redrawn in place with the encoder's
+// readings, then replaced by its end line.
+TEST_F(CliTest, LiveLineOnATerminal) {
+    const std::string a = work.Write("a.avi", "input");
+    const std::string script =
+        "--unless-arg\n-y\n--err\nInput #0, avi, from 'a.avi':\\n  Duration: 00:00:10.00, start: 0.000000, "
+        "bitrate: 100 kb/s\\n    Stream #0:0: Video: mpeg4, yuv420p, 160x120, 25 fps, 25 tbr, 25 tbn\\n\n"
+        "--if-arg\n-y\n--err\nframe=   50 fps= 25 q=2.0 size=     100kB time=00:00:02.00 bitrate= "
+        "400.0kbits/s    \\r\n"
+        "--if-arg\n-y\n--sleep\n400\n"
+        "--if-arg\n-y\n--err\nframe=  125 fps= 25 q=2.0 size=     200kB time=00:00:05.00 bitrate= "
+        "400.0kbits/s    \\r\n"
+        "--if-arg\n-y\n--sleep\n400\n"
+        "--if-arg\n-y\n--file\n@last\n100\n";
+    CliCall call{{"--encoder", FAKE_ENCODER_PATH, a}, {{"FAKE_ENCODER_SCRIPT", script}}, {}, 0};
+    call.Terminal = true;
+    const CliResult r = cli.Run(call);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    EXPECT_TRUE(Contains(r.Out, "\r[1/1] a.avi  20 %  25 fps  frame 50/250  0:0")) << r.Out;
+    EXPECT_TRUE(Contains(r.Out, "\r[1/1] a.avi  50 %  25 fps  frame 125/250  0:0")) << r.Out;
+    EXPECT_TRUE(Contains(r.Out, " left")) << r.Out;
+    // The live line is blanked before the end line is written over it.
+    const size_t end = r.Out.find("[1/1] " + a + ": Done -> " + work.File("a.mp4"));
+    ASSERT_NE(end, std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.substr(end - 2, 2), " \r");
+    EXPECT_TRUE(Contains(r.Out.substr(end), "1 file: 1 done — ")) << r.Out;
+}
+
+// Every option of --help is in the man page and in the bash completion.
+TEST_F(CliTest, ManPageAndCompletionKnowEveryOption) {
+    const CliResult help = cli.Run({"--help"});
+    ASSERT_EQ(help.ExitCode, 0);
+    const std::string man = ReadText(std::string(CLIPWRIGHT_SOURCE_DIR) + "/dist/clipwright-cli.1");
+    const std::string completion =
+        ReadText(std::string(CLIPWRIGHT_SOURCE_DIR) + "/dist/clipwright-cli.bash-completion");
+    int options = 0;
+    for (const std::string& line : Lines(help.Out)) {
+        if (line.rfind("  --", 0) != 0)
+            continue;
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
+        ++options;
+        std::string roff;
+        for (const char c : option)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(Contains(man, roff)) << option;
+        // As a whole word: not just the start of a longer option.
+        bool whole = false;
+        for (size_t at = completion.find(option); at != std::string::npos && !whole;
+             at = completion.find(option, at + 1)) {
+            const char next = at + option.size() < completion.size() ? completion[at + option.size()] : ' ';
+            whole = next != '-' && !std::isalnum(static_cast<unsigned char>(next));
+        }
+        EXPECT_TRUE(whole) << option;
+    }
+    EXPECT_EQ(options, 26);
 }
 
 } // namespace

@@ -60,6 +60,15 @@ public:
     }
     void SetErrorsCaption(const std::string& c) override { errorsCaption = c; }
     void ShowErrorsWindow() override { ++errorsWindowShown, events.push_back("show errors"); }
+    std::vector<RunProgress> runProgress; // every report
+    int runStarted = 0, runEnded = 0;
+    RunSummary summary;
+    void SetRunProgress(const RunProgress& p) override { runProgress.push_back(p); }
+    void RunStarted(int) override { ++runStarted; }
+    void RunEnded(const RunSummary& s) override {
+        ++runEnded;
+        summary = s;
+    }
     bool PumpMessages() override {
         ++pumps;
         if (onPump)

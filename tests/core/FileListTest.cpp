@@ -21,6 +21,17 @@ TEST(FileList, AdmissionByExtension) {
         {"/v/song.flac", true},
         {"/v/a.rmvb", true},
         {"/v/x.3gp2", true},
+        // Today's camcorder, phone and web files.
+        {"/v/00001.MTS", true},
+        {"/v/00002.m2ts", true},
+        {"/v/rec.ts", true},
+        {"/v/clip.webm", true},
+        {"/v/song.m4a", true},
+        {"/v/voice.opus", true},
+        {"/v/song.ogg", true},
+        {"/v/song.wma", true},
+        {"/v/phone.3gp", true},
+        {"/v/VTS_01_1.VOB", true},
         {"/v/clip.txt", false},
         {"/v/clip", false},
         {"/v/clip.", false},
@@ -32,7 +43,9 @@ TEST(FileList, AdmissionByExtension) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSupportedFile(c.name), c.admitted) << c.name;
-    EXPECT_EQ(SupportedExts().size(), 35u);
+    // The text's 35 in their order, then today's.
+    ASSERT_EQ(SupportedExts().size(), 41u);
+    EXPECT_EQ(SupportedExts()[34], "OGG");
 }
 
 TEST(FileList, SameFileTwiceGivesTwoTickedReadyRows) {

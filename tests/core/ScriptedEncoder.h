@@ -2,6 +2,7 @@
 // script given for the input of each conversion. The probe starts nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -16,11 +17,12 @@ class ScriptedEncoder : public Encoder {
 public:
     std::map<std::string, std::string> scripts; // by input path; items one per line
     int runs = 0;                               // conversions started
-    int probes = 0;
+    std::atomic<int> probes{0};              // probes may run on several threads
 
-    void Probe(const std::string& inputPath, TMediaInfo& info) override {
+    ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info, const ProbeKeepGoing&) override {
         ++probes;
         info.FilePath = inputPath;
+        return ProbeEnd::Answered;
     }
     std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                           LineAssembler::LineSink onLine) override {

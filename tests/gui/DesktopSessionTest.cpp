@@ -1,193 +1,35 @@
-// The program and the desktop over a private message bus: a dbus-daemon of
-// the test's own stands for both the system and the session bus, with a
-// login manager and a notification service of the test's own on it. Runs go
-// through the real windows with the fake encoder.
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusContext>
-#include <QDBusError>
-#include <QDBusUnixFileDescriptor>
+// The program and the desktop over a private message bus with a login manager
+// and a notification service of the test's own. Runs go through the real
+// windows with the fake encoder.
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
-
-#include <mutex>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "DesktopSession.h"
 #include "Main.h"
 #include "Progress.h"
+#include "support/FakeDesktop.h"
 #include "support/FakeUiServices.h"
 #include "support/RunningProgram.h"
 
 using namespace cw;
 
-namespace {
-
-const QString kLogin = QStringLiteral("org.freedesktop.login1");
-const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
-
-// The login manager: Inhibit hands out the write end of a pipe and keeps the
-// read end, which reaches end-of-file once every copy of the lock is closed.
-class FakeLogin : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public:
-    struct Lock {
-        QStringList args;
-        int readEnd = -1;
-        QString pipeName; // "pipe:[inode]", as /proc shows it
-    };
-
-    ~FakeLogin() override {
-        for (const Lock& l : locks_)
-            ::close(l.readEnd);
-    }
-    QList<Lock> Locks() const {
-        std::lock_guard lock(mutex_);
-        return locks_;
-    }
-    QList<bool> PowerOffs() const {
-        std::lock_guard lock(mutex_);
-        return powerOffs_;
-    }
-    void SetRefusePowerOff(bool refuse) {
-        std::lock_guard lock(mutex_);
-        refuse_ = refuse;
-    }
-
-public slots:
-    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
-                                    const QString& mode) {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
-            sendErrorReply(QDBusError::Failed, QStringLiteral("no pipe"));
-            return {};
-        }
-        struct stat st {};
-        ::fstat(ends[0], &st);
-        const QDBusUnixFileDescriptor handed(ends[1]); // a copy of its own
-        ::close(ends[1]);
-        std::lock_guard lock(mutex_);
-        locks_.append({{what, who, why, mode}, ends[0], QStringLiteral("pipe:[%1]").arg(st.st_ino)});
-        return handed;
-    }
-    void PowerOff(bool interactive) {
-        std::lock_guard lock(mutex_);
-        powerOffs_.append(interactive);
-        if (refuse_)
-            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not allowed"));
-    }
-
-private:
-    mutable std::mutex mutex_;
-    QList<Lock> locks_;
-    QList<bool> powerOffs_;
-    bool refuse_ = false;
-};
-
-class FakeNotifications : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Note {
-        QString app, summary, body;
-    };
-    QList<Note> Notes() const {
-        std::lock_guard lock(mutex_);
-        return notes_;
-    }
-
-public slots:
-    uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
-        std::lock_guard lock(mutex_);
-        notes_.append({app, summary, body});
-        return static_cast<uint>(notes_.size());
-    }
-
-private:
-    mutable std::mutex mutex_;
-    QList<Note> notes_;
-};
-
-// Waits until the read end of a lock's pipe sees end-of-file.
-bool ReachesEof(int readEnd, int timeoutMs) {
-    pollfd p{readEnd, POLLIN, 0};
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(); // lets a pending reply object go
-        if (::poll(&p, 1, 20) > 0) {
-            char byte;
-            return ::read(readEnd, &byte, 1) == 0;
-        }
-    }
-    return false;
-}
-
-bool StillOpen(int readEnd) {
-    pollfd p{readEnd, POLLIN, 0};
-    return ::poll(&p, 1, 0) == 0;
-}
-
-} // namespace
-
 class DesktopSessionTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            QSKIP("dbus-daemon is not installed (scripts/setup.sh installs it): desktop tests skipped");
-        bus_.start(daemon, {"--session", "--nofork", "--print-address"});
-        QVERIFY(bus_.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(bus_.canReadLine(), 20000);
-        address_ = QString::fromUtf8(bus_.readLine()).trimmed();
-        QVERIFY(!address_.isEmpty());
-
-        // The services answer from a thread of their own: the program calls
-        // some of them blocking on the window thread.
-        services_.start();
-        login_ = new FakeLogin;
-        notifications_ = new FakeNotifications;
-        login_->moveToThread(&services_);
-        notifications_->moveToThread(&services_);
-        QDBusConnection conn = QDBusConnection::connectToBus(address_, QStringLiteral("fake-services"));
-        QVERIFY(conn.isConnected());
-        QVERIFY(conn.registerObject(QStringLiteral("/org/freedesktop/login1"), login_,
-                                    QDBusConnection::ExportAllSlots));
-        QVERIFY(conn.registerObject(QStringLiteral("/org/freedesktop/Notifications"), notifications_,
-                                    QDBusConnection::ExportAllSlots));
-        QVERIFY(conn.registerService(kLogin));
-        QVERIFY(conn.registerService(kNotifications));
+        if (!desktop_.Start())
+            QSKIP("dbus-daemon is not installed or does not start (scripts/setup.sh installs it): "
+                  "desktop tests skipped");
+        address_ = desktop_.Address();
+        login_ = desktop_.login;
+        notifications_ = desktop_.notifications;
         ::setenv("FAKE_ENCODER_SCRIPT", "--fds\n--sleep\n400\n--exit\n0", 1);
-    }
-    void cleanupTestCase() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-services"));
-        if (services_.isRunning()) {
-            // Deleted in their own thread.
-            QMetaObject::invokeMethod(
-                login_, [this] { delete login_; }, Qt::BlockingQueuedConnection);
-            QMetaObject::invokeMethod(
-                notifications_, [this] { delete notifications_; }, Qt::BlockingQueuedConnection);
-            services_.quit();
-            services_.wait();
-        }
-        if (bus_.state() != QProcess::NotRunning) {
-            bus_.terminate();
-            bus_.waitForFinished();
-        }
     }
 
     void runHoldsTheLockAndAnnouncesItsEndWhenNobodyLooks() {
@@ -205,7 +47,7 @@ private slots:
         QObject::connect(program.main, &TFormMain::runEnded, [&] {
             heldAtEnd = desktop.HoldsSleepLock();
             const auto locks = login_->Locks();
-            openAtEnd = !locks.isEmpty() && StillOpen(locks.last().readEnd);
+            openAtEnd = !locks.isEmpty() && test::StillOpen(locks.last().readEnd);
         });
         ConnectDesktopSession(*program.main, desktop);
         const int locksBefore = login_->Locks().size();
@@ -216,13 +58,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(program.main));
         test::Action(*program.main, "actConvert")->trigger();
         QCOMPARE(login_->Locks().size(), locksBefore + 1);
-        const FakeLogin::Lock first = login_->Locks().last();
+        const test::FakeLogin::Lock first = login_->Locks().last();
         QCOMPARE(first.args,
                  QStringList({"sleep:idle", "Tolvane Clipwright", "Converting 2 files", "block"}));
         QVERIFY(heldAtEnd);
         QVERIFY(openAtEnd);
         QVERIFY(!desktop.HoldsSleepLock());
-        QVERIFY(ReachesEof(first.readEnd, 10000));
+        QVERIFY(test::ReachesEof(first.readEnd, 10000));
         // The encoders never held a copy of the lock: it cannot outlive the program.
         const QString echo = program.progress->me->toPlainText();
         QVERIFY2(echo.contains(QStringLiteral(":pipe:[")), qPrintable(echo));
@@ -241,11 +83,12 @@ private slots:
         });
         test::Action(*program.main, "actConvert")->trigger();
         QCOMPARE(login_->Locks().size(), locksBefore + 2);
-        QVERIFY(ReachesEof(login_->Locks().last().readEnd, 10000));
+        QVERIFY(test::ReachesEof(login_->Locks().last().readEnd, 10000));
         QTRY_COMPARE_WITH_TIMEOUT(notifications_->Notes().size(), notesBefore + 1, 10000);
-        const FakeNotifications::Note note = notifications_->Notes().last();
+        const test::FakeNotifications::Note note = notifications_->Notes().last();
         QCOMPARE(note.app, QStringLiteral("Tolvane Clipwright"));
         QCOMPARE(note.summary, QStringLiteral("Conversion finished"));
+        QCOMPARE(note.body, program.progress->lblStatus->text());
         // The run's summary line, its time being whatever the run took.
         QVERIFY2(note.body.startsWith(QString::fromUtf8("2 files: 2 done \u2014 ")), qPrintable(note.body));
     }
@@ -271,7 +114,7 @@ private slots:
         test::Action(*program.main, "actConvert")->trigger();
         QCOMPARE(QString::fromStdString(program.main->Files().Row(0).Rec.Status), QStringLiteral("Aborted"));
         QCOMPARE(login_->Locks().size(), locksBefore + 1);
-        QVERIFY(ReachesEof(login_->Locks().last().readEnd, 10000));
+        QVERIFY(test::ReachesEof(login_->Locks().last().readEnd, 10000));
         // A notice, had one been sent, would be in before this one.
         desktop.Notify(QStringLiteral("marker"), QStringLiteral("marker"), {});
         QTRY_COMPARE_WITH_TIMEOUT(notifications_->Notes().size(), notesBefore + 1, 10000);
@@ -284,7 +127,7 @@ private slots:
         desktop.HoldSleep(QStringLiteral("Converting 1 file"));
         desktop.ReleaseSleep(); // before the answer is in
         QTRY_COMPARE_WITH_TIMEOUT(login_->Locks().size(), locksBefore + 1, 10000);
-        QVERIFY(ReachesEof(login_->Locks().last().readEnd, 10000));
+        QVERIFY(test::ReachesEof(login_->Locks().last().readEnd, 10000));
         QVERIFY(!desktop.HoldsSleepLock());
     }
 
@@ -333,7 +176,7 @@ private slots:
             QCOMPARE(login_->PowerOffs().mid(before), QList<bool>{true});
             QCOMPARE(closed.count(), 1);
             // The lock is gone before the machine is asked to go down.
-            QVERIFY(ReachesEof(login_->Locks().last().readEnd, 10000));
+            QVERIFY(test::ReachesEof(login_->Locks().last().readEnd, 10000));
         }
         // The answers: granted, refused, and no login manager on the bus.
         DesktopSession desktop({address_, address_});
@@ -347,11 +190,10 @@ private slots:
     }
 
 private:
-    QProcess bus_;
+    test::FakeDesktop desktop_;
     QString address_;
-    QThread services_;
-    FakeLogin* login_ = nullptr;
-    FakeNotifications* notifications_ = nullptr;
+    test::FakeLogin* login_ = nullptr;
+    test::FakeNotifications* notifications_ = nullptr;
 };
 
 QTEST_MAIN(DesktopSessionTest)

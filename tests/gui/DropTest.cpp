@@ -1,4 +1,5 @@
 // Files and list files dropped on the main window, and the two list-file actions.
+#include <QStatusBar>
 #include <QTableView>
 
 #include <system_error>
@@ -45,6 +46,19 @@ private slots:
         // The same name again, and unsupported names, as file managers send them.
         f.Drop({f.Path("Holiday.avi"), f.Touch("notes.txt")});
         QCOMPARE(f.FileNames(), QStringList({"Holiday.avi", "Holiday.avi"}));
+        QCOMPARE(f.main->statusBar()->currentMessage(),
+                 QStringLiteral("1 file was not added: not a supported file type (.txt)"));
+        // Today's kinds are all admitted, and a list file's refusals are told too.
+        f.Drop({f.Touch("a.mts"), f.Touch("b.m2ts"), f.Touch("c.webm"), f.Touch("d.m4a"), f.Touch("e.opus"),
+                f.Touch("f.ts"), f.Touch("g.flac"), f.Touch("h.ogg"), f.Touch("i.wma"), f.Touch("j.3gp"),
+                f.Touch("k.vob")});
+        QCOMPARE(f.main->Files().Count(), 13);
+        const QString list =
+            f.Touch("more.lst", (f.Path("x.doc") + "\r\n" + f.Path("y.docx") + "\r\n").toStdString());
+        f.Drop({list});
+        QCOMPARE(f.main->Files().Count(), 13);
+        QCOMPARE(f.main->statusBar()->currentMessage(),
+                 QStringLiteral("2 files were not added: not a supported file type (.doc, .docx)"));
     }
 
     void rowsAreRenumberedAfterRemovalsAndDrops() {

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +27,7 @@
 
 #include "Application.h"
 #include "SettingsPanel.h"
+#include "Version.h"
 #include "support/MainFixture.h"
 
 using namespace cw;
@@ -72,7 +74,7 @@ private slots:
     void outputDirectoryAndLimitsFollowTheirControls();
     void updatingControlsSilencesTheChangeHandlers();
     void addToListAdmitsByExtensionAndPointsTheDialogs();
-    void addFilesDialogOffersElevenFilters();
+    void addFilesDialogOffersEveryAdmittedKind();
     void removeInvertAndCheckAll();
     void draggingARowOntoAnotherSwapsTextsKeepingTicks();
     void browseAndExploreTheOutputDirectory();
@@ -84,13 +86,15 @@ private slots:
     void theOtherWindowsFollowTheMainWindowAndTheLanguage();
     void filesDraggedFromAFileManagerAreAccepted();
     void anEscapingExceptionShowsTheErrorBox();
+    void aClickBesideTheRowsAndALanguageSwitchReRunTheRules();
+    void qtsOwnTextsFollowTheLanguage();
 };
 
 void MainWindowTest::freshStartShowsTheDefaults() {
     MainFixture f;
     TFormMain& w = *f.main;
     SettingsPanel* p = w.Settings();
-    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright 1.1"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION));
     QCOMPARE(p->cbOutFormat->currentText(), QStringLiteral("MP4 (H.264 / AAC)"));
     QCOMPARE(p->cbAviVideoBitrate->currentText(), QStringLiteral("500"));
     QCOMPARE(p->cbAviVideoFPS->currentText(), QStringLiteral("30"));
@@ -381,7 +385,7 @@ void MainWindowTest::addToListAdmitsByExtensionAndPointsTheDialogs() {
     QVERIFY(Action(w, "actConvert")->isEnabled());
 }
 
-void MainWindowTest::addFilesDialogOffersElevenFilters() {
+void MainWindowTest::addFilesDialogOffersEveryAdmittedKind() {
     MainFixture f;
     TFormMain& w = *f.main;
     w.dlgOpenVideoDir = QStringLiteral("/tmp");
@@ -390,10 +394,15 @@ void MainWindowTest::addFilesDialogOffersElevenFilters() {
     QCOMPARE(RowTexts(w, 1), QStringList({"one.avi", "three.FLV"}));
     QCOMPARE(f.ui.dialogDirs.first(), QStringLiteral("/tmp"));
     const QStringList entries = f.ui.dialogFilters.first().split(QStringLiteral(";;"));
-    QCOMPARE(entries.size(), 11);
-    QVERIFY(entries[0].startsWith(QStringLiteral("All supported video files (*.avi *.divx *.xvid *.mpg")));
+    QCOMPARE(entries.size(), 13);
+    QVERIFY(entries[0].startsWith(QStringLiteral("All supported files (*.avi *.divx *.xvid *.mpg")));
+    QVERIFY(entries[0].contains(QStringLiteral("*.mp3")));
     QCOMPARE(entries[4], QStringLiteral("iPod/iPhone/PSP video (*.mp4 *.m4v *.mp4v)"));
     QCOMPARE(entries[10], QStringLiteral("VCD DAT video (*.dat)"));
+    QVERIFY(entries[12].startsWith(QStringLiteral("Sound files (*.wav *.mp3")));
+    // The refused file is not passed over in silence.
+    QCOMPARE(w.statusBar()->currentMessage(),
+             QStringLiteral("1 file was not added: not a supported file type (.mp4v)"));
     // Cancelling changes nothing.
     Action(w, "actAddFiles")->trigger();
     QCOMPARE(w.Files().Count(), 2);
@@ -401,7 +410,8 @@ void MainWindowTest::addFilesDialogOffersElevenFilters() {
     f.ctx.AppLang = Language::Polish;
     Action(w, "actAddFiles")->trigger();
     const QStringList pl = f.ui.dialogFilters.last().split(QStringLiteral(";;"));
-    QVERIFY(pl[0].startsWith(QStringLiteral("Wszystkie obsługiwane formaty video (")));
+    QVERIFY(pl[0].startsWith(QStringLiteral("Wszystkie obsługiwane pliki (")));
+    QVERIFY(pl[12].startsWith(QStringLiteral("Pliki dźwiękowe (")));
     QCOMPARE(pl[6], QStringLiteral("Filmy z telefonów kom. (*.3gp *.3gpp *.3g2 *.3gp2)"));
 }
 
@@ -635,12 +645,14 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(p->lblVideoBitrate->text(), QStringLiteral("Bitrate :"));
     QCOMPARE(p->lblAudioHz->text(), QStringLiteral("Hz"));
     QCOMPARE(p->SpeedButton2->text(), QStringLiteral("INFO"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright 1.1"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION));
 
     // Nothing but texts changed: no handler ran, the rules were not applied, rows keep their status.
     QCOMPARE(handlers.count(), 0);
     QCOMPARE(w.ReadSettings(), before);
-    QCOMPARE(Action(w, "actExploreDirectory")->text(), exploreBefore);
+    // The rules' own caption follows the language at once.
+    QCOMPARE(exploreBefore, QStringLiteral("Open directory \"\""));
+    QCOMPARE(Action(w, "actExploreDirectory")->text(), QStringLiteral("Otwórz katalog \"\""));
     QCOMPARE(RowTexts(w, 4), QStringList({"Ready"}));
     f.AddFiles({"late.avi"});
     QCOMPARE(RowTexts(w, 4), QStringList({"Ready", "Gotowy"}));
@@ -837,6 +849,45 @@ void MainWindowTest::anEscapingExceptionShowsTheErrorBox() {
     QTRY_VERIFY(after); // the program went on
     app->SetWindows(nullptr);
     QCOMPARE(f.ui.MessageTexts(QStringLiteral("critical")), QStringList({QStringLiteral("disk full")}));
+}
+
+void MainWindowTest::aClickBesideTheRowsAndALanguageSwitchReRunTheRules() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    QVERIFY(f.Show());
+    f.AddFiles({"a.avi", "b.avi"});
+    ClickRow(w, 0);
+    QVERIFY(Action(w, "actExploreDirectory")->isEnabled());
+    QVERIFY(Action(w, "actShowHideFileInfo")->isEnabled());
+    // Below the last row: the selection goes, and so do the row actions.
+    QTableView* lv = Find<QTableView>(w, "lv");
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, QPoint(20, lv->viewport()->height() - 3));
+    QVERIFY(w.SelectedRows().isEmpty());
+    QVERIFY(!Action(w, "actExploreDirectory")->isEnabled());
+    QVERIFY(!Action(w, "actShowHideFileInfo")->isEnabled());
+    QCOMPARE(Action(w, "actExploreDirectory")->text(), QStringLiteral("Open directory \"\""));
+
+    ClickRow(w, 1);
+    f.ctx.AppLang = Language::Polish;
+    w.SetLangAll();
+    QCOMPARE(Action(w, "actExploreDirectory")->text(), QStringLiteral("Otwórz katalog \"%1\"").arg(f.dir.path()));
+}
+
+void MainWindowTest::qtsOwnTextsFollowTheLanguage() {
+    MainFixture f;
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    f.ctx.AppLang = Language::Polish;
+    f.main->SetLangAll();
+    // The message boxes' buttons and the file dialogs' labels.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Tak"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Szukaj w:"));
+    f.ctx.AppLang = Language::English;
+    f.main->SetLangAll();
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    // A start in Polish has them at once.
+    MainFixture polish({}, /*localePolish=*/true);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&Nie"));
 }
 
 int main(int argc, char** argv) {

@@ -10,11 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/FakeDesktop.h"
 #include "support/StoredFiles.h"
 
 #include <csignal>
 #include <string>
 
+#include "Version.h"
 #include "support/IniFile.h"
 
 namespace {
@@ -133,7 +135,7 @@ private:
     QProcess process_;
 };
 
-const QString kMainTitle = QStringLiteral("Tolvane Clipwright 1.1");
+const QString kMainTitle = QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION);
 
 bool MakeClip(const QString& path) {
     return QProcess::execute(QStringLiteral(FFMPEG_PATH),
@@ -163,6 +165,7 @@ private slots:
     void changesMadeByKeysComeBackAtTheNextStart();
     void sigtermClosesTheProgramWhileAMessageBoxWaits();
     void theEncoderDiesWhenTheProgramIsKilled();
+    void theSleepLockGoesWithAKilledProgram();
 };
 
 void RealProgramTest::initTestCase() {
@@ -320,6 +323,35 @@ void RealProgramTest::theEncoderDiesWhenTheProgramIsKilled() {
                                  ReadText(QStringLiteral("/proc/%1/stat").arg(pid)).section(')', -1).trimmed().startsWith('Z'),
                              20000);
     ::kill(pid, SIGKILL);
+}
+
+// The program finds the login manager on the buses its environment names.
+void RealProgramTest::theSleepLockGoesWithAKilledProgram() {
+    cw::test::FakeDesktop desktop;
+    if (!desktop.Start())
+        QSKIP("dbus-daemon is not installed or does not start (scripts/setup.sh installs it)");
+    RealProgram program;
+    const QString clip = program.File(QStringLiteral("clip.avi"));
+    QVERIFY(MakeClip(clip));
+    QFile encoder(program.File(QStringLiteral("ffmpeg")));
+    QVERIFY(encoder.open(QIODevice::WriteOnly));
+    encoder.write("#!/bin/sh\ncase \"$1\" in -y) exec sleep 120 ;; esac\nexit 0\n");
+    encoder.close();
+    encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), desktop.Address());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), desktop.Address());
+    QVERIFY(program.Start({clip}, env));
+    const QString main = program.Window(kMainTitle);
+    QVERIFY2(!main.isEmpty(), "the main window appears");
+    QVERIFY(RealProgram::Focus(main));
+    QVERIFY(Keys({"ctrl+e"}));
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.login->Locks().size(), 1, kWait);
+    const cw::test::FakeLogin::Lock lock = desktop.login->Locks().first();
+    QCOMPARE(lock.args, QStringList({"sleep:idle", "Tolvane Clipwright", "Converting 1 file", "block"}));
+    QVERIFY(cw::test::StillOpen(lock.readEnd));
+    program.Kill();
+    QVERIFY(cw::test::ReachesEof(lock.readEnd, 20000));
 }
 
 QTEST_MAIN(RealProgramTest)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "integration/support/MediaTools.h"
 #include "support/TempDir.h"
 
 namespace cw {
@@ -169,6 +170,33 @@ TEST_F(MediaProbeRealTest, MonitorFollowsARealEncode) {
     EXPECT_NEAR(monitor.FrameCount(), 100, 2); // the encoder may repeat a frame at the end
     for (const auto& entry : list.Lines())
         EXPECT_FALSE(OutputMonitor::IsNoiseLine(entry)) << entry;
+}
+
+// Raw AAC (ADTS) has no index: the header's playing time is a guess from the
+// bit rate, and the file info window measures it by decoding instead.
+TEST_F(MediaProbeRealTest, RawAacPlayingTimeIsMeasured) {
+    const std::string aac = Make("thirty.aac", {"-f", "lavfi", "-i", "sine=f=440:d=30", "-f", "lavfi", "-i",
+                                                "anoisesrc=d=30:a=0.3", "-filter_complex", "amerge", "-vn",
+                                                "-b:a", "96k", "-ar", "48000", "-ac", "2"});
+    for (const test::TestEncoder& encoder : test::TestEncoders()) {
+        if (!test::EncoderMissing(encoder).empty())
+            continue;
+        SCOPED_TRACE(encoder.Name);
+        TMediaInfo info;
+        GetMediaInfo(aac, encoder.Path, info, '.');
+        EXPECT_TRUE(info.DurationEstimated);
+        MeasureEstimatedDuration(aac, encoder.Path, info, '.');
+        EXPECT_FALSE(info.DurationEstimated);
+        EXPECT_EQ(info.DurationSec, 30);
+        EXPECT_EQ(info.DurationText.rfind("00:00:30.", 0), 0u) << info.DurationText;
+    }
+    // A file with an index is left as the probe read it.
+    const std::string wav = Make("five.wav", {"-f", "lavfi", "-i", "sine=d=5"});
+    TMediaInfo info;
+    GetMediaInfo(wav, FFMPEG_PATH, info, '.');
+    const std::string text = info.DurationText;
+    MeasureEstimatedDuration(wav, FFMPEG_PATH, info, '.');
+    EXPECT_EQ(info.DurationText, text);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //   --chars N C       write N copies of the character C
 //   --cat FILE        write the bytes of FILE ("-": of standard input)
 //   --sleep MS        wait MS milliseconds
+//   --probe-sleep MS  the same, only when called as a probe ("-i FILE" alone)
 //   --file PATH SIZE  write a file of SIZE bytes; PATH "@last" is the last
 //                     argument of the command line (an encoder's output file)
 //   --args            write every command-line argument on a line of its own
@@ -21,6 +22,9 @@
 // The script comes from the command line when its first argument starts with
 // "--", otherwise from the environment variable FAKE_ENCODER_SCRIPT, one item
 // per line (so it can stand in for the encoder under any arguments).
+// With FAKE_ENCODER_LOG set, it appends "start PID NS" when it starts and
+// "end PID NS" when it ends of itself (NS: the monotonic clock), so that a test
+// can tell how many ran at once.
 // SIGTERM ends it cleanly: an output file being written is completed and
 // closed, and the exit code is 255, as the encoder does.
 // On Windows the same script runs with these differences: --fds is refused,
@@ -89,6 +93,30 @@ long WriteRaw(int fd, const char* data, size_t size) {
 
 volatile sig_atomic_t g_terminated = 0;
 
+#ifdef _WIN32
+// Not kept on Windows: the tests that read it run on Linux.
+void Record(const char*) {}
+#else
+// Appends one line to the log named by FAKE_ENCODER_LOG, in one write.
+void Record(const char* what) {
+    const char* log = std::getenv("FAKE_ENCODER_LOG");
+    if (log == nullptr || *log == '\0')
+        return;
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "%s %d %lld\n", what, static_cast<int>(::getpid()),
+                                static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+    const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    ssize_t ignored = ::write(fd, line, static_cast<size_t>(n));
+    (void)ignored;
+    ::close(fd);
+}
+
+#endif
+
 #ifndef _WIN32
 void OnTerm(int) {
     g_terminated = 1;
@@ -99,10 +127,12 @@ void OnTerm(int) {
     std::string text = "fake_encoder: " + why + "\n";
     long ignored = WriteRaw(STDERR_FILENO, text.data(), text.size());
     (void)ignored;
+    Record("end");
     std::_Exit(2);
 }
 
 [[noreturn]] void ExitTerminated() {
+    Record("end");
     std::_Exit(255);
 }
 
@@ -331,6 +361,7 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 #endif
 
 int main(int argc, char** argv) {
+    Record("start");
     std::vector<std::string> cmdline = Arguments(argc, argv);
     std::vector<std::string> script;
     if (!cmdline.empty() && cmdline[0].rfind("--", 0) == 0)
@@ -395,6 +426,11 @@ int main(int argc, char** argv) {
         } else if (op == "--sleep") {
             need(i, 1);
             SleepMs(Number(script[++i]));
+        } else if (op == "--probe-sleep") {
+            need(i, 1);
+            const long ms = Number(script[++i]);
+            if (cmdline.size() == 2 && cmdline[0] == "-i")
+                SleepMs(ms);
         } else if (op == "--file") {
             need(i, 2);
             std::string path = script[i + 1];
@@ -473,5 +509,6 @@ int main(int argc, char** argv) {
             Fail("unknown item " + op);
         }
     }
+    Record("end");
     return exitCode;
 }

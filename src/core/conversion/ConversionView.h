@@ -20,7 +20,7 @@ struct ProgressReadings {
     int32_t Frame = 0;
     int32_t FrameTotal = 0;   // the probe's estimate, 0 when unknown
     std::string Speed;        // frames per second as the encoder wrote it
-    bool ShortStatus = false; // a sound format: no speed and frame counts
+    bool ShortStatus = false; // formats 2 to 7: no speed and frame counts
 };
 
 // How a conversion run ended, counted over its ticked rows.

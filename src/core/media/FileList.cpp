@@ -12,7 +12,9 @@ const std::vector<std::string>& SupportedExts() {
     static const std::vector<std::string> exts = {
         "AVI", "DIVX", "XVID", "MPG",  "MPEG", "MPE", "WMV", "ASF", "MP4", "M4V", "MOV", "QT",
         "3GP", "3GPP", "3G2",  "3GP2", "MKV",  "FLV", "SWF", "VOB", "DAT", "RM",  "RMVB", "WAV",
-        "MP3", "AC3",  "AAC",  "MPC",  "MPA",  "MP2", "WMA", "FLAC", "SHN", "APE", "OGG"};
+        "MP3", "AC3",  "AAC",  "MPC",  "MPA",  "MP2", "WMA", "FLAC", "SHN", "APE", "OGG",
+        // What camcorders, phones and the web give people today.
+        "MTS", "M2TS", "TS", "WEBM", "M4A", "OPUS"};
     return exts;
 }
 

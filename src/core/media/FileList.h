@@ -25,7 +25,7 @@ struct FileRow {
     bool Checked = true;
 };
 
-// The 35 admitted extensions, upper-case, without the dot, in their order.
+// The admitted extensions, upper-case, without the dot, in their order.
 const std::vector<std::string>& SupportedExts();
 // True when the name's extension (after the last "." of the name part) is admitted.
 bool IsSupportedFile(std::string_view fileName);

@@ -1,6 +1,7 @@
 #include "media/MediaProbe.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "process/ConRun.h"
@@ -126,9 +127,9 @@ bool ParseStreamLine(std::string_view line, SourceStream& stream) {
         (stream.Codec == "mjpeg" || stream.Codec == "png" || stream.Codec == "bmp") &&
         rest.find(" fps") == std::string_view::npos)
         stream.AttachedPic = true;
-    stream.HdrTransfer = stream.Kind == StreamKind::Video &&
-                         (rest.find("smpte2084") != std::string_view::npos ||
-                          rest.find("arib-std-b67") != std::string_view::npos);
+    stream.HdrTransfer =
+        stream.Kind == StreamKind::Video && (rest.find("smpte2084") != std::string_view::npos ||
+                                             rest.find("arib-std-b67") != std::string_view::npos);
     return true;
 }
 
@@ -216,6 +217,8 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
                 }
             }
         }
+        if (line.find("Estimating duration from bitrate") != std::string::npos)
+            info.DurationEstimated = true;
         // A stream line starts with "Stream #"; notices that merely mention a
         // stream ("Guessed Channel Layout for Input Stream #0.0") are not one.
         if (TrimLeft(line).rfind("Stream #", 0) == 0) {
@@ -238,19 +241,82 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
                           : 0;
 }
 
-void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
-                  char decimalSep) {
+ProbeEnd GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
+                      char decimalSep, const ProbeKeepGoing& keepGoing, int timeLimitMs) {
     info = TMediaInfo{};
     info.FilePath = CutUtf8(fileName, kMediaPathMax);
     info.FileSize = FileSizeByName(fileName);
     if (!FileExists(fileName) || encoderPath.empty() || !FileExists(encoderPath))
-        return;
+        return ProbeEnd::Answered;
     LineList lines;
-    RunConsoleApp(encoderPath, {"-i", EncoderPathArg(fileName)}, &lines, {});
+    ProbeEnd end = ProbeEnd::Answered;
+    {
+        ConsoleProcess process(encoderPath, {"-i", EncoderPathArg(fileName)}, &lines, {});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+        while (!process.Finished()) {
+            PollOutputs({&process}, kIdleIntervalMs);
+            if (process.Finished())
+                break;
+            if (keepGoing && !keepGoing()) {
+                end = ProbeEnd::Stopped;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                end = ProbeEnd::TimedOut;
+                break;
+            }
+        }
+        // Its answer is of no use any more: ended without a grace to speak of.
+        if (!process.Finished())
+            process.EndAndReap(kAbortEnd);
+    }
     // A description too long for the list keeps its head, where the duration is.
     std::vector<std::string> kept = lines.Head();
     kept.insert(kept.end(), lines.Lines().begin(), lines.Lines().end());
     ParseMediaInfo(kept, info, decimalSep);
+    return end;
+}
+
+void MeasureEstimatedDuration(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
+                              char decimalSep) {
+    if (!info.DurationEstimated || encoderPath.empty() || !FileExists(encoderPath) || !FileExists(fileName))
+        return;
+    for (const SourceStream& st : info.Layout)
+        if (st.Kind == StreamKind::Video && !st.AttachedPic)
+            return; // decoding a picture stream would take far too long here
+    // Thrown from the idle callback to end a decode that takes too long.
+    struct TooLong {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string lastTime;
+    try {
+        RunConsoleApp(
+            encoderPath, {"-nostdin", "-i", EncoderPathArg(fileName), "-map", "0:a:0", "-f", "null", "-"},
+            nullptr,
+            [&lastTime, deadline](int, const std::string& line) {
+                if (std::chrono::steady_clock::now() >= deadline)
+                    throw TooLong{};
+                const size_t at = line.rfind("time=");
+                if (at == std::string::npos)
+                    return;
+                std::string value = line.substr(at + 5);
+                value.resize(std::min(value.find(' '), value.size()));
+                if (value.find(':') != std::string::npos)
+                    lastTime = value;
+            },
+            [deadline] {
+                if (std::chrono::steady_clock::now() >= deadline)
+                    throw TooLong{};
+            });
+    } catch (const TooLong&) {
+        return;
+    }
+    const double seconds = TimeStrToSeconds(lastTime, decimalSep);
+    if (seconds <= 0)
+        return;
+    info.DurationText = CutUtf8(lastTime, kDurationTextMax);
+    info.DurationSec = static_cast<int32_t>(RoundHalfEven(seconds));
+    info.FrameCount = static_cast<int32_t>(RoundHalfEven(info.DurationSec * info.FPS));
+    info.DurationEstimated = false;
 }
 
 } // namespace cw

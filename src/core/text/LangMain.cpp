@@ -1,5 +1,7 @@
 #include "text/LangMain.h"
 
+#include <algorithm>
+
 namespace cw::lang_main {
 
 std::string VideoOpenFilter(Language lang) {
@@ -8,10 +10,11 @@ std::string VideoOpenFilter(Language lang) {
         const char* patterns;
     };
     static constexpr Entry entries[] = {
-        {{"All supported video files", "Wszystkie obsługiwane formaty video"},
-         "*.avi;*.divx;*.xvid;*.mpg;*.mpeg;*.mpe;*.wmv;*.asf;*.mp4;*.m4v;*.mp4v;*.mov;*.qt;*.3gp;*.3gpp;*."
-         "3g2;"
-         "*.3gp2;*.mkv;*.flv;*.swf;*.vob;*.wmv;*.asf;*.dat"},
+        // Every extension the list admits, sound files included.
+        {{"All supported files", "Wszystkie obsługiwane pliki"},
+         "*.avi;*.divx;*.xvid;*.mpg;*.mpeg;*.mpe;*.wmv;*.asf;*.mp4;*.m4v;*.mov;*.qt;*.3gp;*.3gpp;*.3g2;"
+         "*.3gp2;*.mkv;*.flv;*.swf;*.vob;*.dat;*.rm;*.rmvb;*.wav;*.mp3;*.ac3;*.aac;*.mpc;*.mpa;*.mp2;*.wma;"
+         "*.flac;*.shn;*.ape;*.ogg;*.mts;*.m2ts;*.ts;*.webm;*.m4a;*.opus"},
         {{"AVI, DivX, XviD files (*.avi, *.divx, *.xvid)", "AVI, DivX, XviD files (*.avi, *.divx, *.xvid)"},
          "*.avi;*.divx;*.xvid"},
         {{"MPEG video (*.mpg, *.mpeg, *.mpe)", "MPEG video (*.mpg, *.mpeg, *.mpe)"}, "*.mpg;*.mpeg;*.mpe"},
@@ -26,6 +29,11 @@ std::string VideoOpenFilter(Language lang) {
         {{"Flash video (*.flv, *.swf)", "Flash video (*.flv, *.swf)"}, "*.flv;*.swf"},
         {{"DVD video (*.vob)", "DVD video (*.vob)"}, "*.vob"},
         {{"VCD DAT video (*.dat)", "VCD DAT video (*.dat)"}, "*.dat"},
+        {{"Camcorder and web video (*.mts, *.m2ts, *.ts, *.webm)",
+          "Filmy z kamer i z sieci (*.mts, *.m2ts, *.ts, *.webm)"},
+         "*.mts;*.m2ts;*.ts;*.webm"},
+        {{"Sound files", "Pliki dźwiękowe"},
+         "*.wav;*.mp3;*.ac3;*.aac;*.m4a;*.mpc;*.mpa;*.mp2;*.wma;*.flac;*.shn;*.ape;*.ogg;*.opus"},
     };
     std::string filter;
     for (const Entry& e : entries) {
@@ -36,6 +44,36 @@ std::string VideoOpenFilter(Language lang) {
         filter += e.patterns;
     }
     return filter;
+}
+
+std::string SkippedFilesText(const std::vector<std::string>& names, Language lang) {
+    if (names.empty())
+        return {};
+    // The kinds refused, each once, at most a few.
+    std::vector<std::string> exts;
+    for (const std::string& name : names) {
+        const size_t slash = name.find_last_of('/');
+        const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+        const size_t dot = base.find_last_of('.');
+        std::string ext = dot == std::string::npos ? std::string() : base.substr(dot);
+        for (char& c : ext)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (std::find(exts.begin(), exts.end(), ext) == exts.end())
+            exts.push_back(ext);
+    }
+    std::string kinds;
+    for (size_t i = 0; i < exts.size() && i < 5; ++i) {
+        if (!kinds.empty())
+            kinds += ", ";
+        kinds += exts[i].empty() ? (lang == Language::Polish ? "bez rozszerzenia" : "no extension") : exts[i];
+    }
+    if (exts.size() > 5)
+        kinds += ", ...";
+    const std::string n = std::to_string(names.size());
+    if (lang == Language::Polish)
+        return "Pominięto plików: " + n + " - nieobsługiwany typ pliku (" + kinds + ")";
+    return (names.size() == 1 ? "1 file was" : n + " files were") +
+           std::string(" not added: not a supported file type (") + kinds + ")";
 }
 
 namespace {

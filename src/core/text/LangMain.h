@@ -134,8 +134,11 @@ inline constexpr const char* btnInfo = "INFO";
 inline constexpr LangText dlgProfileFilter{"Ini files (*.INI)|*.ini", "Pliki ini (*.INI)|*.ini"};
 inline constexpr LangText dlgFileListFilter{"File list (*.LST)|*.lst", "Lista plików (*.LST)|*.lst"};
 inline constexpr LangText dlgSaveBATFilter{"Batch files (*.BAT)|*.bat", "Pliki wsadowe (*.BAT)|*.bat"};
-// The video open dialog's eleven entries.
+// The video open dialog's entries: every admitted extension first, then by kind.
 std::string VideoOpenFilter(Language lang);
+
+// The status bar's note on files the list refused: how many and of which kinds.
+std::string SkippedFilesText(const std::vector<std::string>& names, Language lang);
 
 // "desc|patterns|desc|patterns" as a file dialog takes it: "desc (p1 p2);;desc (p3)".
 std::string ToDialogFilter(std::string_view barFilter);

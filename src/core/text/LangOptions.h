@@ -13,6 +13,9 @@ inline constexpr LangText gbLanguage{"Language", "Język"};
 inline constexpr const char* rbLangEnglish = "English";
 inline constexpr const char* rbLangPolish = "Polski";
 inline constexpr const char* btnOK = "OK";
+inline constexpr LangText gbFilesAtOnce{"Files converted at once", "Pliki konwertowane naraz"};
+// The last item of the list: as many as suit the format and the machine.
+inline constexpr LangText filesAtOnceAuto{"Auto", "Automatycznie"};
 // The description a shortcut carries.
 inline constexpr const char* shortcutDescription = "Tolvane Clipwright";
 

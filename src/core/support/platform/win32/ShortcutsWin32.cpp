@@ -101,7 +101,7 @@ void DeleteShortcut(const ShortcutFolders& folders, ShortcutFolder folder, std::
 }
 
 bool CreateShortcut(std::string_view description, std::string_view target, const ShortcutFolders& folders,
-                    ShortcutFolder folder, std::string_view linkName) {
+                    ShortcutFolder folder, std::string_view linkName, std::string_view icon) {
     const std::string path = ShortcutPath(folders, folder, linkName);
     if (path.empty() || !MakeDirs(folders.Folder(folder)))
         return false;
@@ -116,6 +116,9 @@ bool CreateShortcut(std::string_view description, std::string_view target, const
     link->SetPath(win::Widen(target).c_str());
     link->SetWorkingDirectory(win::Widen(dir).c_str());
     link->SetDescription(win::Widen(description).c_str());
+    // An icon file of its own; without one the program's own icon shows.
+    if (!icon.empty() && FileExists(std::string(icon)))
+        link->SetIconLocation(win::Widen(icon).c_str(), 0);
     ComPtr<IPersistFile> file;
     if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Out()))))
         return false;
