@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "conversion/BatchConverter.h"
 #include "core/FakeConversionView.h"
@@ -118,6 +119,44 @@ TEST(BatchReal, AbortOfALongEncodeEndsTheRunAndKeepsTheOlderOutput) {
     std::ifstream older(dir.File("long.mp4"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older output");
     EXPECT_FALSE(HasTemporaryFiles(dir.Path()));
+}
+
+// Twenty clips to MP3 at "Auto" give the files that one at a time gives: the
+// same names, streams and playing times.
+TEST(BatchReal, TwentyClipsAtAutoMakeTheSameFilesAsOneAtATime) {
+    test::TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("clip " + std::to_string(i) + ".avi");
+        test::MakeClip(dir.File(names.back()), test::ClipOptions{.Seconds = 1.0 + i % 3});
+    }
+    std::map<std::string, std::vector<std::string>> made[2];
+    const int atOnce[2] = {1, ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp3, ProcessorCount())};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(atOnce[k]);
+        TConversionState state;
+        int errors = 0;
+        test::FakeConversionView view;
+        RunRequest rq = RealRequest(dir, names, kFormatMp3);
+        rq.OutDir = dir.File("out" + std::to_string(k));
+        rq.FilesAtOnce = atOnce[k];
+        BatchConverter driver(state, errors, view, view);
+        driver.SetPauseMs(0);
+        ASSERT_TRUE(driver.Run(rq).Completed);
+        EXPECT_EQ(errors, 0) << (view.logEntries.empty() ? "" : view.logEntries[0].first);
+        for (const auto& entry : fs::directory_iterator(rq.OutDir)) {
+            const test::ProbeResult probe = test::Probe(entry.path().string());
+            std::vector<std::string>& streams = made[k][entry.path().filename().string()];
+            for (const test::StreamInfo& stream : probe.Streams)
+                streams.push_back(stream.Get("codec_type") + " " + stream.Get("codec_name") + " " +
+                                  stream.Get("sample_rate") + " " + stream.Get("channels"));
+            char duration[32];
+            std::snprintf(duration, sizeof duration, "%.1f", probe.Duration());
+            streams.push_back(duration);
+        }
+    }
+    EXPECT_EQ(made[0].size(), 20u);
+    EXPECT_EQ(made[1], made[0]);
 }
 
 } // namespace

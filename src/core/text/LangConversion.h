@@ -15,6 +15,19 @@ inline constexpr LangText Skipped{"Skipped", "Pominięto"};
 inline constexpr LangText SizeLimitReached{"OK - size limit reached", "OK - osiągnięto limit rozmiaru"};
 inline constexpr LangText FailureWord{"Error", "Błąd"};
 inline constexpr LangText AbortWord{"Aborted", "Przerwano"};
+// Rows that failed before their encode; CannotWriteTo is followed by the directory.
+inline constexpr LangText CannotWriteTo{"Error: cannot write to ", "Błąd: nie można zapisywać w "};
+inline constexpr LangText NameTooLong{"Error: the output name is too long",
+                                      "Błąd: nazwa pliku wynikowego jest za długa"};
+inline constexpr LangText DirectoryInTheWay{"Error: a directory has the output's name",
+                                            "Błąd: katalog nosi nazwę pliku wynikowego"};
+// The error log's words for such a row.
+inline constexpr LangText LogInputFile{"Input file: ", "Plik źródłowy: "};
+inline constexpr LangText LogOutputFile{"Output file: ", "Plik docelowy: "};
+inline constexpr LangText LogOutputDir{"Output directory: ", "Katalog docelowy: "};
+inline constexpr LangText EncoderSilentLog{
+    "The encoder did not answer when asked about the file (30 s); the file was not converted.",
+    "Koder nie odpowiedział na pytanie o plik (30 s); pliku nie przekonwertowano."};
 
 // A row under conversion: followed by its percentage and " %".
 inline constexpr LangText ConvertingPercent{"Converting... ", "Konwertowanie... "};
@@ -72,5 +85,11 @@ inline constexpr LangText SaveBAT{"Save BAT file...", "Zapisz plik BAT..."};
 // Command-line preview.
 inline constexpr LangText CmdLineCaption{"FFmpeg command-line parameters",
                                          "Parametry, które zostaną przekazane do kodera FFmpeg"};
+
+// The last minute before "Close Windows" asks the system to power off.
+inline constexpr LangText PowerOffCaption{"Switching off", "Wyłączanie komputera"};
+inline constexpr LangText PowerOffCountdown{"The computer will be switched off in %1 s",
+                                            "Komputer zostanie wyłączony za %1 s"};
+inline constexpr LangText Cancel{"Cancel", "Anuluj"};
 
 } // namespace cw::txt

@@ -1,0 +1,102 @@
+// Several files at once in the program's windows: row percentages, the overall
+// bar, the time left and the summary; the Options window's choice.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+
+#include "AppContext.h"
+#include "FileListModel.h"
+#include "Main.h"
+#include "Options.h"
+#include "Progress.h"
+#include "settings/AppParams.h"
+#include "support/RunningProgram.h"
+
+using namespace cw;
+
+namespace {
+
+// Every file lasts 4 s by the probe; the encoder reports 1 s of it, waits, and
+// writes its output. (The probe runs the same script: it writes its input.)
+const char* kScript = "--out\n  Duration: 00:00:04.00, start: 0.000000, bitrate: 64 kb/s\\n\n"
+                      "--out\nframe=25 fps=25 q=2.0 size=10kB time=00:00:01.00 bitrate=1\\r\n"
+                      "--sleep\n1200\n--file\n@last\n10\n--exit\n0";
+
+} // namespace
+
+class ParallelRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsBarTimeLeftAndSummary() {
+        qputenv("FAKE_ENCODER_SCRIPT", kScript);
+        test::RunningProgram program(QStringLiteral(FAKE_ENCODER_PATH));
+        program.Start();
+        QVERIFY(QTest::qWaitForWindowExposed(program.main));
+        for (int i = 0; i < 4; ++i) {
+            const QString clip = program.dir.filePath(QStringLiteral("clip%1.avi").arg(i));
+            QFile(clip).open(QIODevice::WriteOnly);
+            program.main->AddToList(clip);
+        }
+        program.ctx.AppParams.FilesAtOnce = 2;
+
+        QStringList rowTexts, statuses, timesLeft;
+        QList<int> bars;
+        bool pauseShown = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            rowTexts << QString::fromStdString(program.main->Files().Row(0).Rec.Status);
+            statuses << program.progress->lblStatus->text();
+            timesLeft << program.progress->lblTimeLeft->text();
+            bars << program.progress->pbFile->value();
+            pauseShown = pauseShown || program.progress->btnPause->isVisible();
+        });
+        watch.start(50);
+        test::Action(*program.main, "actConvert")->trigger(); // returns once the run has ended
+        watch.stop();
+
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(QString::fromStdString(program.main->Files().Row(i).Rec.Status), QStringLiteral("Done"));
+        QVERIFY2(rowTexts.contains(QStringLiteral("Converting... 25 %")), qPrintable(rowTexts.join('|')));
+        QVERIFY2(statuses.filter(QStringLiteral("Files: 0 done, 2 running, 2 waiting")).size() > 0,
+                 qPrintable(statuses.join('|')));
+        QVERIFY2(timesLeft.filter(QStringLiteral("Time left: ")).size() > 0, qPrintable(timesLeft.join('|')));
+        // The overall bar moves on while the files are under way, and ends full.
+        QVERIFY(std::any_of(bars.begin(), bars.end(), [](int v) { return v > 0 && v < 100; }));
+        QCOMPARE(program.progress->pbFile->value(), 100);
+        QVERIFY(pauseShown);
+        QVERIFY(!program.progress->btnPause->isVisible());
+        QVERIFY2(program.progress->lblStatus->text().startsWith(QString::fromUtf8("4 files: 4 done \u2014 ")),
+                 qPrintable(program.progress->lblStatus->text()));
+        qunsetenv("FAKE_ENCODER_SCRIPT");
+    }
+
+    void optionsChoiceGoesToTheSettingsFile() {
+        test::RunningProgram program(QStringLiteral(FAKE_ENCODER_PATH));
+        program.Start();
+        QComboBox* box = program.options->FilesAtOnceBox();
+        QCOMPARE(box->currentIndex(), 0); // 1, the default
+        QCOMPARE(box->count(), ProcessorCount() + 1);
+        QCOMPARE(box->itemText(box->count() - 1), QStringLiteral("Auto"));
+        box->setCurrentIndex(box->count() - 1);
+        emit box->activated(box->count() - 1);
+        QCOMPARE(program.ctx.AppParams.FilesAtOnce, kFilesAtOnceAuto);
+        program.ctx.AppParams.LangPolish = true;
+        program.ctx.AppLang = Language::Polish;
+        program.main->SetLangAll();
+        QCOMPARE(box->itemText(box->count() - 1), QStringLiteral("Automatycznie"));
+        const QString ini = QString::fromStdString(program.ctx.AppParams.IniFile);
+        program.main->close();
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("FilesAtOnce=auto"));
+    }
+};
+
+QTEST_MAIN(ParallelRunTest)
+#include "ParallelRunTest.moc"
