@@ -191,6 +191,8 @@ void SettingsPanel::Build() {
     sboxAdvanced = new QScrollArea(pnRight);
     sboxAdvanced->setObjectName(QStringLiteral("sboxAdvanced"));
     sboxAdvanced->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the controls inside; the area itself shows no focus.
+    sboxAdvanced->setFocusPolicy(Qt::NoFocus);
     sboxAdvanced->setWidgetResizable(true);
     sboxAdvanced->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sboxAdvanced->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

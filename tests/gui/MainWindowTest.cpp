@@ -87,6 +87,7 @@ private slots:
     void anEscapingExceptionShowsTheErrorBox();
     void aClickBesideTheRowsAndALanguageSwitchReRunTheRules();
     void qtsOwnTextsFollowTheLanguage();
+    void tabEnterAndAltKeysMoveAsExpected();
 };
 
 void MainWindowTest::freshStartShowsTheDefaults() {
@@ -175,7 +176,7 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
         return out.join(QLatin1Char(' '));
     };
     const QList<QMenu*> menus = MenusOf(w);
-    QCOMPARE(menus[0]->title(), QStringLiteral("File"));
+    QCOMPARE(menus[0]->title().remove(QLatin1Char('&')), QStringLiteral("File")); // "&" marks its Alt key
     QCOMPARE(entries(menus[0]),
              QStringLiteral("actConvert - actSaveBAT - actShowOptions - actMinimizeToTray actExit"));
     QCOMPARE(entries(menus[1]),
@@ -541,7 +542,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(ButtonText(w, "btnAbout"), QStringLiteral("O..."));
     QStringList titles;
     for (QMenu* m : MenusOf(w))
-        titles << m->title();
+        titles << m->title().remove(QLatin1Char('&'));
     QCOMPARE(titles, QStringList({"Plik", "Widok", "Lista plików", "Koder", "Specyfikacje", "Pomoc"}));
     const QList<QPair<QAction*, const char*>> captions = {
         {Action(w, "actConvert"), "Konwertuj zaznaczone pliki"},
@@ -668,7 +669,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(profiles->itemText(1), QStringLiteral("Encoder default settings"));
     QCOMPARE(p->cbResolution->currentText(), QStringLiteral("Custom"));
     QCOMPARE(p->gbParams->title(), QStringLiteral("Additional FFmpeg command-line parameters :"));
-    QCOMPARE(MenusOf(w)[2]->title(), QStringLiteral("File list"));
+    QCOMPARE(MenusOf(w)[2]->title().remove(QLatin1Char('&')), QStringLiteral("File list"));
     QCOMPARE(handlers.count(), 0);
     QCOMPARE(w.ReadSettings(), before);
     QVERIFY(!f.ctx.UpdatingControls);
@@ -887,6 +888,52 @@ void MainWindowTest::qtsOwnTextsFollowTheLanguage() {
     // A start in Polish has them at once.
     MainFixture polish({}, /*localePolish=*/true);
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&Nie"));
+}
+
+void MainWindowTest::tabEnterAndAltKeysMoveAsExpected() {
+    MainFixture f;
+    QVERIFY(f.Show());
+    // The menus' Alt keys: one each, none twice, in both languages; Alt+F opens File.
+    for (const Language lang : {Language::English, Language::Polish}) {
+        f.ctx.AppLang = lang;
+        f.main->SetLangAll();
+        QSet<QChar> keys;
+        for (QMenu* m : MenusOf(*f.main)) {
+            const QString t = m->title();
+            QCOMPARE(t.count(QLatin1Char('&')), 1);
+            keys.insert(t.at(t.indexOf(QLatin1Char('&')) + 1).toLower());
+        }
+        QCOMPARE(keys.size(), 6);
+    }
+    f.ctx.AppLang = Language::English;
+    f.main->SetLangAll();
+    for (QAction* a : f.main->AllActions())
+        QVERIFY(!(a->shortcut()[0].keyboardModifiers() & Qt::AltModifier));
+    QTest::keyClick(f.main, Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(MenusOf(*f.main)[0]));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    // Tab in the error log moves on and leaves the text as it was.
+    f.errors->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.errors));
+    f.errors->activateWindow();
+    f.errors->me->setPlainText(QStringLiteral("log"));
+    f.errors->me->setFocus();
+    QTest::keyClick(f.errors->me, Qt::Key_Tab);
+    QCOMPARE(f.errors->me->toPlainText(), QStringLiteral("log"));
+    QVERIFY(!f.errors->me->hasFocus());
+    f.errors->hide();
+
+    // The advanced settings area is no tab stop of its own.
+    QVERIFY(!(Find(*f.main, "sboxAdvanced")->focusPolicy() & Qt::TabFocus));
+
+    // Enter closes the options window, from any of its controls.
+    Action(*f.main, "actShowOptions")->trigger();
+    QTRY_VERIFY(f.options->isVisible());
+    f.options->EnglishRadio()->setFocus();
+    QTest::keyClick(f.options->EnglishRadio(), Qt::Key_Return);
+    QTRY_VERIFY(!f.options->isVisible());
 }
 
 int main(int argc, char** argv) {
