@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
@@ -105,6 +106,11 @@ void TFormMain::SetLang() {
     }
 
     settingsPanel_->SetLang(lang);
+    // Screen readers name the middle strip's inputs by their captions.
+    lblIfOutputExists->setBuddy(cbOutputExists);
+    lblAfterConversion->setBuddy(cbAfterConversion);
+    lblProfile->setBuddy(cbProfile);
+    edOutDir->setAccessibleName(QString(gbOutputDir->title()).remove(QLatin1Char('&')));
 }
 
 void TFormMain::SetLangAll() {

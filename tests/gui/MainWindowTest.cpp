@@ -1,6 +1,8 @@
 // The main window on the offscreen platform: its arrangement, the enabling
 // rules on the real widgets, the file list and both languages.
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QScrollBar>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,6 +90,7 @@ private slots:
     void aClickBesideTheRowsAndALanguageSwitchReRunTheRules();
     void qtsOwnTextsFollowTheLanguage();
     void tabEnterAndAltKeysMoveAsExpected();
+    void everyInputHasItsOwnNameForScreenReaders();
 };
 
 void MainWindowTest::freshStartShowsTheDefaults() {
@@ -934,6 +937,52 @@ void MainWindowTest::tabEnterAndAltKeysMoveAsExpected() {
     f.options->EnglishRadio()->setFocus();
     QTest::keyClick(f.options->EnglishRadio(), Qt::Key_Return);
     QTRY_VERIFY(!f.options->isVisible());
+}
+
+void MainWindowTest::everyInputHasItsOwnNameForScreenReaders() {
+    MainFixture f;
+    QVERIFY(f.Show());
+    for (const Language lang : {Language::English, Language::Polish}) {
+        f.ctx.AppLang = lang;
+        f.main->SetLangAll();
+        QStringList names;
+        QList<QWidget*> inputs;
+        for (QWidget* w : f.main->findChildren<QWidget*>()) {
+            // The edits inside spin and combo boxes belong to their box.
+            const bool input = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+                               qobject_cast<QAbstractSlider*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                               (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+                                !qobject_cast<QComboBox*>(w->parentWidget()));
+            if (!input || qobject_cast<QScrollBar*>(w) || w->window() != f.main)
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a);
+            // What a reader announces: the control's own name, else the label it is labelled by
+            // (a combo box's Name is its current item on this platform).
+            QString name = w->accessibleName();
+            if (name.isEmpty()) {
+                const auto labels = a->relations(QAccessible::Label);
+                name = labels.isEmpty() ? a->text(QAccessible::Name) : labels.first().first->text(QAccessible::Name);
+            }
+            QVERIFY2(!name.isEmpty(), qPrintable(w->objectName() + " " + w->metaObject()->className() + " in " + w->parentWidget()->objectName()));
+            names << name;
+            inputs << w;
+        }
+        QVERIFY(inputs.size() >= 25);
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY2(names.count(names[i]) == 1, qPrintable(names[i] + " " + inputs[i]->objectName()));
+        SettingsPanel* p = f.main->Settings();
+        QAccessibleInterface* top = QAccessible::queryAccessibleInterface(p->edCropTop);
+        QAccessibleInterface* volume = QAccessible::queryAccessibleInterface(p->tbAudioVolume);
+        if (lang == Language::English) {
+            QCOMPARE(top->text(QAccessible::Name), QStringLiteral("Cropping, Top"));
+            QCOMPARE(volume->text(QAccessible::Name), QStringLiteral("Audio settings, Volume"));
+            QVERIFY2(p->cbAviVideoBitrate->accessibleName().contains(QStringLiteral("Bitrate")),
+                     qPrintable(p->cbAviVideoBitrate->accessibleName()));
+        } else {
+            QCOMPARE(top->text(QAccessible::Name), QStringLiteral("Obcinanie obrazu, Od góry"));
+        }
+    }
 }
 
 int main(int argc, char** argv) {
