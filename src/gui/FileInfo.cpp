@@ -65,7 +65,9 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main)
     pnTop->setFixedHeight(106);
     pnTop->setAutoFillBackground(true);
     QPalette white = pnTop->palette();
+    // White with its own dark text: the theme's text colour may be white too.
     white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
     pnTop->setPalette(white);
     auto* grid = new QGridLayout(pnTop);
     grid->setContentsMargins(8, 6, 8, 6);
