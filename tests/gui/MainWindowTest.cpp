@@ -91,6 +91,7 @@ private slots:
     void qtsOwnTextsFollowTheLanguage();
     void tabEnterAndAltKeysMoveAsExpected();
     void everyInputHasItsOwnNameForScreenReaders();
+    void theStatusColumnShowsItsLongestTextWhole();
 };
 
 void MainWindowTest::freshStartShowsTheDefaults() {
@@ -982,6 +983,20 @@ void MainWindowTest::everyInputHasItsOwnNameForScreenReaders() {
         } else {
             QCOMPARE(top->text(QAccessible::Name), QStringLiteral("Obcinanie obrazu, Od góry"));
         }
+    }
+}
+
+void MainWindowTest::theStatusColumnShowsItsLongestTextWhole() {
+    MainFixture f;
+    QVERIFY(f.Show());
+    f.AddFiles({"a.avi", "b.avi"});
+    QTableView* lv = Find<QTableView>(*f.main, "lv");
+    for (const QString& status : {QStringLiteral("Konwertowanie..."), QString::fromUtf8("OK - Zmieniono nazwę")}) {
+        f.main->FilesModel()->SetStatus(1, status);
+        const QModelIndex cell = f.main->FilesModel()->index(1, 4);
+        const int needed = lv->fontMetrics().horizontalAdvance(status);
+        QVERIFY2(lv->visualRect(cell).width() > needed, qPrintable(status));
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), status);
     }
 }
 
