@@ -12,12 +12,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,6 +29,7 @@
 
 #include "Application.h"
 #include "SettingsPanel.h"
+#include "Version.h"
 #include "support/MainFixture.h"
 
 using namespace cw;
@@ -98,7 +99,7 @@ void MainWindowTest::freshStartShowsTheDefaults() {
     MainFixture f;
     TFormMain& w = *f.main;
     SettingsPanel* p = w.Settings();
-    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright 1.1"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION));
     QCOMPARE(p->cbOutFormat->currentText(), QStringLiteral("MP4 (H.264 / AAC)"));
     QCOMPARE(p->cbAviVideoBitrate->currentText(), QStringLiteral("500"));
     QCOMPARE(p->cbAviVideoFPS->currentText(), QStringLiteral("30"));
@@ -649,7 +650,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(p->lblVideoBitrate->text(), QStringLiteral("Bitrate :"));
     QCOMPARE(p->lblAudioHz->text(), QStringLiteral("Hz"));
     QCOMPARE(p->SpeedButton2->text(), QStringLiteral("INFO"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright 1.1"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION));
 
     // Nothing but texts changed: no handler ran, the rules were not applied, rows keep their status.
     QCOMPARE(handlers.count(), 0);
