@@ -53,6 +53,8 @@ TFormErrors::TFormErrors(AppContext& ctx, UiServices& ui, TFormMain& main)
     me->setFont(mono);
     me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     me->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab moves on to the buttons, as everywhere else in the program.
+    me->setTabChangesFocus(true);
     // The selection stays visible when the memo loses the focus.
     QPalette pal = me->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
@@ -88,7 +90,7 @@ TFormErrors::TFormErrors(AppContext& ctx, UiServices& ui, TFormMain& main)
     layout->addWidget(me, 1);
     layout->addLayout(buttons);
 
-    saveDir_ = QString::fromStdString(ctx_.AppParams.AppDir);
+    saveDir_ = QString::fromStdString(DefaultFilesDir(ctx_.AppParams));
     SetLang();
     main.Shortcuts()->RegisterWindow(this, {actEsc, actClose, actClearLog, actSaveLog});
 }

@@ -227,6 +227,12 @@ void TFormMain::ConnectActions() {
         lvSelectItem();
     });
     connect(model_, &FileListModel::checkToggled, this, [this] { InitControls(); });
+    // The Status column grows to show its longest text whole ("OK - Zmieniono nazwę").
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                if (from.column() <= 4 && to.column() >= 4)
+                    FitStatusColumn();
+            });
     connect(model_, &FileListModel::rowsSwapped, this, [this] { InitControls(); });
 
     // The settings panel and the output directory.
@@ -282,8 +288,8 @@ void TFormMain::actSpecExecute(QAction* action) {
 }
 
 void TFormMain::SpeedButton2Click() {
-    const std::string help = ctx_.AppParams.AppDir + "/ffmpeg_help.txt";
-    if (FileExists(help))
+    const std::string help = FindDataFile(ctx_.AppParams, kEncoderHelpFileName);
+    if (!help.empty())
         GO(QString::fromStdString(help));
 }
 
@@ -308,6 +314,8 @@ QString TFormMain::OutDirStartDir() const {
     const QString typed = edOutDir->text();
     if (!typed.isEmpty() && DirExists(typed.toStdString()))
         return typed;
+    if (!ctx_.AppParams.SharedDataDir.empty())
+        return QString::fromStdString(DefaultFilesDir(ctx_.AppParams));
     return QCoreApplication::applicationDirPath();
 }
 
