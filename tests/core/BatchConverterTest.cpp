@@ -4,15 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "conversion/BatchConverter.h"
 #include "core/FakeConversionView.h"
 #include "core/ScriptedEncoder.h"
+#include "support/TL_FileSystem.h"
 #include "support/TempDir.h"
 #include "text/LangConversion.h"
 #include "text/LangSettings.h"
-#include "support/TL_FileSystem.h"
 
 using namespace cw;
 namespace fs = std::filesystem;
@@ -287,6 +288,155 @@ TEST_F(BatchRun, PolishStatuses) {
     EXPECT_EQ(view.rowStatus[0], "Błąd (3)");
     EXPECT_EQ(view.errorsCaption, "Błędy (2)");
     EXPECT_EQ(view.status, "Błąd (3)");
+}
+
+TEST_F(BatchRun, OutputsOfOneRunNeverOverwriteEachOther) {
+    rq.OutputExistsIndex = kExistsOverwrite;
+    AddRow("two.avi", Writes(TempOf("two.mp4"), 10));
+    AddRow("two.mkv", Writes(TempOf("two_001.mp4"), 20));
+    AddRow("two.mov", Writes(TempOf("two_002.mp4"), 30));
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    EXPECT_EQ(view.rowStatus[1], "OK - Renamed");
+    EXPECT_EQ(view.rowStatus[2], "OK - Renamed");
+    EXPECT_EQ(Content(dir / "two.mp4").size(), 10u);
+    EXPECT_EQ(Content(dir / "two_001.mp4").size(), 20u);
+    EXPECT_EQ(Content(dir / "two_002.mp4").size(), 30u);
+}
+
+TEST_F(BatchRun, TargetsThatCannotBeWrittenFailTheirRowBeforeTheEncodeAndTheBatchGoesOn) {
+    // A 255-byte input name whose output name would be 256 bytes; a directory
+    // where "Overwrite it" would put its file; and a row that converts.
+    const std::string longName = std::string(252, 'n') + ".qt";
+    AddRow(longName, Writes("/dev/null", 10));
+    AddRow("c.avi", Writes(TempOf("c.mp4"), 10));
+    fs::create_directory(dir / "c.mp4");
+    AddRow("d.avi", Writes(TempOf("d.mp4"), 10));
+    rq.OutputExistsIndex = kExistsOverwrite;
+    const RunResult result = Run();
+    EXPECT_EQ(view.rowStatus[0], "Error: the output name is too long");
+    EXPECT_EQ(view.rowStatus[1], "Error: a directory has the output's name");
+    EXPECT_EQ(view.rowStatus[2], "Done");
+    EXPECT_EQ(encoderRuns, 1); // only the row that can be written
+    EXPECT_TRUE(result.Completed);
+    EXPECT_EQ(result.Rows[0].Result.Outcome, FileOutcome::Failed);
+    ASSERT_EQ(view.logEntries.size(), 2u);
+    EXPECT_NE(view.logEntries[1].first.find("Output file: " + P("c.mp4")), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(dir / "c.mp4"));
+    EXPECT_EQ(Content(dir / "d.mp4").size(), 10u);
+    EXPECT_EQ(errorCount, 2);
+}
+
+TEST_F(BatchRun, AnOutputDirectoryThatTakesNoFileFailsEachRowInWords) {
+    // /proc takes no new file, also for a privileged user (file permissions
+    // would not stop one).
+    rq.OutDirIsInDir = false;
+    rq.OutDir = "/proc";
+    AddRow("a.avi", Writes(TempOf("a.mp4"), 10));
+    AddRow("b.avi", Writes(TempOf("b.mp4"), 10));
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Error: cannot write to /proc");
+    EXPECT_EQ(view.rowStatus[1], "Error: cannot write to /proc");
+    EXPECT_EQ(encoderRuns, 0);
+    ASSERT_EQ(view.logEntries.size(), 2u);
+    // The log names the directory, not the hidden temporary file.
+    EXPECT_NE(view.logEntries[0].first.find("Output directory: /proc"), std::string::npos);
+    EXPECT_EQ(view.logEntries[0].first.find(".part-"), std::string::npos);
+
+    rq.Lang = Language::Polish;
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Błąd: nie można zapisywać w /proc");
+}
+
+TEST_F(BatchRun, ADeepPathTakesAShortTemporaryName) {
+    // An output path of about 4,085 bytes fits; the usual temporary name
+    // beside it (11 bytes and the process id longer) would not.
+    const size_t outBytes = 4090 - std::to_string(::getpid()).size();
+    const size_t dirBytes = outBytes - std::string("/clip.mp4").size();
+    fs::path deep = dir;
+    while (deep.string().size() < dirBytes - 251)
+        deep /= std::string(250, 'd');
+    deep /= std::string(dirBytes - deep.string().size() - 1, 'e');
+    fs::create_directories(deep);
+    ASSERT_EQ((deep / "clip.mp4").string().size(), outBytes);
+    std::ofstream(deep / "clip.avi") << "video";
+    rq.Rows.push_back(FileRow{TLiRec{"clip.avi", deep.string(), "5 bytes", "Ready"}, true});
+    scripts[(deep / "clip.avi").string()] = "--file\n@last\n10";
+    ASSERT_GT(TemporaryOutputPath((deep / "clip.mp4").string()).size(), kMaxPathBytes);
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    EXPECT_EQ(Content(deep / "clip.mp4").size(), 10u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator()), 2);
+}
+
+TEST_F(BatchRun, StaleTemporaryFilesOfADeadRunAreRemoved) {
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(dead, &status, 0);
+    const std::string d = std::to_string(dead);
+    const std::vector<std::string> stale = {".a.mp4.part-" + d + ".mp4", ".part-" + d + "-7.mp4",
+                                            ".other.mp4.part-" + d + ".MP4"};
+    const std::vector<std::string> kept = {".a.mp4.part-1.mp4", // pid 1 runs
+                                           ".notes.part-" + d + ".txt", "a.mp4.part-" + d + ".mp4",
+                                           ".x.part-" + d + ".mp4.bak"};
+    for (const std::string& name : stale)
+        std::ofstream(dir / name) << "left by a killed run";
+    for (const std::string& name : kept)
+        std::ofstream(dir / name) << "not ours to remove";
+    AddRow("b.avi", Writes(TempOf("b.mp4"), 10));
+    Run();
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
+
+TEST_F(BatchRun, AProbeThatNeverEndsKeepsTheWindowAliveAndHonoursAnAbort) {
+    // The encoder hangs when asked about a file; the conversion itself would work.
+    ::setenv("FAKE_ENCODER_SCRIPT", "--probe-sleep\n60000\n--file\n@last\n10", 1);
+    AddRow("a.avi", "");
+    AddRow("b.avi", "");
+    scripts.clear();
+    int pumps = 0;
+    view.onPump = [&](test::FakeConversionView&) {
+        if (++pumps == 20)
+            state.AbortRequested = true;
+    };
+    ProgramEncoder program(FAKE_ENCODER_PATH, '.');
+    BatchConverter driver(state, errorCount, view, view);
+    driver.SetPauseMs(0);
+    const auto started = std::chrono::steady_clock::now();
+    driver.Run(rq, program);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_GE(pumps, 20);
+    EXPECT_EQ(view.rowStatus[0], "Aborted");
+    EXPECT_EQ(view.rowStatus.count(1), 0u);
+    EXPECT_FALSE(fs::exists(dir / "a.mp4"));
+}
+
+TEST_F(BatchRun, AProbeWithoutAnswerFailsItsFileAfterTheTimeLimit) {
+    ::setenv("FAKE_ENCODER_SCRIPT", "--probe-sleep\n60000\n--file\n@last\n10", 1);
+    AddRow("a.avi", "");
+    scripts.clear();
+    // The program's encoder with a short limit: the one of a run is 30 s.
+    struct QuickGiveUp : ProgramEncoder {
+        using ProgramEncoder::ProgramEncoder;
+        ProbeEnd Probe(const std::string& in, TMediaInfo& info, const ProbeKeepGoing& keepGoing) override {
+            return GetMediaInfo(in, FAKE_ENCODER_PATH, info, '.', keepGoing, 300);
+        }
+    } program(FAKE_ENCODER_PATH, '.');
+    BatchConverter driver(state, errorCount, view, view);
+    driver.SetPauseMs(0);
+    const auto started = std::chrono::steady_clock::now();
+    driver.Run(rq, program);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(view.rowStatus[0], "Error");
+    ASSERT_EQ(view.logEntries.size(), 1u);
+    EXPECT_NE(view.logEntries[0].first.find("The encoder did not answer"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "a.mp4"));
 }
 
 TEST_F(BatchRun, SizeLimitOutcomeAndTheOwnFilterGraphNote) {

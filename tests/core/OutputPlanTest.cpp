@@ -22,7 +22,6 @@ struct PlanCase {
     std::vector<std::string> rows;     // input names, all ticked
     std::vector<std::string> existing; // files already in the directory
     int policy = kExistsRename;
-    bool distinct = false;
     std::vector<std::string> paths; // expected output names, "" for none
     std::vector<FileOutcome> outcomes;
 };
@@ -67,29 +66,30 @@ const PlanCase kPlanCases[] = {
      .rows = {"a.avi", "a.mkv", "a.mov"},
      .paths = {"a.mp4", "a_001.mp4", "a_002.mp4"},
      .outcomes = {O::Converted, O::Renamed, O::Renamed}},
-    {.name = "one at a time a later row overwrites an earlier one",
+    // Two rows of one run never share a name, whatever the policy: the later
+    // one would replace the earlier one's result.
+    {.name = "overwrite never replaces an earlier row's output",
      .rows = {"a.avi", "a.mkv"},
      .policy = kExistsOverwrite,
-     .paths = {"a.mp4", "a.mp4"},
-     .outcomes = {O::Converted, O::Overwritten}},
-    {.name = "several at once two rows never share a name",
-     .rows = {"a.avi", "a.mkv"},
-     .policy = kExistsOverwrite,
-     .distinct = true,
      .paths = {"a.mp4", "a_001.mp4"},
      .outcomes = {O::Converted, O::Renamed}},
-    {.name = "several at once without a policy",
+    {.name = "overwrite still replaces a file from before the run",
+     .rows = {"a.avi", "a.mkv"},
+     .existing = {"a.mp4"},
+     .policy = kExistsOverwrite,
+     .paths = {"a.mp4", "a_001.mp4"},
+     .outcomes = {O::Overwritten, O::Renamed}},
+    {.name = "without a policy",
      .rows = {"a.avi", "a.mkv"},
      .policy = -1,
-     .distinct = true,
      .paths = {"a.mp4", "a_001.mp4"},
      .outcomes = {O::Converted, O::Renamed}},
-    {.name = "skip a name an earlier row takes",
-     .rows = {"a.avi", "a.mkv"},
+    {.name = "skip does not skip a name an earlier row takes",
+     .rows = {"a.avi", "a.mkv", "a.mov"},
+     .existing = {"a_002.mp4"},
      .policy = kExistsSkip,
-     .distinct = true,
-     .paths = {"a.mp4", "a.mp4"},
-     .outcomes = {O::Converted, O::Skipped}},
+     .paths = {"a.mp4", "a_001.mp4", "a_003.mp4"},
+     .outcomes = {O::Converted, O::Renamed, O::Renamed}},
     {.name = "letter case does not make another name",
      .rows = {"a.avi", "A.mkv"},
      .paths = {"a.mp4", "A_001.mp4"},
@@ -109,8 +109,7 @@ TEST(OutputPlanTest, PlanTable) {
             dir.Write(name, "old");
         const OutputPolicy policy{.OutDirIsInDir = true,
                                   .Ext = ".mp4",
-                                  .ExistsIndex = c.policy,
-                                  .DistinctNames = c.distinct};
+                                  .ExistsIndex = c.policy};
         const std::vector<PlannedOutput> plans = PlanRun(rows, policy);
         ASSERT_EQ(plans.size(), c.paths.size());
         for (size_t i = 0; i < plans.size(); ++i) {

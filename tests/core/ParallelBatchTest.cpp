@@ -233,9 +233,10 @@ TEST(ParallelBatchTest, RowsShowTheirPercentageAndTheRunItsCounts) {
     Batch b;
     // The probe gives each file 2 s; the encoder reports 1 s of it.
     struct TwoSeconds : test::ScriptedEncoder {
-        void Probe(const std::string& in, TMediaInfo& info) override {
-            ScriptedEncoder::Probe(in, info);
+        ProbeEnd Probe(const std::string& in, TMediaInfo& info, const ProbeKeepGoing& keepGoing) override {
+            ScriptedEncoder::Probe(in, info, keepGoing);
             info.DurationSec = 2;
+            return ProbeEnd::Answered;
         }
     } encoder;
     b.AddRow("a.avi", Encodes(10, 0, 400));

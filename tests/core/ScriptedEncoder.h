@@ -19,9 +19,10 @@ public:
     int runs = 0;                               // conversions started
     std::atomic<int> probes{0};              // probes may run on several threads
 
-    void Probe(const std::string& inputPath, TMediaInfo& info) override {
+    ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info, const ProbeKeepGoing&) override {
         ++probes;
         info.FilePath = inputPath;
+        return ProbeEnd::Answered;
     }
     std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                           LineAssembler::LineSink onLine) override {

@@ -5,6 +5,7 @@
 //   --chars N C       write N copies of the character C
 //   --cat FILE        write the bytes of FILE
 //   --sleep MS        wait MS milliseconds
+//   --probe-sleep MS  the same, only when called as a probe ("-i FILE" alone)
 //   --file PATH SIZE  write a file of SIZE bytes; PATH "@last" is the last
 //                     argument of the command line (an encoder's output file)
 //   --args            write every command-line argument on a line of its own
@@ -293,6 +294,11 @@ int main(int argc, char** argv) {
         } else if (op == "--sleep") {
             need(i, 1);
             SleepMs(Number(script[++i]));
+        } else if (op == "--probe-sleep") {
+            need(i, 1);
+            const long ms = Number(script[++i]);
+            if (cmdline.size() == 2 && cmdline[0] == "-i")
+                SleepMs(ms);
         } else if (op == "--file") {
             need(i, 2);
             std::string path = script[i + 1];

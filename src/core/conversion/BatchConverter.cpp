@@ -5,11 +5,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <exception>
-#include <mutex>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -115,7 +115,9 @@ public:
         return (pending_ && now - lastScreen_ >= kScreenInterval) ||
                (echoPending && now - lastEcho_ >= kEchoInterval);
     }
-    bool EchoDue(Clock::time_point now, bool final) const { return final || now - lastEcho_ >= kEchoInterval; }
+    bool EchoDue(Clock::time_point now, bool final) const {
+        return final || now - lastEcho_ >= kEchoInterval;
+    }
     const MonitorUpdate& Shown() const { return shown_; }
     bool Pending() const { return pending_; }
     void Shown(Clock::time_point now, bool echoShown) {
@@ -137,8 +139,8 @@ private:
 class FileEncode {
 public:
     FileEncode(int row, std::string in, PlannedOutput plan, LineList& lines, int64_t durationSec)
-        : row_(row), in_(std::move(in)), plan_(std::move(plan)), temp_(TemporaryOutputPath(plan_.Path)),
-          lines_(lines), durationSec_(durationSec) {}
+        : row_(row), in_(std::move(in)), plan_(std::move(plan)), temp_(plan_.Temp), lines_(lines),
+          durationSec_(durationSec) {}
 
     // The percentage the row's status shows.
     int RowPercent = -1;
@@ -167,12 +169,14 @@ public:
     // `paused` is the run's paused time, of which the part before the start
     // is not this file's.
     int64_t SecondsLeft(Clock::time_point at, Clock::duration paused) const {
-        const double active = std::chrono::duration<double>(at - started_ - (paused - pausedAtStart_)).count();
+        const double active =
+            std::chrono::duration<double>(at - started_ - (paused - pausedAtStart_)).count();
         const int64_t position = PositionSec();
         if (active < 1.0 || position <= 0 || durationSec_ <= 0)
             return -1;
         const double rate = static_cast<double>(position) / active;
-        return static_cast<int64_t>(std::max<double>(0, static_cast<double>(durationSec_ - position) / rate) + 0.5);
+        return static_cast<int64_t>(std::max<double>(0, static_cast<double>(durationSec_ - position) / rate) +
+                                    0.5);
     }
     ConsoleProcess& Process() { return *process_; }
     bool Finished() const { return process_->Finished(); }
@@ -205,16 +209,20 @@ public:
 
     // The finished file replaces the output; an empty one is dropped, and
     // after a failure or an abort whatever was at the output stays.
-    void Commit(bool aborted) {
+    // False when the finished file could not be renamed: the directory
+    // changed during the encode (it was checked before).
+    bool Commit(bool aborted) {
         if (process_->ExitCode() != 0 || aborted || FileSizeByName(temp_.Path()) <= 0)
-            return;
-        limitReached_ = limit_.VideoKbps > 0 ||
-                        (limit_.StopBytes > 0 && static_cast<int64_t>(FileSizeByName(temp_.Path())) >= limit_.StopBytes);
+            return true;
+        limitReached_ =
+            limit_.VideoKbps > 0 ||
+            (limit_.StopBytes > 0 && static_cast<int64_t>(FileSizeByName(temp_.Path())) >= limit_.StopBytes);
         std::error_code ec;
         std::filesystem::rename(temp_.Path(), plan_.Path, ec);
         if (ec)
-            throw std::system_error(ec, plan_.Path);
+            return false;
         temp_.Release();
+        return true;
     }
 
     std::string Echo() const { return EchoText(lines_, setup_.Lang); }
@@ -256,11 +264,42 @@ std::string FileStatusText(const FileResult& result, Language lang) {
     case FileOutcome::Skipped:
         return txt::Skipped(lang);
     case FileOutcome::Failed:
+        switch (result.Problem) {
+        case FileProblem::None:
+            break;
+        case FileProblem::NameTooLong:
+            return txt::NameTooLong(lang);
+        case FileProblem::DirectoryInTheWay:
+            return txt::DirectoryInTheWay(lang);
+        case FileProblem::CannotWrite:
+            return txt::CannotWriteTo(lang) + result.Dir;
+        case FileProblem::EncoderSilent:
+            return txt::FailureWord(lang);
+        }
         return std::string(txt::FailureWord(lang)) + " (" + std::to_string(result.ExitCode) + ")";
     case FileOutcome::Aborted:
         return txt::AbortWord(lang);
     }
     return {};
+}
+
+FileResult ProblemResult(FileProblem problem, const std::string& dir) {
+    FileResult result{FileOutcome::Failed, 0};
+    result.Problem = problem;
+    result.Dir = dir;
+    return result;
+}
+
+std::string ProblemLogText(const FileResult& result, const std::string& inputPath,
+                           const std::string& outputPath, Language lang) {
+    const std::string crlf = "\r\n";
+    if (result.Problem == FileProblem::EncoderSilent)
+        return std::string(txt::EncoderSilentLog(lang)) + crlf + txt::LogInputFile(lang) + inputPath;
+    std::string text = FileStatusText(result, lang) + crlf + txt::LogInputFile(lang) + inputPath;
+    // The directory the user can act on, not the hidden file the encoder would write.
+    if (result.Problem == FileProblem::CannotWrite)
+        return text + crlf + txt::LogOutputDir(lang) + result.Dir;
+    return text + crlf + txt::LogOutputFile(lang) + outputPath;
 }
 
 FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
@@ -272,19 +311,6 @@ FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
     return result;
 }
 
-std::string TemporaryOutputPath(const std::string& outputPath) {
-    const std::string dir = ExtractFileDir(outputPath);
-    const std::string tail = ".part-" + std::to_string(::getpid()) + ExtractFileExt(outputPath);
-    // A directory entry holds at most 255 bytes: a long output name gives up
-    // the end of its copy here, never the temporary file.
-    constexpr size_t kMaxName = 255;
-    const size_t room = kMaxName - std::min(kMaxName, tail.size() + 1);
-    const std::string name = "." + CutUtf8(ExtractFileName(outputPath), room) + tail;
-    if (outputPath.find('/') == std::string::npos)
-        return name;
-    return (dir.empty() ? std::string("/") : dir + "/") + name;
-}
-
 // Probes the rows of a run on a few threads of their own, in list order,
 // while the run goes on: a row waits for its own probe only, and the run's
 // total playing time is known soon after the start.
@@ -293,6 +319,7 @@ public:
     // `inputs`: one path per row, "" for a row that needs no probe.
     Prober(Encoder& encoder, std::vector<std::string> inputs)
         : encoder_(encoder), inputs_(std::move(inputs)), infos_(inputs_.size()),
+          ends_(inputs_.size(), ProbeEnd::Answered),
           ready_(new std::atomic<bool>[inputs_.size()]) {
         size_t needed = 0;
         for (size_t i = 0; i < inputs_.size(); ++i) {
@@ -315,6 +342,7 @@ public:
     bool AllReady() const { return done_.load(std::memory_order_acquire) == threads_.size(); }
     // Only once Ready(row).
     const TMediaInfo& Info(size_t row) const { return infos_[row]; }
+    ProbeEnd End(size_t row) const { return ends_[row]; }
     // Raises on this thread what a probe raised on its own.
     void RethrowError() {
         std::lock_guard<std::mutex> lock(errorMutex_);
@@ -332,7 +360,9 @@ private:
             if (inputs_[row].empty())
                 continue;
             try {
-                encoder_.Probe(inputs_[row], infos_[row]);
+                // An abort ends a probe under way too; one that never answers
+                // gives up after its time limit.
+                ends_[row] = encoder_.Probe(inputs_[row], infos_[row], [this] { return !stop_; });
             } catch (...) {
                 std::lock_guard<std::mutex> lock(errorMutex_);
                 if (!error_)
@@ -347,6 +377,7 @@ private:
     Encoder& encoder_;
     const std::vector<std::string> inputs_;
     std::vector<TMediaInfo> infos_;
+    std::vector<ProbeEnd> ends_;
     std::unique_ptr<std::atomic<bool>[]> ready_;
     std::atomic<size_t> next_{0};
     std::atomic<size_t> done_{0};
@@ -504,6 +535,11 @@ private:
             EndRow(row, FileResult{FileOutcome::Skipped, 0}, 0, {});
             return true;
         }
+        if (plan.Problem != FileProblem::None) {
+            view.SetOutputFile(plan.Path);
+            EndRow(row, ProblemResult(plan.Problem, plan.Dir), 0, {});
+            return true;
+        }
 
         if (Single()) {
             view.SetProgress(0);
@@ -526,8 +562,15 @@ private:
         o_.state_.Probe = ProbeOf(row);
         // Today's encoders get the groups fitted to the file's streams and
         // playing time, in a script as in a run.
-        BuilderInput fileInput{&rq_.Settings,  rq_.ResolutionItems, rq_.VolumeEnabled, rq_.DecimalSep,
-                               rq_.Dialect,    lang_,               nullptr}; // every warning has been shown
+        // An encoder that never answered the probe fails the file.
+        if (prober_ && prober_->Ready(static_cast<size_t>(row)) &&
+            prober_->End(static_cast<size_t>(row)) == ProbeEnd::TimedOut) {
+            EndRow(row, ProblemResult(FileProblem::EncoderSilent, {}), 0, {});
+            return true;
+        }
+        BuilderInput fileInput{&rq_.Settings,  rq_.ResolutionItems, rq_.VolumeEnabled,
+                               rq_.DecimalSep, rq_.Dialect,         lang_,
+                               nullptr}; // every warning has been shown
         fileInput.Source = &o_.state_.Probe;
         const ParamGroups fileGroups = PerFile() ? Trimmed(BuildParamGroups(fileInput)) : groups_;
         const SizeLimitPlan limit = PerFile() ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
@@ -542,9 +585,10 @@ private:
 
         const TConversionState& st = o_.state_;
         const TMediaInfo& probe = o_.state_.Probe;
-        const MonitorSetup setup{probe.DurationSec, probe.FrameCount, st.DurationLimitOn, st.DurationLimit,
-                                 st.StartOffsetOn,  st.ShortStatus,   st.FileNumber,      st.FileCount,
-                                 lang_,             rq_.DecimalSep};
+        const MonitorSetup setup{probe.DurationSec, probe.FrameCount, st.DurationLimitOn,
+                                 st.DurationLimit,  st.StartOffsetOn, st.ShortStatus,
+                                 st.FileNumber,     st.FileCount,     lang_,
+                                 rq_.DecimalSep};
         // One at a time the run's record holds the encoder's lines; several
         // at once each file keeps its own.
         LineList& lines = Single() ? o_.state_.Lines : ownLines_.emplace_back();
@@ -668,8 +712,9 @@ private:
             filesDone += e->Throttle().Shown().Percent / 100.0;
         }
         const int files = std::max(1, o_.state_.FileCount);
-        p.Percent = totalMediaSec_ > 0 ? static_cast<int>(100.0 * encoded / static_cast<double>(totalMediaSec_))
-                                       : static_cast<int>(100.0 * filesDone / files);
+        p.Percent = totalMediaSec_ > 0
+                        ? static_cast<int>(100.0 * encoded / static_cast<double>(totalMediaSec_))
+                        : static_cast<int>(100.0 * filesDone / files);
         p.Percent = std::clamp(p.Percent, 0, 100);
         const double active = firstStart_ == Clock::time_point{}
                                   ? 0
@@ -707,7 +752,10 @@ private:
         if (Single() && e.ShowPending())
             e.Show(o_.view_, Clock::now(), true);
         const bool aborted = Aborted();
-        e.Commit(aborted);
+        if (!e.Commit(aborted)) {
+            EndRow(e.Row(), ProblemResult(FileProblem::CannotWrite, OutputDirOf(e.Plan().Path)), 0, {});
+            return;
+        }
         const uint32_t exitCode = e.Process().ExitCode();
         finishedMediaSec_ += static_cast<double>(e.DurationSec());
         FileResult file = Decide(exitCode, aborted, e.Plan().Outcome);
@@ -727,6 +775,9 @@ private:
         // takes the first file, as it always has, and a skipped row does not
         // count.
         abortStops_ = !Single() || file.Outcome != FileOutcome::Skipped;
+        if (file.Problem != FileProblem::None)
+            logs_[row] =
+                ProblemLogText(file, RunInputPath(rq_.Rows[row].Rec), result_.Rows[row].OutputPath, lang_);
         if (exitCode != 0) {
             logs_[row] = ErrorLogExitCodeText(exitCode, echo);
             if (rq_.Dialect == EncoderDialect::Modern && HasOwnFilterGraph(rq_.Settings))
@@ -736,7 +787,8 @@ private:
         if (Single() && file.Outcome != FileOutcome::Skipped) {
             if (file.Outcome != FileOutcome::Aborted)
                 view.SetProgress(100);
-            const bool success = file.Outcome != FileOutcome::Aborted && exitCode == 0;
+            const bool success =
+                file.Outcome != FileOutcome::Aborted && exitCode == 0 && file.Problem == FileProblem::None;
             view.SetStatusColor(success ? rq_.SuccessColor : rq_.FailureColor);
         }
         const std::string status = FileStatusText(file, lang_);
@@ -876,9 +928,20 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
         }
     }
     const OutputPolicy policy{rq.OutDirIsInDir, rq.OutDir, GetExt(set.OutputFormat, true),
-                              rq.OutputExistsIndex, !scriptMode && rq.FilesAtOnce > 1};
+                              rq.OutputExistsIndex, !scriptMode};
     // Every name is fixed before the first encode.
     const std::vector<PlannedOutput> plans = PlanRun(rq.Rows, policy);
+    if (!scriptMode) {
+        // Files a killed run of this program left beside the outputs.
+        std::vector<std::string> dirs;
+        for (const PlannedOutput& plan : plans)
+            if (!plan.Skip && plan.Problem == FileProblem::None)
+                dirs.push_back(OutputDirOf(plan.Temp));
+        std::vector<std::string> exts;
+        for (int format = kFormatMp4H264; format <= kFormatAiff; ++format)
+            exts.push_back(LowerCase(GetExt(format, true)));
+        RemoveStaleTemporaries(dirs, exts);
+    }
 
     Session session(*this, rq, encoder, groups, script ? &*script : nullptr, result);
     // RunEnded follows RunStarted on every way out.

@@ -28,9 +28,20 @@ enum AfterConversionChoice : int { kAfterNothing = 0, kAfterCloseApp = 1, kAfter
 enum class AfterConversionAction { Nothing, CloseApplication, PowerOffAndClose };
 
 struct FileResult {
+    FileResult(FileOutcome outcome = FileOutcome::Converted, uint32_t exitCode = 0)
+        : Outcome(outcome), ExitCode(exitCode) {}
     FileOutcome Outcome = FileOutcome::Converted;
     uint32_t ExitCode = 0;
+    // Failed without an encoder's exit code: why, and the directory it concerns.
+    FileProblem Problem = FileProblem::None;
+    std::string Dir;
 };
+
+// The result of a row that failed before (or instead of) its encode.
+FileResult ProblemResult(FileProblem problem, const std::string& dir);
+// The error log's entry for such a row.
+std::string ProblemLogText(const FileResult& result, const std::string& inputPath,
+                           const std::string& outputPath, Language lang);
 
 // The one rule for a converted file's outcome: the planned outcome when the
 // encoder exited with 0, Failed with its exit code otherwise, and Aborted
@@ -76,8 +87,6 @@ struct RunResult {
     std::vector<Row> Rows;
 };
 
-// The hidden file the encoder writes before it is renamed over `outputPath`.
-std::string TemporaryOutputPath(const std::string& outputPath);
 
 class BatchConverter {
 public:

@@ -14,8 +14,9 @@ namespace cw {
 class Encoder {
 public:
     virtual ~Encoder() = default;
-    // Fills info as GetMediaInfo does. May be called from several threads at once.
-    virtual void Probe(const std::string& inputPath, TMediaInfo& info) = 0;
+    // Fills info as GetMediaInfo does, asking keepGoing while it waits. May be
+    // called from several threads at once.
+    virtual ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info, const ProbeKeepGoing& keepGoing) = 0;
     // Starts one conversion; lines go to `lines`, then to onLine.
     virtual std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                                   LineAssembler::LineSink onLine) = 0;
@@ -25,8 +26,8 @@ public:
 class ProgramEncoder : public Encoder {
 public:
     ProgramEncoder(std::string path, char decimalSep) : path_(std::move(path)), decimalSep_(decimalSep) {}
-    void Probe(const std::string& inputPath, TMediaInfo& info) override {
-        GetMediaInfo(inputPath, path_, info, decimalSep_);
+    ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info, const ProbeKeepGoing& keepGoing) override {
+        return GetMediaInfo(inputPath, path_, info, decimalSep_, keepGoing);
     }
     std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                           LineAssembler::LineSink onLine) override {

@@ -1,6 +1,14 @@
 #include "conversion/OutputPlan.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
@@ -15,6 +23,118 @@ std::string InsertBeforeExt(const std::string& path, const std::string& part) {
 }
 
 } // namespace
+
+std::string OutputDirOf(const std::string& path) {
+    if (path.find('/') == std::string::npos)
+        return ".";
+    const std::string dir = ExtractFileDir(path);
+    return dir.empty() ? "/" : dir;
+}
+
+namespace {
+
+bool EveryNameFits(const std::string& path) {
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash - start > kMaxNameBytes)
+            return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+// The checks of a run's target before its encoder starts: everything here
+// would otherwise show up only at the final rename, after the whole encode.
+FileProblem CheckTarget(const std::string& out, const std::string& temp, int policyIndex, RunSoFar& soFar) {
+    if (out.size() > kMaxPathBytes || temp.size() > kMaxPathBytes || !EveryNameFits(out) ||
+        !EveryNameFits(temp))
+        return FileProblem::NameTooLong;
+    if (!soFar.CanWriteIn(OutputDirOf(out)))
+        return FileProblem::CannotWrite;
+    struct stat st {};
+    if (policyIndex == kExistsOverwrite && ::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return FileProblem::DirectoryInTheWay;
+    return FileProblem::None;
+}
+
+// The process id in a name made by TemporaryOutputPath or
+// ShortTemporaryOutputPath, with the extension after it; 0 when the name has
+// neither pattern.
+pid_t TemporaryOwner(const std::string& name, std::string& ext) {
+    if (name.empty() || name.front() != '.')
+        return 0;
+    const size_t part = name.rfind(".part-");
+    if (part == std::string::npos)
+        return 0;
+    size_t i = part + 6;
+    const size_t digits = i;
+    long pid = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i - digits < 9)
+        pid = pid * 10 + (name[i++] - '0');
+    if (i == digits)
+        return 0;
+    if (part == 0 && i < name.size() && name[i] == '-') { // the short form's number
+        const size_t numberStart = ++i;
+        while (i < name.size() && name[i] >= '0' && name[i] <= '9')
+            ++i;
+        if (i == numberStart)
+            return 0;
+    }
+    ext = name.substr(i);
+    if (ext.size() < 2 || ext.front() != '.' || ext.find('.', 1) != std::string::npos)
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+} // namespace
+
+std::string TemporaryOutputPath(const std::string& outputPath) {
+    const std::string dir = ExtractFileDir(outputPath);
+    const std::string tail = ".part-" + std::to_string(::getpid()) + ExtractFileExt(outputPath);
+    // A directory entry holds at most 255 bytes: a long output name gives up
+    // the end of its copy here, never the temporary file.
+    const size_t room = kMaxNameBytes - std::min(kMaxNameBytes, tail.size() + 1);
+    const std::string name = "." + CutUtf8(ExtractFileName(outputPath), room) + tail;
+    if (outputPath.find('/') == std::string::npos)
+        return name;
+    return (dir.empty() ? std::string("/") : dir + "/") + name;
+}
+
+std::string ShortTemporaryOutputPath(const std::string& outputPath, unsigned n) {
+    const std::string name =
+        ".part-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ExtractFileExt(outputPath);
+    if (outputPath.find('/') == std::string::npos)
+        return name;
+    const std::string dir = ExtractFileDir(outputPath);
+    return (dir.empty() ? std::string("/") : dir + "/") + name;
+}
+
+void RemoveStaleTemporaries(const std::vector<std::string>& dirs, const std::vector<std::string>& exts) {
+    const std::set<std::string> ours(exts.begin(), exts.end());
+    for (const std::string& dir : std::set<std::string>(dirs.begin(), dirs.end())) {
+        DIR* d = ::opendir(dir.c_str());
+        if (d == nullptr)
+            continue;
+        while (const dirent* e = ::readdir(d)) {
+            std::string ext;
+            const pid_t owner = TemporaryOwner(e->d_name, ext);
+            if (owner <= 0 || owner == ::getpid() || ours.count(LowerCase(ext)) == 0)
+                continue;
+            // A live owner (ours or another program's, after the id was reused)
+            // keeps its file.
+            if (::kill(owner, 0) == 0 || errno != ESRCH)
+                continue;
+            const std::string path = JoinPath(dir, e->d_name);
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                ::unlink(path.c_str());
+        }
+        ::closedir(d);
+    }
+}
 
 std::string RunInputPath(const TLiRec& rec) {
     std::string path = rec.Directory.empty() ? rec.VideoFile : RowFullPath(rec);
@@ -48,6 +168,33 @@ void RunSoFar::AddPlanned(const std::string& path) {
     planned_.insert(LowerCase(path));
 }
 
+bool RunSoFar::CanWriteIn(const std::string& dir) {
+    const auto known = writable_.find(dir);
+    if (known != writable_.end())
+        return known->second;
+    // The permission bits do not tell it all (a read-only mount, a privileged
+    // user): a file is made and removed.
+    bool ok = ::access(dir.c_str(), W_OK | X_OK) == 0;
+    if (ok) {
+        // A file without a name where the file system has them; else one
+        // with a name, removed at once.
+        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            const std::string probe = JoinPath(dir, ".part-" + std::to_string(::getpid()) + "-probe.tmp");
+            fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::unlink(probe.c_str());
+            ok = fd >= 0 || errno == EEXIST || errno == ENAMETOOLONG;
+        } else {
+            ok = fd >= 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    writable_[dir] = ok;
+    return ok;
+}
+
 PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFar& soFar) {
     const std::string in = RunInputPath(row.Rec);
     std::string out = policy.OutDirIsInDir ? in : NormalizeDir(policy.OutDir) + "/" + ExtractFileName(in);
@@ -61,10 +208,11 @@ PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFa
     const auto taken = [&soFar](const std::string& path) {
         return SomethingExists(path) || soFar.IsPlanned(path);
     };
+    int policyIndex = policy.ExistsIndex;
     if (taken(out)) {
-        int policyIndex = policy.ExistsIndex;
-        // Two encoders at once may not write one name, whichever would end last.
-        if (policy.DistinctNames && soFar.IsPlanned(out) && policyIndex != kExistsSkip)
+        // A name an earlier row of this run writes is never written again,
+        // whatever the policy: one of the two results would be lost.
+        if (soFar.IsPlanned(out))
             policyIndex = kExistsRename;
         switch (policyIndex) {
         case kExistsRename:
@@ -84,14 +232,31 @@ PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFa
         }
     }
     plan.Path = out;
-    if (!plan.Skip)
-        soFar.AddPlanned(out);
+    if (plan.Skip)
+        return plan;
+    plan.Temp = TemporaryOutputPath(out);
+    // A path too deep for the long temporary name may still take the output.
+    if (plan.Temp.size() > kMaxPathBytes) {
+        static std::atomic<unsigned> counter{0};
+        plan.Temp = ShortTemporaryOutputPath(out, ++counter);
+    }
+    if (policy.CheckTargets) {
+        plan.Problem = CheckTarget(out, plan.Temp, policyIndex, soFar);
+        if (plan.Problem == FileProblem::CannotWrite)
+            plan.Dir = OutputDirOf(out);
+        if (plan.Problem != FileProblem::None)
+            return plan;
+    }
+    soFar.AddPlanned(out);
     return plan;
 }
 
 std::vector<PlannedOutput> PlanRun(const std::vector<FileRow>& rows, const OutputPolicy& policy) {
     RunSoFar soFar(rows);
-    std::vector<PlannedOutput> plans(rows.size(), PlannedOutput{true, {}, FileOutcome::Skipped});
+    PlannedOutput unused;
+    unused.Skip = true;
+    unused.Outcome = FileOutcome::Skipped;
+    std::vector<PlannedOutput> plans(rows.size(), unused);
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].Checked)
             plans[i] = PlanOutput(rows[i], policy, soFar);

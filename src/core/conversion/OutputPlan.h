@@ -2,10 +2,11 @@
 // encode: the row's name in the output directory with the format's
 // extension, "_NEW" while that would replace a listed input, and the policy
 // for a name already taken, where a name planned by an earlier row of the run
-// counts as taken. Two rows of one run therefore never write the same file,
-// whatever order their encoders end in.
+// is numbered whatever the policy. Two rows of one run therefore never write
+// the same file, whatever order their encoders end in.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,14 +25,24 @@ enum OutputExistsPolicy : int { kExistsRename = 0, kExistsOverwrite = 1, kExists
 // bit rate was lowered to fit).
 enum class FileOutcome { Converted, Renamed, Overwritten, Skipped, Failed, Aborted, SizeLimitReached };
 
+// Why a file was not converted although nothing went wrong in its encoder
+// (or its encoder never answered); shown in the row instead of an exit code.
+enum class FileProblem {
+    None,
+    NameTooLong,       // a name of the output's path would pass the file system's limits
+    DirectoryInTheWay, // "Overwrite it" met a directory of the output's name
+    CannotWrite,       // the output directory takes no new file
+    EncoderSilent,     // the probe got no answer within its time limit
+};
+
 struct OutputPolicy {
     bool OutDirIsInDir = true;
     std::string OutDir;
     std::string Ext; // with the dot
     int ExistsIndex = kExistsRename;
-    // Several files are converted at once: a name planned by an earlier row is
-    // numbered under "Overwrite it" or no policy too, as the two would race.
-    bool DistinctNames = false;
+    // A run (not a script): the output's directory, names and path are checked
+    // as the encoder and the final rename will meet them.
+    bool CheckTargets = false;
 };
 
 // What the run has fixed so far: the list's inputs (an output may replace none
@@ -43,8 +54,12 @@ public:
     bool IsInput(const std::string& path) const;
     bool IsPlanned(const std::string& path) const;
     void AddPlanned(const std::string& path);
+    // Whether a new file can be made in the directory (tried once per
+    // directory, with a file of our own that is removed at once).
+    bool CanWriteIn(const std::string& dir);
 
 private:
+    std::map<std::string, bool> writable_;
     std::set<std::string> inputNames_;
     std::set<std::pair<unsigned long, unsigned long>> inputFiles_; // device, inode
     std::set<std::string> planned_;
@@ -56,7 +71,34 @@ struct PlannedOutput {
     std::string Path;
     // Converted, Renamed or Overwritten when written; Skipped otherwise.
     FileOutcome Outcome = FileOutcome::Converted;
+    // Found before the encoder starts: the row fails without one. Dir names
+    // the output directory for CannotWrite.
+    FileProblem Problem = FileProblem::None;
+    std::string Dir;
+    // The hidden file the encoder writes before it is renamed over Path.
+    std::string Temp;
 };
+
+// The longest path and the longest name in a directory the planner allows
+// (Linux: PATH_MAX with its zero byte, NAME_MAX).
+inline constexpr size_t kMaxPathBytes = 4095;
+inline constexpr size_t kMaxNameBytes = 255;
+
+// The hidden file the encoder writes before it is renamed over `outputPath`:
+// "." + the output's name + ".part-" + this process's id + its extension.
+std::string TemporaryOutputPath(const std::string& outputPath);
+// The same in few bytes, for a path too deep for the one above:
+// ".part-" + the process id + "-" + n + the extension.
+std::string ShortTemporaryOutputPath(const std::string& outputPath, unsigned n);
+
+// Removes the temporary files of ours left in `dirs` by a program that died
+// (its process id no longer runs): their name has the pattern of the two
+// functions above and one of `exts`.
+void RemoveStaleTemporaries(const std::vector<std::string>& dirs, const std::vector<std::string>& exts);
+
+// The directory a path's file is in, as a path that can be opened ("." for a
+// bare name, "/" for a file in the root).
+std::string OutputDirOf(const std::string& path);
 
 // The input path of a row: its directory and name ("" directory: the bare name).
 std::string RunInputPath(const TLiRec& rec);

@@ -241,19 +241,40 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
                           : 0;
 }
 
-void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
-                  char decimalSep) {
+ProbeEnd GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
+                      char decimalSep, const ProbeKeepGoing& keepGoing, int timeLimitMs) {
     info = TMediaInfo{};
     info.FilePath = CutUtf8(fileName, kMediaPathMax);
     info.FileSize = FileSizeByName(fileName);
     if (!FileExists(fileName) || encoderPath.empty() || !FileExists(encoderPath))
-        return;
+        return ProbeEnd::Answered;
     LineList lines;
-    RunConsoleApp(encoderPath, {"-i", EncoderPathArg(fileName)}, &lines, {});
+    ProbeEnd end = ProbeEnd::Answered;
+    {
+        ConsoleProcess process(encoderPath, {"-i", EncoderPathArg(fileName)}, &lines, {});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+        while (!process.Finished()) {
+            PollOutputs({&process}, kIdleIntervalMs);
+            if (process.Finished())
+                break;
+            if (keepGoing && !keepGoing()) {
+                end = ProbeEnd::Stopped;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                end = ProbeEnd::TimedOut;
+                break;
+            }
+        }
+        // Its answer is of no use any more: ended without a grace to speak of.
+        if (!process.Finished())
+            process.EndAndReap(kAbortEnd);
+    }
     // A description too long for the list keeps its head, where the duration is.
     std::vector<std::string> kept = lines.Head();
     kept.insert(kept.end(), lines.Lines().begin(), lines.Lines().end());
     ParseMediaInfo(kept, info, decimalSep);
+    return end;
 }
 
 void MeasureEstimatedDuration(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,

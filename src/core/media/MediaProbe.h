@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +51,21 @@ struct TMediaInfo {
     bool DurationEstimated = false;
 };
 
+// How a probe ended: the encoder answered (whatever it said), the caller
+// stopped it, or it said nothing to the end within the time limit.
+enum class ProbeEnd { Answered, Stopped, TimedOut };
+inline constexpr int kProbeTimeLimitMs = 30000;
+// Called at least every 50 ms while the probe's encoder runs; false stops it.
+using ProbeKeepGoing = std::function<bool()>;
+
 // Clears info, sets FilePath and FileSize, and when both files exist runs
 // `encoderPath -i fileName` and parses what it prints (the exit code does not
-// matter). Errors of the runner (std::system_error) pass through.
-void GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
-                  char decimalSep);
+// matter). An encoder still running after timeLimitMs, or when keepGoing says
+// no, is ended with its group; what it printed is parsed all the same.
+// Errors of the runner (std::system_error) pass through.
+ProbeEnd GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
+                      char decimalSep, const ProbeKeepGoing& keepGoing = {},
+                      int timeLimitMs = kProbeTimeLimitMs);
 
 // When the probe gave only an estimate of a sound file's playing time,
 // decodes the sound with the encoder and takes the time it reached instead.

@@ -15,6 +15,19 @@ inline constexpr LangText Skipped{"Skipped", "Pominięto"};
 inline constexpr LangText SizeLimitReached{"OK - size limit reached", "OK - osiągnięto limit rozmiaru"};
 inline constexpr LangText FailureWord{"Error", "Błąd"};
 inline constexpr LangText AbortWord{"Aborted", "Przerwano"};
+// Rows that failed before their encode; CannotWriteTo is followed by the directory.
+inline constexpr LangText CannotWriteTo{"Error: cannot write to ", "Błąd: nie można zapisywać w "};
+inline constexpr LangText NameTooLong{"Error: the output name is too long",
+                                      "Błąd: nazwa pliku wynikowego jest za długa"};
+inline constexpr LangText DirectoryInTheWay{"Error: a directory has the output's name",
+                                            "Błąd: katalog nosi nazwę pliku wynikowego"};
+// The error log's words for such a row.
+inline constexpr LangText LogInputFile{"Input file: ", "Plik źródłowy: "};
+inline constexpr LangText LogOutputFile{"Output file: ", "Plik docelowy: "};
+inline constexpr LangText LogOutputDir{"Output directory: ", "Katalog docelowy: "};
+inline constexpr LangText EncoderSilentLog{
+    "The encoder did not answer when asked about the file (30 s); the file was not converted.",
+    "Koder nie odpowiedział na pytanie o plik (30 s); pliku nie przekonwertowano."};
 
 // A row under conversion: followed by its percentage and " %".
 inline constexpr LangText ConvertingPercent{"Converting... ", "Konwertowanie... "};
