@@ -103,6 +103,9 @@ void MainWindowTest::freshStartShowsTheDefaults() {
     TFormMain& w = *f.main;
     SettingsPanel* p = w.Settings();
     QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION));
+    // Desktops match the windows to the installed entry by this name.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(CLIPWRIGHT_APP_ID));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(CLIPWRIGHT_VERSION));
     QCOMPARE(p->cbOutFormat->currentText(), QStringLiteral("MP4 (H.264 / AAC)"));
     QCOMPARE(p->cbAviVideoBitrate->currentText(), QStringLiteral("500"));
     QCOMPARE(p->cbAviVideoFPS->currentText(), QStringLiteral("30"));
