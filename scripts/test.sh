@@ -1,7 +1,8 @@
 #!/bin/sh
 # Sets up, builds and runs every test: the whole suite under C.UTF-8 and again
 # under pl_PL.UTF-8, the GUI tests once more under a real X server, and the core
-# tests once more built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests once more built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and every fuzz target for a short while (FUZZ_SECONDS, default 20).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -31,4 +32,21 @@ fi
 cmake --build "$asan" --parallel "$jobs" --target core_tests
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -L core -j "$jobs")
+echo "== fuzz targets, ${FUZZ_SECONDS:-20} s each, side by side"
+fuzz_targets="fuzz_ini fuzz_listfile fuzz_probe fuzz_time fuzz_monitor fuzz_arguments fuzz_plan"
+FUZZ_BUILD_ONLY=1 "$top/scripts/fuzz.sh" fuzz_time
+fuzz_logs=$(mktemp -d)
+for t in $fuzz_targets; do
+  (FUZZ_NO_BUILD=1 "$top/scripts/fuzz.sh" "$t" "${FUZZ_SECONDS:-20}" >"$fuzz_logs/$t.log" 2>&1 \
+     && echo ok >"$fuzz_logs/$t.ok") &
+done
+wait
+fuzz_failed=0
+for t in $fuzz_targets; do
+  if [ ! -f "$fuzz_logs/$t.ok" ]; then
+    echo "fuzz target $t failed:"; tail -40 "$fuzz_logs/$t.log"; fuzz_failed=1
+  fi
+done
+rm -rf "$fuzz_logs"
+[ "$fuzz_failed" -eq 0 ]
 echo "All tests passed."
