@@ -4,7 +4,7 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev \
 ffmpeg xvfb xauth fonts-dejavu-core desktop-file-utils locales xdotool dbus-daemon \
-clang libclang-rt-14-dev"
+qt6-translations-l10n openbox clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do

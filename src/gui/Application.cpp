@@ -1,7 +1,9 @@
 #include "Application.h"
 
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #include <clocale>
@@ -28,6 +30,27 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         }
     }
     return false;
+}
+
+void ApplyToolkitLanguage(bool polish) {
+    static QTranslator* translator = nullptr;
+    if (!qApp)
+        return;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    if (!polish)
+        return;
+    auto* loaded = new QTranslator;
+    if (loaded->load(QLocale(QLocale::Polish), QStringLiteral("qt"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(loaded);
+        translator = loaded;
+    } else {
+        delete loaded;
+    }
 }
 
 void ApplyProgramFont(QApplication& app) {

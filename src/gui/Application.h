@@ -19,6 +19,9 @@ private:
     ProgramWindows* windows_ = nullptr;
 };
 
+// Qt's own texts (Yes/No, the file dialogs) in the program's language; a
+// missing translation leaves them English.
+void ApplyToolkitLanguage(bool polish);
 // The program's look: the DejaVu family at 8 points.
 void ApplyProgramFont(QApplication& app);
 // The decimal separator of the C library's locale after the application object set it.

@@ -221,7 +221,11 @@ void TFormMain::ConnectActions() {
     connect(lv, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& pos) { popLv->popup(lv->viewport()->mapToGlobal(pos)); });
     connect(popLv, &QMenu::aboutToShow, this, [this] { popLvPopup(); });
-    connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { lvSelectItem(); });
+    // Any change of the selection, also a click beside the rows that clears it, re-runs the rules.
+    connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        InitControls();
+        lvSelectItem();
+    });
     connect(model_, &FileListModel::checkToggled, this, [this] { InitControls(); });
     connect(model_, &FileListModel::rowsSwapped, this, [this] { InitControls(); });
 

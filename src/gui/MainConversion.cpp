@@ -142,6 +142,8 @@ private:
     QWidget* owner_;
 };
 
+constexpr int kPowerOffCountdownSeconds = 60;
+
 EncoderDialect DialectFor(const std::string& encoderPath, DialectSetting setting) {
     return ResolveDialect(encoderPath, setting, ReadEncoderVersion);
 }
@@ -194,6 +196,10 @@ void TFormMain::actConvertExecute() {
         close();
         break;
     case AfterConversionAction::PowerOffAndClose:
+        // A minute to change one's mind, also when the window sits in the tray;
+        // Cancel keeps the machine and the program running.
+        if (!ui_.CountDownToPowerOff(kPowerOffCountdownSeconds, ctx_.AppLang))
+            break;
         ui_.PowerOff(); // the window closes whatever the answer
         close();
         break;

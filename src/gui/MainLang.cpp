@@ -12,6 +12,7 @@
 #include "Errors.h"
 #include "FileInfo.h"
 #include "FileListModel.h"
+#include "Application.h"
 #include "Main.h"
 #include "Options.h"
 #include "ProgramWindows.h"
@@ -42,6 +43,7 @@ void SetItems(QComboBox* combo, const std::vector<std::string>& texts) {
 } // namespace
 
 void TFormMain::SetLang() {
+    ApplyToolkitLanguage(ctx_.AppLang == Language::Polish);
     FlagGuard updating(ctx_.UpdatingControls);
     const Language lang = ctx_.AppLang;
     namespace L = lang_main;
@@ -120,6 +122,8 @@ void TFormMain::SetLangAll() {
     windows_->Errors.SetLang();
     windows_->FileInfo.SetLang();
     windows_->CmdLine.SetLang();
+    // Captions the rules write ("Open directory ...") follow the new language now.
+    InitControls();
 }
 
 } // namespace cw

@@ -101,6 +101,16 @@ QAction* ShortcutRouter::Resolve(QWidget* window, const QKeySequence& key) const
 
 bool ShortcutRouter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // An open drop-down list, completer or menu owns the keys. A drop-down
+    // list closes on the Esc's override already, after which Qt's own shortcut
+    // map would still fire the window's Esc: so the key is remembered.
+    if (type == QEvent::Shortcut && qobject_cast<QAction*>(watched)) {
+        if (QApplication::activePopupWidget() || popupKeyPending_) {
+            popupKeyPending_ = false;
+            return true;
+        }
+        return false;
+    }
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -109,6 +119,13 @@ bool ShortcutRouter::eventFilter(QObject* watched, QEvent* event) {
     auto* ke = static_cast<QKeyEvent*>(event);
     if (IsModifierKey(ke->key()))
         return false;
+    if (type == QEvent::KeyPress)
+        popupKeyPending_ = false;
+    if (QApplication::activePopupWidget()) {
+        pending_ = nullptr;
+        popupKeyPending_ = type == QEvent::ShortcutOverride;
+        return false;
+    }
     const QKeyCombination key = KeyOf(ke);
 
     if (type == QEvent::ShortcutOverride) {

@@ -43,6 +43,8 @@ private:
     QHash<QWidget*, bool> useOwnList_;
     QPointer<QAction> pending_;
     QKeyCombination pendingKey_;
+    // A key that reached an open popup: no action of the program fires for it.
+    bool popupKeyPending_ = false;
 };
 
 } // namespace cw

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include "DesktopSession.h"
+#include "PowerOffCountdown.h"
 #include "text/Lang.h"
 
 namespace cw {
@@ -123,6 +124,11 @@ bool QtUiServices::GetText(QWidget* parent, const QString& caption, const QStrin
 
 bool QtUiServices::OpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+bool QtUiServices::CountDownToPowerOff(int seconds, Language lang) {
+    PowerOffCountdown countdown(seconds, lang);
+    return countdown.Run();
 }
 
 bool QtUiServices::PowerOff() {

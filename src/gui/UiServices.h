@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "text/Lang.h"
+
 class QWidget;
 
 namespace cw {
@@ -34,6 +36,9 @@ public:
 
     // Opens a web address, file or directory with the desktop's handler.
     virtual bool OpenUrl(const QUrl& url) = 0;
+    // Counts `seconds` down in a window of its own, shown even while the main
+    // window is hidden; true when the time ran out, false on Cancel.
+    virtual bool CountDownToPowerOff(int seconds, Language lang) = 0;
     // Asks the system to power off; false when refused.
     virtual bool PowerOff() = 0;
 };
@@ -58,6 +63,7 @@ public:
     bool Question(QWidget* parent, const QString& text) override;
     bool GetText(QWidget* parent, const QString& caption, const QString& label, QString& text) override;
     bool OpenUrl(const QUrl& url) override;
+    bool CountDownToPowerOff(int seconds, Language lang) override;
     bool PowerOff() override;
 
 private:

@@ -68,12 +68,14 @@ const std::vector<GroupCase>& GroupCases() {
          [](EncoderSettings&) {},
          true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", AUTO_EVEN FASTSTART, ""}},
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", AUTO_EVEN FASTSTART,
+          ""}},
         {"m4v samples at 44100",
          [](EncoderSettings& s) { s.OutputFormat = kFormatM4vH264; },
          true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 44100 -ac 2", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 44100 -ac 2", AUTO_EVEN FASTSTART, ""}},
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 44100 -ac 2", AUTO_EVEN FASTSTART,
+          ""}},
         {"mpeg-4 in mp4 names no container or audio codec",
          [](EncoderSettings& s) { s.OutputFormat = kFormatMp4Mpeg4; },
          true,
@@ -107,8 +109,8 @@ const std::vector<GroupCase>& GroupCases() {
          [](EncoderSettings& s) { s.DoNotCopyAudio = true; },
          true,
          {"", "", " -f ipod -b 500k -r 30", "-an", "", "", ""},
-         {"", "-map 0:V:0? -c:v libx264 -profile:v baseline -pix_fmt yuv420p", " -f ipod -b:v 500k -r 30", "-an", "",
-          AUTO_EVEN FASTSTART, ""}},
+         {"", "-map 0:V:0? -c:v libx264 -profile:v baseline -pix_fmt yuv420p", " -f ipod -b:v 500k -r 30",
+          "-an", "", AUTO_EVEN FASTSTART, ""}},
         {"no audio stream does not apply to a sound format",
          [](EncoderSettings& s) {
              s.OutputFormat = kFormatWav;
@@ -124,7 +126,8 @@ const std::vector<GroupCase>& GroupCases() {
          },
          true,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 128k -ar 22050 -ac 2", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 128k -ar 22050 -ac 2", AUTO_EVEN FASTSTART, ""}},
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 128k -ar 22050 -ac 2",
+          AUTO_EVEN FASTSTART, ""}},
         {"volume",
          [](EncoderSettings& s) { s.Volume = 150; },
          true,
@@ -135,7 +138,8 @@ const std::vector<GroupCase>& GroupCases() {
          [](EncoderSettings& s) { s.Volume = 150; },
          false,
          {"", "", " -f ipod -b 500k -r 30", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
-         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", AUTO_EVEN FASTSTART, ""}},
+         {"", kH264, " -f ipod -b:v 500k -r 30", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", AUTO_EVEN FASTSTART,
+          ""}},
         {"frame rate with a comma and blanks, bit rate with blanks",
          [](EncoderSettings& s) {
              s.VideoFPS = " 29,97 ";
@@ -143,8 +147,8 @@ const std::vector<GroupCase>& GroupCases() {
          },
          true,
          {"", "", " -f ipod -b 800k -r 29.97", "-acodec libfaac", " -ab 96k -ar 48000 -ac 2", "", ""},
-         {"", kH264, " -f ipod -b:v 800k -r 29.97", "-c:a aac", " -b:a 96k -ar 48000 -ac 2", AUTO_EVEN FASTSTART,
-          ""}},
+         {"", kH264, " -f ipod -b:v 800k -r 29.97", "-c:a aac", " -b:a 96k -ar 48000 -ac 2",
+          AUTO_EVEN FASTSTART, ""}},
         {"every advanced option in order",
          [](EncoderSettings& s) {
              s.SizeLimit = true;
@@ -493,11 +497,12 @@ TEST(ArgumentBuilder, ModernAssemblySeeksBeforeInputAndKeepsPathsWhole) {
     const std::vector<std::string> relative = BuildConversionArgs(g, "-in.avi", "-out/clip.mp4");
     EXPECT_EQ(relative[4], "./-in.avi");
     EXPECT_EQ(relative.back(), "./-out/clip.mp4");
-    EXPECT_EQ(
-        BuildConversionText(g, "in.avi", "out.mp4"),
-        "-y -ss 90 -i \"in.avi\" -map 0:V:0? -map 0:a? -c:v libx264 -profile:v baseline -pix_fmt yuv420p -f ipod "
-        "-b:v 500k -r 30 -c:a aac -b:a 96k -ar 48000 -ac 2 -vf scale=w='trunc(round(iw*sar)/2)*2':h='trunc(ih/2)*2',"
-        "setsar=1 -movflags +faststart -metadata title=\"My Film\" \"out.mp4\"");
+    EXPECT_EQ(BuildConversionText(g, "in.avi", "out.mp4"),
+              "-y -ss 90 -i \"in.avi\" -map 0:V:0? -map 0:a? -c:v libx264 -profile:v baseline -pix_fmt "
+              "yuv420p -f ipod "
+              "-b:v 500k -r 30 -c:a aac -b:a 96k -ar 48000 -ac 2 -vf "
+              "scale=w='trunc(round(iw*sar)/2)*2':h='trunc(ih/2)*2',"
+              "setsar=1 -movflags +faststart -metadata title=\"My Film\" \"out.mp4\"");
 }
 
 TEST(ArgumentBuilder, HasErrorComparesTrimmedGroups) {

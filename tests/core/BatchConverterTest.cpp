@@ -453,7 +453,8 @@ TEST_F(BatchRun, SizeLimitOutcomeAndTheOwnFilterGraphNote) {
     EXPECT_EQ(view.rowStatus[1], "Done");
     EXPECT_EQ(view.rowStatus[2], "Error (1)");
     ASSERT_EQ(view.logEntries.size(), 1u);
-    EXPECT_NE(view.logEntries[0].first.find("\r\nThe additional parameters hold -filter_complex"), std::string::npos)
+    EXPECT_NE(view.logEntries[0].first.find("\r\nThe additional parameters hold -filter_complex"),
+              std::string::npos)
         << view.logEntries[0].first;
 
     // The text's words know neither.

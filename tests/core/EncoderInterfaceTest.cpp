@@ -129,7 +129,8 @@ TEST(EncoderInterface, ResolveDialectWithoutAnEncoder) {
     EXPECT_EQ(ResolveDialect(silent, DialectSetting::Auto, reader), EncoderDialect::Modern);
     EXPECT_EQ(reads, 1);
     // Made executable (only the change time moves): asked again.
-    std::filesystem::permissions(silent, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(silent, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
     EXPECT_EQ(ResolveDialect(silent, DialectSetting::Auto, reader), EncoderDialect::Modern);
     EXPECT_EQ(reads, 2);
 }

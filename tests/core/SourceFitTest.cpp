@@ -59,28 +59,30 @@ TEST(SourceFit, StreamLinesOfTodayAndOfOldBuilds) {
     const std::vector<Case> cases{
         {kVideo, true, 0, StreamKind::Video, "h264", "und", true, false, false},
         {kAudioPol, true, 2, StreamKind::Audio, "ac3", "pol", false, false, false},
-        {"    Stream #0:3(eng): Subtitle: subrip", true, 3, StreamKind::Subtitle, "subrip", "eng", false, false,
-         false},
-        {"  Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 600x600 [SAR 1:1 DAR "
+        {"    Stream #0:3(eng): Subtitle: subrip", true, 3, StreamKind::Subtitle, "subrip", "eng", false,
+         false, false},
+        {"  Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 600x600 [SAR 1:1 "
+         "DAR "
          "1:1], 90k tbr, 90k tbn (attached pic)",
          true, 1, StreamKind::Video, "mjpeg", "", false, true, false},
-        {"    Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 200x200 [SAR 1:1 DAR "
+        {"    Stream #0:1: Video: mjpeg (Baseline), yuvj444p(pc, bt470bg/unknown/unknown), 200x200 [SAR 1:1 "
+         "DAR "
          "1:1], 90k tbr, 90k tbn, 90k tbc",
          true, 1, StreamKind::Video, "mjpeg", "", false, true, false},
-        {"  Stream #0:0: Video: mjpeg, yuvj420p(pc), 640x480, 30 fps, 30 tbr, 30 tbn", true, 0, StreamKind::Video,
-         "mjpeg", "", false, false, false},
-        {"  Stream #0:0: Video: hevc (Main 10), yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67), 3840x2160", true,
-         0, StreamKind::Video, "hevc", "", false, false, true},
+        {"  Stream #0:0: Video: mjpeg, yuvj420p(pc), 640x480, 30 fps, 30 tbr, 30 tbn", true, 0,
+         StreamKind::Video, "mjpeg", "", false, false, false},
+        {"  Stream #0:0: Video: hevc (Main 10), yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67), 3840x2160",
+         true, 0, StreamKind::Video, "hevc", "", false, false, true},
         {"  Stream #0:0: Video: hevc, yuv420p10le(tv, bt2020nc/bt2020/smpte2084), 3840x2160, 50 fps", true, 0,
          StreamKind::Video, "hevc", "", false, false, true},
-        {"    Stream #0.1: Audio: mp3, 44100 Hz, stereo, s16, 128 kb/s", true, 1, StreamKind::Audio, "mp3", "",
+        {"    Stream #0.1: Audio: mp3, 44100 Hz, stereo, s16, 128 kb/s", true, 1, StreamKind::Audio, "mp3",
+         "", false, false, false},
+        {"  Stream #0:4: Data: bin_data (text / 0x74786574)", true, 4, StreamKind::Other, "bin_data", "",
          false, false, false},
-        {"  Stream #0:4: Data: bin_data (text / 0x74786574)", true, 4, StreamKind::Other, "bin_data", "", false,
-         false, false},
         // Another input's stream, and a notice that merely names a stream.
         {"  Stream #1:0: Audio: aac", false, 0, StreamKind::Other, "", "", false, false, false},
-        {"Guessed Channel Layout for Input Stream #0.0 : mono", false, 0, StreamKind::Other, "", "", false, false,
-         false},
+        {"Guessed Channel Layout for Input Stream #0.0 : mono", false, 0, StreamKind::Other, "", "", false,
+         false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -104,8 +106,8 @@ TEST(SourceFit, StreamLinesOfTodayAndOfOldBuilds) {
 }
 
 TEST(SourceFit, MemoFiltersJoinOurChainAndLeaveTheRestAsTyped) {
-    const MemoFilters m = ExtractMemoFilters(
-        " -threads 2 -vf \"scale=320:-2\" -af \"aecho=0.8:0.9:40:0.3\" -filter:v hflip -metadata \"title=A b\"");
+    const MemoFilters m = ExtractMemoFilters(" -threads 2 -vf \"scale=320:-2\" -af \"aecho=0.8:0.9:40:0.3\" "
+                                             "-filter:v hflip -metadata \"title=A b\"");
     EXPECT_EQ(m.Video, (std::vector<std::string>{"scale=320:-2", "hflip"}));
     EXPECT_EQ(m.Audio, (std::vector<std::string>{"aecho=0.8:0.9:40:0.3"}));
     EXPECT_EQ(m.WithoutBoth, " -threads 2 -metadata \"title=A b\"");
@@ -119,12 +121,12 @@ TEST(SourceFit, MemoFiltersJoinOurChainAndLeaveTheRestAsTyped) {
 
 TEST(SourceFit, GroupsOfTheRunAndOfOneFile) {
     const TMediaInfo plain = Probed(30, {kVideo, kAudioEng});
-    const TMediaInfo tracks = Probed(30, {kVideo, kAudioEng, kAudioPol, "    Stream #0:3(eng): Subtitle: subrip",
-                                          "    Stream #0:4(pol): Subtitle: hdmv_pgs_subtitle",
-                                          "    Stream #0:5(deu): Subtitle: ass"});
-    const TMediaInfo cover = Probed(
-        30, {"  Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 192 kb/s",
-             "  Stream #0:1: Video: png, rgb24(pc), 500x500, 90k tbr, 90k tbn (attached pic)"});
+    const TMediaInfo tracks = Probed(
+        30, {kVideo, kAudioEng, kAudioPol, "    Stream #0:3(eng): Subtitle: subrip",
+             "    Stream #0:4(pol): Subtitle: hdmv_pgs_subtitle", "    Stream #0:5(deu): Subtitle: ass"});
+    const TMediaInfo cover =
+        Probed(30, {"  Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 192 kb/s",
+                    "  Stream #0:1: Video: png, rgb24(pc), 500x500, 90k tbr, 90k tbn (attached pic)"});
     const TMediaInfo hdr = Probed(
         30, {"  Stream #0:0: Video: hevc (Main 10), yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67), 1920x1080",
              kAudioEng});
@@ -142,7 +144,8 @@ TEST(SourceFit, GroupsOfTheRunAndOfOneFile) {
              s.AdditionalParams = {"-vf \"scale=320:-2\""};
          },
          &plain,
-         {" -vf crop=iw-0-0:ih-30-30:0:30,scale=w='trunc(round(iw*sar)/2)*2':h='trunc(ih/2)*2',setsar=1,scale=320:"
+         {" -vf "
+          "crop=iw-0-0:ih-30-30:0:30,scale=w='trunc(round(iw*sar)/2)*2':h='trunc(ih/2)*2',setsar=1,scale=320:"
           "-2 "},
          {"\"scale=320:-2\""}},
         {"memo -af with the volume: one chain",
@@ -242,12 +245,14 @@ TEST(SourceFit, SizeLimitLowersTheVideoBitRateToFit) {
         {"60 s at 1500k with 96k sound", [](EncoderSettings&) {}, &oneTrack, 983040, 24},
         {"two sound tracks leave the lowest rate", [](EncoderSettings&) {}, &twoTracks, 983040, 16},
         {"no sound kept", [](EncoderSettings& s) { s.DoNotCopyAudio = true; }, &twoTracks, 983040, 120},
-        {"a start offset shortens the time", [](EncoderSettings& s) {
+        {"a start offset shortens the time",
+         [](EncoderSettings& s) {
              s.TimeLimitStart = true;
              s.TimeLimitSS = 30;
          },
          &oneTrack, 983040, 145},
-        {"the chosen rate fits already", [](EncoderSettings& s) { s.VideoBitrate = "20"; }, &oneTrack, 983040, -1},
+        {"the chosen rate fits already", [](EncoderSettings& s) { s.VideoBitrate = "20"; }, &oneTrack, 983040,
+         -1},
         {"unknown playing time", [](EncoderSettings&) {}, &unknown, 983040, -1},
         {"the run's groups know no file", [](EncoderSettings&) {}, nullptr, 983040, -1},
         {"a sound file stops at the limit itself", [](EncoderSettings& s) { s.OutputFormat = kFormatMp3; },
@@ -261,7 +266,8 @@ TEST(SourceFit, SizeLimitLowersTheVideoBitRateToFit) {
         s.SizeLimitValue = "1";
         s.SizeLimitUnit = 1;
         c.Change(s);
-        BuilderInput in{&s, LoadResolutionItems(""), true, '.', EncoderDialect::Modern, Language::English, nullptr};
+        BuilderInput in{&s,     LoadResolutionItems(""), true, '.', EncoderDialect::Modern, Language::English,
+                        nullptr};
         in.Source = c.Source;
         const SizeLimitPlan plan = PlanSizeLimit(in);
         EXPECT_EQ(plan.StopBytes, c.StopBytes);
@@ -299,9 +305,10 @@ TEST(SourceFit, ScriptLinesWriteOutTheGroupsAFileChanges) {
                           "'a.mp4'\n"),
               std::string::npos)
         << shText;
-    EXPECT_NE(shText.find("\"$ffmpeg\" -y -i 'b.mov' $VCodec $VParams $ACodec $AParams '-vf' "
-                          "'scale=w='\\''trunc(round(iw*sar)/2)*2'\\'':h='\\''trunc(ih/2)*2'\\'',setsar=1,zscale="),
-              std::string::npos)
+    EXPECT_NE(
+        shText.find("\"$ffmpeg\" -y -i 'b.mov' $VCodec $VParams $ACodec $AParams '-vf' "
+                    "'scale=w='\\''trunc(round(iw*sar)/2)*2'\\'':h='\\''trunc(ih/2)*2'\\'',setsar=1,zscale="),
+        std::string::npos)
         << shText;
     EXPECT_NE(shText.find(" '-movflags' '+faststart' $AddParams 'b.mp4'\n"), std::string::npos) << shText;
 

@@ -197,8 +197,28 @@ private slots:
         program.ui.powerOffResult = false; // refused: the window closes all the same
         QSignalSpy closed(program.main, &TFormMain::formClosed);
         Action(*program.main, "actConvert")->trigger();
+        QCOMPARE(program.ui.countdowns, QList<int>{60}); // a minute's countdown comes first
         QCOMPARE(program.ui.powerOffCalls, 1);
         QCOMPARE(closed.count(), 1);
+    }
+
+    void cancellingThePowerOffCountdownKeepsMachineAndProgram() {
+        QTemporaryDir tools;
+        const QString encoder = WriteScriptEncoder(tools, QStringLiteral("quick-encoder"), "exit 0\n");
+        Program program(encoder);
+        const QString clip = program.dir.filePath(QStringLiteral("clip.avi"));
+        QFile(clip).open(QIODevice::WriteOnly);
+        program.Start({clip});
+        program.main->SetAfterConversionIndex(2);
+        // Hidden in the tray while it runs: the countdown comes all the same.
+        program.main->hide();
+        program.ui.countdownAnswers = {false};
+        QSignalSpy closed(program.main, &TFormMain::formClosed);
+        Action(*program.main, "actConvert")->trigger();
+        QCOMPARE(program.ui.countdowns, QList<int>{60});
+        QCOMPARE(program.ui.powerOffCalls, 0);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(Action(*program.main, "actConvert")->isEnabled());
     }
 
     void closingTheMainWindowDuringARunStopsItThenCloses() {

@@ -53,7 +53,8 @@ private slots:
                 f.Touch("f.ts"), f.Touch("g.flac"), f.Touch("h.ogg"), f.Touch("i.wma"), f.Touch("j.3gp"),
                 f.Touch("k.vob")});
         QCOMPARE(f.main->Files().Count(), 13);
-        const QString list = f.Touch("more.lst", (f.Path("x.doc") + "\r\n" + f.Path("y.docx") + "\r\n").toStdString());
+        const QString list =
+            f.Touch("more.lst", (f.Path("x.doc") + "\r\n" + f.Path("y.docx") + "\r\n").toStdString());
         f.Drop({list});
         QCOMPARE(f.main->Files().Count(), 13);
         QCOMPARE(f.main->statusBar()->currentMessage(),

@@ -198,6 +198,9 @@ private slots:
 
         lv->clearSelection(); // no row selected: the last content stays
         QCOMPARE(info->FileNameLabel()->text(), QString("two.mp4"));
+        // ... and F10 has nothing to show until a row is selected again.
+        QVERIFY(!Action(*f.main, "actShowHideFileInfo")->isEnabled());
+        lv->selectRow(1);
 
         QTest::keyClick(f.main, Qt::Key_F10); // hides it
         QVERIFY(!info->isVisible());

@@ -10,12 +10,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,6 +85,8 @@ private slots:
     void theOtherWindowsFollowTheMainWindowAndTheLanguage();
     void filesDraggedFromAFileManagerAreAccepted();
     void anEscapingExceptionShowsTheErrorBox();
+    void aClickBesideTheRowsAndALanguageSwitchReRunTheRules();
+    void qtsOwnTextsFollowTheLanguage();
 };
 
 void MainWindowTest::freshStartShowsTheDefaults() {
@@ -647,7 +649,9 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     // Nothing but texts changed: no handler ran, the rules were not applied, rows keep their status.
     QCOMPARE(handlers.count(), 0);
     QCOMPARE(w.ReadSettings(), before);
-    QCOMPARE(Action(w, "actExploreDirectory")->text(), exploreBefore);
+    // The rules' own caption follows the language at once.
+    QCOMPARE(exploreBefore, QStringLiteral("Open directory \"\""));
+    QCOMPARE(Action(w, "actExploreDirectory")->text(), QStringLiteral("Otwórz katalog \"\""));
     QCOMPARE(RowTexts(w, 4), QStringList({"Ready"}));
     f.AddFiles({"late.avi"});
     QCOMPARE(RowTexts(w, 4), QStringList({"Ready", "Gotowy"}));
@@ -844,6 +848,45 @@ void MainWindowTest::anEscapingExceptionShowsTheErrorBox() {
     QTRY_VERIFY(after); // the program went on
     app->SetWindows(nullptr);
     QCOMPARE(f.ui.MessageTexts(QStringLiteral("critical")), QStringList({QStringLiteral("disk full")}));
+}
+
+void MainWindowTest::aClickBesideTheRowsAndALanguageSwitchReRunTheRules() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    QVERIFY(f.Show());
+    f.AddFiles({"a.avi", "b.avi"});
+    ClickRow(w, 0);
+    QVERIFY(Action(w, "actExploreDirectory")->isEnabled());
+    QVERIFY(Action(w, "actShowHideFileInfo")->isEnabled());
+    // Below the last row: the selection goes, and so do the row actions.
+    QTableView* lv = Find<QTableView>(w, "lv");
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, QPoint(20, lv->viewport()->height() - 3));
+    QVERIFY(w.SelectedRows().isEmpty());
+    QVERIFY(!Action(w, "actExploreDirectory")->isEnabled());
+    QVERIFY(!Action(w, "actShowHideFileInfo")->isEnabled());
+    QCOMPARE(Action(w, "actExploreDirectory")->text(), QStringLiteral("Open directory \"\""));
+
+    ClickRow(w, 1);
+    f.ctx.AppLang = Language::Polish;
+    w.SetLangAll();
+    QCOMPARE(Action(w, "actExploreDirectory")->text(), QStringLiteral("Otwórz katalog \"%1\"").arg(f.dir.path()));
+}
+
+void MainWindowTest::qtsOwnTextsFollowTheLanguage() {
+    MainFixture f;
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    f.ctx.AppLang = Language::Polish;
+    f.main->SetLangAll();
+    // The message boxes' buttons and the file dialogs' labels.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Tak"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Szukaj w:"));
+    f.ctx.AppLang = Language::English;
+    f.main->SetLangAll();
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    // A start in Polish has them at once.
+    MainFixture polish({}, /*localePolish=*/true);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&Nie"));
 }
 
 int main(int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QComboBox>
 #include <QtTest>
 
 #include <map>
@@ -151,6 +152,7 @@ private slots:
     void ctrlEWorksInALineEdit();
     void disabledActionsIgnoreTheirKeys();
     void aModalDialogBlocksTheMainWindowsKeys();
+    void escInAnOpenDropDownListOnlyClosesIt();
 };
 
 void ShortcutTest::keysFireFromTheMainWindow() {
@@ -280,6 +282,24 @@ void ShortcutTest::aModalDialogBlocksTheMainWindowsKeys() {
     QCOMPARE(t.Total(), 0);
     dialog.reject();
     QVERIFY(w.Shortcuts()->Resolve(s.window, QKeySequence(Qt::Key_F1)) == Action(w, "actGoToHomePage"));
+}
+
+void ShortcutTest::escInAnOpenDropDownListOnlyClosesIt() {
+    MainFixture f;
+    QVERIFY(f.Show());
+    auto* combo = Find<QComboBox>(*f.main, "cbOutputExists");
+    combo->setFocus();
+    combo->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QWidget* popup = QApplication::activePopupWidget();
+    // The key as the window system delivers it: to the popup's window.
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QVERIFY(f.ui.MessageTexts(QStringLiteral("question")).isEmpty());
+    QVERIFY(f.main->isVisible());
+    // With the list closed, Esc asks again.
+    QTest::keyClick(combo, Qt::Key_Escape);
+    QCOMPARE(f.ui.MessageTexts(QStringLiteral("question")), QStringList({"Close application?"}));
 }
 
 int main(int argc, char** argv) {

@@ -6,8 +6,8 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/EncoderInterface.h"
 #include "integration/support/MediaTools.h"
-#include "support/TempDir.h"
 #include "settings/EncoderSettings.h"
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
@@ -49,8 +49,7 @@ protected:
         const ParamGroups groups = BuildParamGroups(in);
         EXPECT_FALSE(groups.HasError());
         const std::string output = out_.File(name + GetExt(s.OutputFormat, true));
-        const test::ProgramResult r =
-            test::RunProgram(encoder, BuildConversionArgs(groups, source_, output));
+        const test::ProgramResult r = test::RunProgram(encoder, BuildConversionArgs(groups, source_, output));
         EXPECT_EQ(r.ExitCode, 0) << BuildConversionText(groups, source_, output) << "\n" << r.Output;
         return output;
     }
@@ -197,7 +196,9 @@ TEST_P(ConversionFormats, StartOffsetGivesTheSourceFrameAtThatTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, ConversionFormats, ::testing::ValuesIn(test::TestEncoders()),
-                         [](const ::testing::TestParamInfo<test::TestEncoder>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<test::TestEncoder>& info) {
+                             return info.param.Name;
+                         });
 
 } // namespace
 } // namespace cw

@@ -11,9 +11,9 @@
 #include "conversion/BatchConverter.h"
 #include "core/FakeConversionView.h"
 #include "integration/support/MediaTools.h"
-#include "support/TempDir.h"
 #include "settings/EncoderSettings.h"
 #include "support/TL_FileSystem.h"
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
@@ -25,35 +25,87 @@ public:
         const std::string tone = "sine=f=440:d=3";
         const std::string pattern = "testsrc=s=320x240:r=30:d=3";
         // 320 x 240 with 30-pixel black bars above and below the 16:9 picture.
-        recipes_["letterbox.avi"] = {{"-f", "lavfi", "-i",
-                                      pattern + ",drawbox=y=0:h=30:c=black:t=fill,drawbox=y=210:h=30:c=black:t=fill",
-                                      "-f", "lavfi", "-i", tone, "-c:v", "mpeg4", "-q:v", "2", "-c:a", "pcm_s16le",
-                                      "letterbox.avi"}};
+        recipes_["letterbox.avi"] = {
+            {"-f", "lavfi", "-i",
+             pattern + ",drawbox=y=0:h=30:c=black:t=fill,drawbox=y=210:h=30:c=black:t=fill", "-f", "lavfi",
+             "-i", tone, "-c:v", "mpeg4", "-q:v", "2", "-c:a", "pcm_s16le", "letterbox.avi"}};
         recipes_["odd.avi"] = {{"-f", "lavfi", "-i", "testsrc=s=321x241:r=30:d=2", "-f", "lavfi", "-i", tone,
                                 "-c:v", "mpeg4", "-q:v", "2", "-c:a", "pcm_s16le", "odd.avi"}};
-        const std::vector<std::string> wide{"-f",      "lavfi",   "-i",   "testsrc=s=640x360:r=30:d=2",
-                                            "-f",      "lavfi",   "-i",   tone,
-                                            "-c:v",    "libx264", "-pix_fmt", "yuv420p",
-                                            "-c:a",    "aac",     "-shortest", "wide.mp4"};
+        const std::vector<std::string> wide{"-f",   "lavfi",   "-i",        "testsrc=s=640x360:r=30:d=2",
+                                            "-f",   "lavfi",   "-i",        tone,
+                                            "-c:v", "libx264", "-pix_fmt",  "yuv420p",
+                                            "-c:a", "aac",     "-shortest", "wide.mp4"};
         recipes_["wide.mp4"] = {wide};
         // A phone's portrait clip: stored 640 x 360, shown turned by 90 degrees.
-        recipes_["portrait.mp4"] = {wide, {"-i", "wide.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90",
-                                           "portrait.mp4"}};
-        recipes_["cover.mp3"] = {{"-f", "lavfi", "-i", tone, "-f", "lavfi", "-i", "testsrc=s=200x200:d=1", "-map",
-                                  "0", "-map", "1:v", "-frames:v", "1", "-c:a", "libmp3lame", "-c:v", "mjpeg",
-                                  "-disposition:v", "attached_pic", "cover.mp3"}};
-        recipes_["tracks.mkv"] = {{"-f", "lavfi", "-i", pattern, "-f", "lavfi", "-i", tone, "-f", "lavfi", "-i",
-                                   "sine=f=880:d=3", "-i", "talk.srt", "-map", "0", "-map", "1", "-map", "2", "-map",
-                                   "3", "-c:v", "mpeg4", "-c:a", "aac", "-c:s", "srt", "-metadata:s:a:0",
-                                   "language=eng", "-metadata:s:a:1", "language=pol", "-metadata:s:s:0",
-                                   "language=eng", "-disposition:a:0", "0", "-disposition:a:1", "default",
+        recipes_["portrait.mp4"] = {
+            wide, {"-i", "wide.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", "portrait.mp4"}};
+        recipes_["cover.mp3"] = {{"-f",
+                                  "lavfi",
+                                  "-i",
+                                  tone,
+                                  "-f",
+                                  "lavfi",
+                                  "-i",
+                                  "testsrc=s=200x200:d=1",
+                                  "-map",
+                                  "0",
+                                  "-map",
+                                  "1:v",
+                                  "-frames:v",
+                                  "1",
+                                  "-c:a",
+                                  "libmp3lame",
+                                  "-c:v",
+                                  "mjpeg",
+                                  "-disposition:v",
+                                  "attached_pic",
+                                  "cover.mp3"}};
+        recipes_["tracks.mkv"] = {{"-f",
+                                   "lavfi",
+                                   "-i",
+                                   pattern,
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   tone,
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "sine=f=880:d=3",
+                                   "-i",
+                                   "talk.srt",
+                                   "-map",
+                                   "0",
+                                   "-map",
+                                   "1",
+                                   "-map",
+                                   "2",
+                                   "-map",
+                                   "3",
+                                   "-c:v",
+                                   "mpeg4",
+                                   "-c:a",
+                                   "aac",
+                                   "-c:s",
+                                   "srt",
+                                   "-metadata:s:a:0",
+                                   "language=eng",
+                                   "-metadata:s:a:1",
+                                   "language=pol",
+                                   "-metadata:s:s:0",
+                                   "language=eng",
+                                   "-disposition:a:0",
+                                   "0",
+                                   "-disposition:a:1",
+                                   "default",
                                    "tracks.mkv"}};
         recipes_["hlg.mp4"] = {{"-f", "lavfi", "-i", "testsrc=s=320x240:r=30:d=2", "-pix_fmt", "yuv420p10le",
                                 "-c:v", "libx264", "-color_primaries", "bt2020", "-color_trc", "arib-std-b67",
                                 "-colorspace", "bt2020nc", "hlg.mp4"}};
         // A minute of picture that the chosen 1500 kbit/s would make far too big.
         recipes_["minute.avi"] = {{"-f", "lavfi", "-i", "testsrc=s=320x240:r=30:d=60", "-f", "lavfi", "-i",
-                                   "sine=d=60", "-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le", "minute.avi"}};
+                                   "sine=d=60", "-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le",
+                                   "minute.avi"}};
         WriteFileAtomically(dir_.File("talk.srt"), "1\n00:00:00,000 --> 00:00:01,500\nHello\n\n2\n"
                                                    "00:00:01,500 --> 00:00:03,000\nWorld\n");
     }
@@ -204,7 +256,9 @@ TEST_P(Outputs, TableOfTodaysFiles) {
          [](EncoderSettings& s) { s.OutputFormat = kFormatMovMpeg4; },
          [](const Converted& c) {
              const std::vector<std::string> boxes = test::TopLevelBoxes(c.Path);
-             const auto at = [&boxes](const char* name) { return std::find(boxes.begin(), boxes.end(), name); };
+             const auto at = [&boxes](const char* name) {
+                 return std::find(boxes.begin(), boxes.end(), name);
+             };
              ASSERT_NE(at("moov"), boxes.end());
              ASSERT_NE(at("mdat"), boxes.end());
              EXPECT_LT(at("moov"), at("mdat"));
@@ -251,7 +305,9 @@ TEST_P(Outputs, MemoVolumeFilterAndTheVolumeBarBothApply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, Outputs, ::testing::ValuesIn(test::TestEncoders()),
-                         [](const ::testing::TestParamInfo<test::TestEncoder>& info) { return info.param.Name; });
+                         [](const ::testing::TestParamInfo<test::TestEncoder>& info) {
+                             return info.param.Name;
+                         });
 
 } // namespace
 } // namespace cw

@@ -8,11 +8,11 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/BatchConverter.h"
 #include "conversion/CmdLinePreview.h"
-#include "support/TL_Strings.h"
 #include "core/FakeConversionView.h"
 #include "integration/support/MediaTools.h"
-#include "support/TempDir.h"
 #include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
@@ -113,7 +113,8 @@ TEST(ScriptRunReal, MergedFilterChainIsTheSameInTheRunTheScriptAndThePreview) {
     rq.OutDir = dir.File("by run");
     ASSERT_TRUE(RunDriver(state, runView, rq).Completed);
 
-    const BuilderInput in{&rq.Settings, rq.ResolutionItems, true, '.', rq.Dialect, Language::English, nullptr};
+    const BuilderInput in{&rq.Settings, rq.ResolutionItems, true,   '.',
+                          rq.Dialect,   Language::English,  nullptr};
     std::string preview = BuildCmdLinePreview(BuildParamGroups(in));
     const std::string byPreview = dir.File("by preview.mp4");
     preview = ReplaceAll(preview, "<input_file>", "\"" + dir.File(name) + "\"");

@@ -98,9 +98,9 @@ const SourceStream* MainAudio(const TMediaInfo* source) {
 
 // Subtitles MP4 can hold as text; pictures (DVD, Blu-ray, DVB) it cannot.
 bool IsTextSubtitle(const SourceStream& st) {
-    static const char* const kText[] = {"subrip", "srt",  "ass",    "ssa",    "mov_text", "webvtt",
-                                        "text",   "sami", "microdvd", "mpl2", "realtext", "subviewer",
-                                        "subviewer1", "jacosub", "pjs", "vplayer", "stl"};
+    static const char* const kText[] = {
+        "subrip", "srt",      "ass",       "ssa",        "mov_text", "webvtt", "text",    "sami", "microdvd",
+        "mpl2",   "realtext", "subviewer", "subviewer1", "jacosub",  "pjs",    "vplayer", "stl"};
     for (const char* codec : kText)
         if (st.Codec == codec)
             return true;
@@ -180,8 +180,9 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
     const int format = s.OutputFormat;
     const bool mpeg4 = IsMpeg4Format(format);
     if (!Modern(in))
-        return !IsVideoFormat(format) ? tokens.VideoCodecAudioOnly : mpeg4 ? tokens.VideoCodecMpeg4
-                                                                           : tokens.VideoCodecH264;
+        return !IsVideoFormat(format) ? tokens.VideoCodecAudioOnly
+               : mpeg4                ? tokens.VideoCodecMpeg4
+                                      : tokens.VideoCodecH264;
     const MemoFilters memo = Memo(in);
     if (!IsVideoFormat(format)) {
         // An MP3 keeps the source's cover picture as its ID3 picture.
@@ -338,8 +339,9 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
     const SourceStream* picture = FirstPicture(in.Source);
     const bool toneMap = picture != nullptr && picture->HdrTransfer && !memo.Complex;
     if (TakesVideoFilters(in, memo)) {
-        std::vector<std::string> chain{CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
-                                       SizeFilters(sized ? width : 0, sized ? height : 0, NeedsEvenSides(s.OutputFormat))};
+        std::vector<std::string> chain{
+            CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
+            SizeFilters(sized ? width : 0, sized ? height : 0, NeedsEvenSides(s.OutputFormat))};
         if (toneMap)
             chain.push_back(ToneMapFilters());
         chain.insert(chain.end(), memo.Video.begin(), memo.Video.end());

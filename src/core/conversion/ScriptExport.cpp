@@ -148,7 +148,8 @@ void ScriptBuilder::AddFile(const std::string& in, const std::string& out, const
                                group("AddParams", header_.AddParams, groups.AddParams);
     const std::string inputParams = Trim(groups.InputParams);
     if (bat) {
-        const std::string pre = inputParams.empty() ? std::string() : " " + ReplaceAll(inputParams, "%", "%%");
+        const std::string pre =
+            inputParams.empty() ? std::string() : " " + ReplaceAll(inputParams, "%", "%%");
         files_.push_back("%ffmpeg% -y" + pre + " -i " + BatPath(inputPath) + " " + middle + " " +
                          BatPath(outputPath));
         return;

@@ -127,9 +127,9 @@ bool ParseStreamLine(std::string_view line, SourceStream& stream) {
         (stream.Codec == "mjpeg" || stream.Codec == "png" || stream.Codec == "bmp") &&
         rest.find(" fps") == std::string_view::npos)
         stream.AttachedPic = true;
-    stream.HdrTransfer = stream.Kind == StreamKind::Video &&
-                         (rest.find("smpte2084") != std::string_view::npos ||
-                          rest.find("arib-std-b67") != std::string_view::npos);
+    stream.HdrTransfer =
+        stream.Kind == StreamKind::Video && (rest.find("smpte2084") != std::string_view::npos ||
+                                             rest.find("arib-std-b67") != std::string_view::npos);
     return true;
 }
 
@@ -290,7 +290,8 @@ void MeasureEstimatedDuration(const std::string& fileName, const std::string& en
     std::string lastTime;
     try {
         RunConsoleApp(
-            encoderPath, {"-nostdin", "-i", EncoderPathArg(fileName), "-map", "0:a:0", "-f", "null", "-"}, nullptr,
+            encoderPath, {"-nostdin", "-i", EncoderPathArg(fileName), "-map", "0:a:0", "-f", "null", "-"},
+            nullptr,
             [&lastTime, deadline](int, const std::string& line) {
                 if (std::chrono::steady_clock::now() >= deadline)
                     throw TooLong{};

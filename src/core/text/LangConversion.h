@@ -86,4 +86,10 @@ inline constexpr LangText SaveBAT{"Save BAT file...", "Zapisz plik BAT..."};
 inline constexpr LangText CmdLineCaption{"FFmpeg command-line parameters",
                                          "Parametry, które zostaną przekazane do kodera FFmpeg"};
 
+// The last minute before "Close Windows" asks the system to power off.
+inline constexpr LangText PowerOffCaption{"Switching off", "Wyłączanie komputera"};
+inline constexpr LangText PowerOffCountdown{"The computer will be switched off in %1 s",
+                                            "Komputer zostanie wyłączony za %1 s"};
+inline constexpr LangText Cancel{"Cancel", "Anuluj"};
+
 } // namespace cw::txt

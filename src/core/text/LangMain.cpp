@@ -12,9 +12,9 @@ std::string VideoOpenFilter(Language lang) {
     static constexpr Entry entries[] = {
         // Every extension the list admits, sound files included.
         {{"All supported files", "Wszystkie obsługiwane pliki"},
-         "*.avi;*.divx;*.xvid;*.mpg;*.mpeg;*.mpe;*.wmv;*.asf;*.mp4;*.m4v;*.mov;*.qt;*.3gp;*.3gpp;*.3g2;*.3gp2;"
-         "*.mkv;*.flv;*.swf;*.vob;*.dat;*.rm;*.rmvb;*.wav;*.mp3;*.ac3;*.aac;*.mpc;*.mpa;*.mp2;*.wma;*.flac;"
-         "*.shn;*.ape;*.ogg;*.mts;*.m2ts;*.ts;*.webm;*.m4a;*.opus"},
+         "*.avi;*.divx;*.xvid;*.mpg;*.mpeg;*.mpe;*.wmv;*.asf;*.mp4;*.m4v;*.mov;*.qt;*.3gp;*.3gpp;*.3g2;"
+         "*.3gp2;*.mkv;*.flv;*.swf;*.vob;*.dat;*.rm;*.rmvb;*.wav;*.mp3;*.ac3;*.aac;*.mpc;*.mpa;*.mp2;*.wma;"
+         "*.flac;*.shn;*.ape;*.ogg;*.mts;*.m2ts;*.ts;*.webm;*.m4a;*.opus"},
         {{"AVI, DivX, XviD files (*.avi, *.divx, *.xvid)", "AVI, DivX, XviD files (*.avi, *.divx, *.xvid)"},
          "*.avi;*.divx;*.xvid"},
         {{"MPEG video (*.mpg, *.mpeg, *.mpe)", "MPEG video (*.mpg, *.mpeg, *.mpe)"}, "*.mpg;*.mpeg;*.mpe"},
@@ -72,8 +72,8 @@ std::string SkippedFilesText(const std::vector<std::string>& names, Language lan
     const std::string n = std::to_string(names.size());
     if (lang == Language::Polish)
         return "Pominięto plików: " + n + " - nieobsługiwany typ pliku (" + kinds + ")";
-    return (names.size() == 1 ? "1 file was" : n + " files were") + std::string(" not added: not a supported file type (") +
-           kinds + ")";
+    return (names.size() == 1 ? "1 file was" : n + " files were") +
+           std::string(" not added: not a supported file type (") + kinds + ")";
 }
 
 namespace {

@@ -27,6 +27,7 @@ public:
     QList<bool> questionAnswers;             // empty: answer No
     QStringList textAnswers;                 // empty: cancelled
     bool powerOffResult = true;
+    QList<bool> countdownAnswers; // empty: the countdown runs out
     std::function<bool()> powerOffAnswer; // when set, answers in place of powerOffResult
 
     QList<Message> messages;
@@ -35,6 +36,7 @@ public:
     QStringList dialogFilters;
     QStringList dialogDirs;
     int powerOffCalls = 0;
+    QList<int> countdowns; // the seconds of each countdown shown
 
     QStringList GetOpenFileNames(QWidget*, const QString& caption, const QString& dir,
                                  const QString& filter) override {
@@ -75,6 +77,10 @@ public:
     bool OpenUrl(const QUrl& url) override {
         openedUrls.append(url);
         return true;
+    }
+    bool CountDownToPowerOff(int seconds, Language) override {
+        countdowns.append(seconds);
+        return countdownAnswers.isEmpty() ? true : countdownAnswers.takeFirst();
     }
     bool PowerOff() override {
         ++powerOffCalls;

@@ -1,8 +1,8 @@
 #include "integration/support/MediaTools.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -78,7 +78,8 @@ std::vector<std::string> TopLevelBoxes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     unsigned char head[16];
     while (in.read(reinterpret_cast<char*>(head), 8)) {
-        uint64_t size = (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) | (uint64_t{head[2]} << 8) | head[3];
+        uint64_t size =
+            (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) | (uint64_t{head[2]} << 8) | head[3];
         boxes.emplace_back(reinterpret_cast<char*>(head) + 4, 4);
         uint64_t headSize = 8;
         if (size == 1) { // a 64-bit size follows
