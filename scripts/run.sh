@@ -1,7 +1,8 @@
 #!/bin/sh
-# Sets up, builds and starts the program; arguments are passed on to it.
+# Sets up, builds the program (not the tests and benchmarks) and starts it;
+# arguments are passed on to it.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh"
+BUILD_TARGETS=clipwright "$top/scripts/build.sh"
 exec "${BUILD_DIR:-$top/build}/src/app/clipwright" "$@"

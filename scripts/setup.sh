@@ -2,9 +2,33 @@
 # Installs what building and testing need on Debian 12, and nothing when it is all there.
 set -eu
 
-PACKAGES="cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev \
-ffmpeg xvfb xauth fonts-dejavu-core desktop-file-utils locales xdotool dbus-daemon \
-qt6-translations-l10n openbox clang libclang-rt-14-dev"
+# One package a line.
+PACKAGES="
+cmake
+ninja-build
+g++
+qt6-base-dev
+libgtest-dev
+libgmock-dev
+libbenchmark-dev
+ffmpeg
+xvfb
+xauth
+fonts-dejavu-core
+desktop-file-utils
+locales
+xdotool
+appstream
+dpkg-dev
+file
+shared-mime-info
+clang-format
+dbus-daemon
+qt6-translations-l10n
+openbox
+clang
+libclang-rt-14-dev
+"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,12 +1,15 @@
 #!/bin/sh
-# Sets up, builds and runs every test: the whole suite under C.UTF-8 and again
-# under pl_PL.UTF-8, the GUI tests once more under a real X server, and the core
-# tests once more built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and every fuzz target for a short while (FUZZ_SECONDS, default 20).
+# Sets up, builds (warnings as errors, with the standard library's assertions)
+# and runs every test: the whole suite under C.UTF-8 and again under
+# pl_PL.UTF-8, the GUI tests once more under a real X server, the core tests
+# once more built with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the programs once more as a packager builds them (Release, Debian's flags,
+# warnings not fatal) with their Debian package checked, and every fuzz target for a short while
+# (FUZZ_SECONDS, default 20).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" -DCLIPWRIGHT_WERROR=ON -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS
 build=${BUILD_DIR:-$top/build}
 jobs=$(nproc)
 
@@ -26,12 +29,23 @@ echo "== GUI tests under Xvfb"
 echo "== core tests with sanitizers"
 asan=$top/build-asan
 if [ ! -f "$asan/build.ninja" ]; then
-  cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIPWRIGHT_SANITIZE=ON \
+  cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIPWRIGHT_SANITIZE=ON -DCLIPWRIGHT_WERROR=ON \
     -DCLIPWRIGHT_BUILD_GUI=OFF -DCLIPWRIGHT_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build "$asan" --parallel "$jobs" --target core_tests
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -L core -j "$jobs")
+echo "== Release build with Debian's flags, and its package"
+release=${RELEASE_BUILD_DIR:-$top/build-release}
+if [ ! -f "$release/build.ninja" ]; then
+  (eval "$(dpkg-buildflags --export=sh)"
+   # CMake reads CXXFLAGS and LDFLAGS from the environment, not CPPFLAGS.
+   CXXFLAGS="$CXXFLAGS $CPPFLAGS" cmake -S "$top" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+     -DCLIPWRIGHT_WERROR=OFF -DCLIPWRIGHT_BUILD_TESTS=OFF -DCLIPWRIGHT_BUILD_BENCH=OFF >/dev/null)
+fi
+cmake --build "$release" --parallel "$jobs"
+sh "$top/tests/package/deb_test.sh" "$release"
+
 echo "== fuzz targets, ${FUZZ_SECONDS:-20} s each, side by side"
 fuzz_targets="fuzz_ini fuzz_listfile fuzz_probe fuzz_time fuzz_monitor fuzz_arguments fuzz_plan"
 FUZZ_BUILD_ONLY=1 "$top/scripts/fuzz.sh" fuzz_time

@@ -82,8 +82,7 @@ int Run(const std::vector<std::string>& args) {
 
     // The window's own files: where they are, the encoder and its dialect.
     TAppParams params;
-    const std::string appDir = GetAppDir(GetProgramPath());
-    InitAppParams(params, appDir, ChooseDataDir(appDir));
+    InitProgramAppParams(params, GetAppDir(GetProgramPath()));
     AppSettings appSettings;
     LoadSettingsFromIni(params.IniFile, appSettings, params, ScreenSize{});
     if (opt.Encoder)

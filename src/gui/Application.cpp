@@ -13,10 +13,15 @@
 #include "Main.h"
 #include "ProgramWindows.h"
 #include "UiServices.h"
+#include "Version.h"
 
 namespace cw {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // Lets desktops match the windows to the installed desktop entry and its icon.
+    setDesktopFileName(QStringLiteral(CLIPWRIGHT_APP_ID));
+    setApplicationVersion(QStringLiteral(CLIPWRIGHT_VERSION));
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -88,7 +88,7 @@ TFormErrors::TFormErrors(AppContext& ctx, UiServices& ui, TFormMain& main)
     layout->addWidget(me, 1);
     layout->addLayout(buttons);
 
-    saveDir_ = QString::fromStdString(ctx_.AppParams.AppDir);
+    saveDir_ = QString::fromStdString(DefaultFilesDir(ctx_.AppParams));
     SetLang();
     main.Shortcuts()->RegisterWindow(this, {actEsc, actClose, actClearLog, actSaveLog});
 }

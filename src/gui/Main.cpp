@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -50,19 +49,13 @@ namespace cw {
 
 namespace {
 
-QIcon ProgramIcon() {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(30, 30, 30));
-    p.setPen(QPen(QColor(236, 235, 230), 2));
-    p.drawRoundedRect(QRectF(2, 4, 28, 24), 4, 4);
-    p.setBrush(QColor(236, 235, 230));
-    p.setPen(Qt::NoPen);
-    const QPointF play[3] = {{12, 10}, {12, 22}, {22, 16}};
-    p.drawPolygon(play, 3);
-    return QIcon(pm);
+// The icon theme's icon, else the PNG sizes installed with the program (or
+// copied beside it in the build tree).
+QIcon ProgramIcon(const TAppParams& params) {
+    QIcon installed;
+    for (const std::string& file : ProgramIconFiles(params.IconsDir))
+        installed.addFile(Q(file));
+    return QIcon::fromTheme(QStringLiteral(CLIPWRIGHT_ICON_NAME), installed);
 }
 
 } // namespace
@@ -84,11 +77,10 @@ void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     setMinimumSize(600, 400);
     // A caller that filled the paths record already, as tests do, keeps its own.
     if (ctx_.AppParams.IniFile.empty()) {
-        const std::string appDir = GetAppDir(GetProgramPath());
-        InitAppParams(ctx_.AppParams, appDir, ChooseDataDir(appDir));
+        InitProgramAppParams(ctx_.AppParams, GetAppDir(GetProgramPath()));
     }
     setWindowTitle(QString::fromUtf8(kMainCaption));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon(ctx_.AppParams));
 
     central_ = new QWidget(this);
     auto* column = new QVBoxLayout(central_);
@@ -118,7 +110,7 @@ void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     // Without a settings file the locale picks the language.
     if (!FileExists(ctx_.AppParams.IniFile))
         ctx_.AppParams.LangPolish = ctx_.LocalePolish;
-    const QString appDir = Q(ctx_.AppParams.AppDir);
+    const QString appDir = Q(DefaultFilesDir(ctx_.AppParams));
     dlgFileListDir = appDir;
     dlgSaveBATDir = appDir;
     dlgOpenVideoDir = appDir;
@@ -360,7 +352,7 @@ void TFormMain::BuildTrayIcon() {
     connect(popTi, &QMenu::aboutToShow, this, [this] { popTiPopup(); });
     // Only where a notification area exists: hiding to it must never lose the window.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        ti = new QSystemTrayIcon(ProgramIcon(), this);
+        ti = new QSystemTrayIcon(windowIcon(), this);
         ti->setToolTip(QString::fromUtf8(kProductName));
         ti->setContextMenu(popTi);
         ti->show();
@@ -369,8 +361,10 @@ void TFormMain::BuildTrayIcon() {
 
 void TFormMain::PrepareControls() {
     FlagGuard updating(ctx_.UpdatingControls);
-    // The output directory starts as the program file's directory.
-    edOutDir->setText(Q(ExtractFileDir(GetProgramPath())));
+    // The output directory starts as the program file's directory (the home
+    // directory for an installed program).
+    edOutDir->setText(ctx_.AppParams.SharedDataDir.empty() ? Q(ExtractFileDir(GetProgramPath()))
+                                                           : Q(DefaultFilesDir(ctx_.AppParams)));
     settingsPanel_->PrepareControls(LoadResolutionItems(ctx_.AppParams.ResolutionsFile));
     cbAfterConversion->clear();
     for (const std::string& item : AfterConversionItems(Language::English))

@@ -282,8 +282,8 @@ void TFormMain::actSpecExecute(QAction* action) {
 }
 
 void TFormMain::SpeedButton2Click() {
-    const std::string help = ctx_.AppParams.AppDir + "/ffmpeg_help.txt";
-    if (FileExists(help))
+    const std::string help = FindDataFile(ctx_.AppParams, kEncoderHelpFileName);
+    if (!help.empty())
         GO(QString::fromStdString(help));
 }
 
@@ -308,6 +308,8 @@ QString TFormMain::OutDirStartDir() const {
     const QString typed = edOutDir->text();
     if (!typed.isEmpty() && DirExists(typed.toStdString()))
         return typed;
+    if (!ctx_.AppParams.SharedDataDir.empty())
+        return QString::fromStdString(DefaultFilesDir(ctx_.AppParams));
     return QCoreApplication::applicationDirPath();
 }
 

@@ -158,7 +158,7 @@ void TFormOptions::ShortcutBoxClick(QCheckBox* box, int folderIndex) {
     // An existing file of that name counts as the shortcut and is never overwritten.
     if (box->isChecked() && !exists)
         CreateShortcut(lang_options::shortcutDescription, programPath_.toStdString(), folders, folder,
-                       kShortcutFileName);
+                       kShortcutFileName, ShortcutIcon(ctx_.AppParams));
     else if (!box->isChecked() && exists)
         DeleteShortcut(folders, folder, kShortcutFileName);
 }

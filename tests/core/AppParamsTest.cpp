@@ -6,8 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/TempDir.h"
+#include "Version.h"
 #include "settings/AppParams.h"
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
@@ -118,6 +119,95 @@ TEST(AppParams, DataDirIsTheProgramDirectoryWhenWritable) {
         EXPECT_EQ(ChooseDataDir(app.Path()), home.Path() + "/.config/clipwright");
         ::chmod(app.Path().c_str(), 0755);
     }
+}
+
+// A tree laid out as an installation under `root`/usr, or as a build tree.
+struct ProgramTree {
+    test::TempDir root;
+    std::string Usr() const { return root.Path() + "/usr"; }
+    std::string Bin() const { return Usr() + "/bin"; }
+    std::string Put(const std::string& relative, const std::string& text = "") const {
+        const std::filesystem::path path = root.Path() + "/" + relative;
+        std::filesystem::create_directories(path.parent_path());
+        return root.Write(relative, text);
+    }
+};
+
+TEST(AppParams, InstalledWhenTheDesktopEntryOrSharedDataIsBesideTheProgram) {
+    const std::string entry = std::string("usr/share/applications/") + CLIPWRIGHT_APP_ID + ".desktop";
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"build tree", ""},
+        {"desktop entry", entry},
+        {"shared data only", "usr/share/clipwright/clipwright_resolutions.txt"},
+        {"an unrelated entry", "usr/share/applications/other.desktop"},
+    };
+    for (const auto& [name, file] : cases) {
+        SCOPED_TRACE(name);
+        ProgramTree tree;
+        std::filesystem::create_directories(tree.Bin());
+        if (!file.empty())
+            tree.Put(file);
+        const InstallLayout layout = GetInstallLayout(tree.Bin());
+        const bool installed = file.find("clipwright") != std::string::npos;
+        EXPECT_EQ(layout.Installed, installed);
+        EXPECT_EQ(layout.SharedDataDir, installed ? tree.Usr() + "/share/clipwright" : "");
+        EXPECT_EQ(layout.IconsDir,
+                  installed ? tree.Usr() + "/share/icons/hicolor" : tree.Bin() + "/icons/hicolor");
+    }
+}
+
+TEST(AppParams, InstalledProgramKeepsSettingsWithTheUserAndFindsSharedData) {
+    ProgramTree tree;
+    test::TempDir home;
+    ScopedEnv homeEnv("HOME", home.Path());
+    ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+    tree.Put(std::string("usr/share/applications/") + CLIPWRIGHT_APP_ID + ".desktop");
+    const std::string shared = tree.Put("usr/share/clipwright/clipwright_resolutions.txt", "1 x 1\n");
+    tree.Put("usr/share/clipwright/ffmpeg_help.txt", "help");
+    tree.Put("usr/bin/clipwright_resolutions.txt", "never read beside an installed program");
+
+    TAppParams p;
+    InitProgramAppParams(p, tree.Bin()); // the directory is writable, as for root in /usr/bin
+    const std::string config = home.Path() + "/.config/clipwright";
+    EXPECT_EQ(p.DataDir, config);
+    EXPECT_EQ(p.IniFile, config + "/clipwright.ini");
+    EXPECT_EQ(p.ProfilesDir, config + "/profiles");
+    EXPECT_EQ(p.ResolutionsFile, shared);
+    EXPECT_EQ(DataFileDirs(p), (std::vector<std::string>{config, tree.Usr() + "/share/clipwright"}));
+    EXPECT_EQ(FindDataFile(p, kEncoderHelpFileName), tree.Usr() + "/share/clipwright/ffmpeg_help.txt");
+    EXPECT_EQ(FindDataFile(p, "missing.txt"), "");
+    EXPECT_EQ(DefaultFilesDir(p), home.Path());
+    EXPECT_EQ(ShortcutIcon(p), CLIPWRIGHT_ICON_NAME);
+
+    // The user's own copy comes first.
+    std::filesystem::create_directories(config);
+    const std::string own = home.Write(".config/clipwright/clipwright_resolutions.txt", "2 x 2\n");
+    InitProgramAppParams(p, tree.Bin());
+    EXPECT_EQ(p.ResolutionsFile, own);
+}
+
+TEST(AppParams, BuildTreeProgramKeepsItsFilesBesideItself) {
+    ProgramTree tree;
+    const std::string app = tree.root.Path() + "/build/src/app";
+    std::filesystem::create_directories(app);
+    TAppParams p;
+    InitProgramAppParams(p, app);
+    EXPECT_EQ(p.DataDir, app);
+    EXPECT_EQ(p.SharedDataDir, "");
+    EXPECT_EQ(p.ResolutionsFile, app + "/clipwright_resolutions.txt"); // where the user would put one
+    EXPECT_EQ(DataFileDirs(p), std::vector<std::string>{app});
+    EXPECT_EQ(DefaultFilesDir(p), app);
+    EXPECT_EQ(ShortcutIcon(p), "") << "no icon copied beside the program";
+    EXPECT_TRUE(ProgramIconFiles(p.IconsDir).empty());
+
+    const std::string png16 = tree.Put("build/src/app/icons/hicolor/16x16/apps/clipwright.png");
+    const std::string png48 = tree.Put("build/src/app/icons/hicolor/48x48/apps/clipwright.png");
+    EXPECT_EQ(ProgramIconFiles(p.IconsDir), (std::vector<std::string>{png16, png48}));
+    EXPECT_EQ(ShortcutIcon(p), png48);
+    const std::string svg = tree.Put("build/src/app/icons/hicolor/scalable/apps/clipwright.svg");
+    EXPECT_EQ(ShortcutIcon(p), svg);
+    const std::string help = tree.Put("build/src/app/ffmpeg_help.txt");
+    EXPECT_EQ(FindDataFile(p, kEncoderHelpFileName), help);
 }
 
 TEST(AppParams, EncoderBesideTheProgramComesFirstThenPath) {

@@ -22,7 +22,7 @@ using test::WriteText;
 
 const char* const kDefaultProfile = "[MAIN]\n"
                                     "AppName=Tolvane Clipwright\n"
-                                    "AppVer=1.1\n"
+                                    "AppVer=" CLIPWRIGHT_VERSION "\n"
                                     "DisplayName=\n"
                                     "[VIDEO]\n"
                                     "OutputFormat=0\n"

@@ -95,24 +95,29 @@ TEST(ShortcutText, ExecQuotingAndStringEscapes) {
     EXPECT_NE(text.find("\nExec=\"/opt/Tolvane Clipwright/clipwright\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nPath=/opt/Tolvane Clipwright\n"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
+    EXPECT_EQ(text.find("Icon="), std::string::npos) << "no icon, no Icon key";
+    EXPECT_NE(DesktopEntryText("Tolvane Clipwright", "/usr/bin/clipwright", "clipwright")
+                  .find("\nIcon=clipwright\n"),
+              std::string::npos);
 }
 
 TEST_F(ShortcutsTest, CreateExistsDeleteInBothFolders) {
     const ShortcutFolders folders = ResolveShortcutFolders(Env());
     const std::string target = home_ + "/my $dir/clip wright";
+    const std::string icon = home_ + "/my $dir/icons/hicolor/scalable/apps/clipwright.svg";
     for (const ShortcutFolder folder : {ShortcutFolder::Desktop, ShortcutFolder::StartMenu}) {
         const std::string path = ShortcutPath(folders, folder, kShortcutFileName);
         EXPECT_FALSE(ShortcutExists(folders, folder, kShortcutFileName));
         DeleteShortcut(folders, folder, kShortcutFileName); // nothing to delete: no error
 
         // The folders do not exist yet; creating the shortcut makes them.
-        ASSERT_TRUE(CreateShortcut("Tolvane Clipwright", target, folders, folder, kShortcutFileName));
+        ASSERT_TRUE(CreateShortcut("Tolvane Clipwright", target, folders, folder, kShortcutFileName, icon));
         EXPECT_TRUE(ShortcutExists(folders, folder, kShortcutFileName));
         EXPECT_EQ(ExtractFileName(path), "Tolvane Clipwright.desktop");
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_TRUE(st.st_mode & S_IXUSR);
-        EXPECT_EQ(ReadWholeFile(path), DesktopEntryText("Tolvane Clipwright", target));
+        EXPECT_EQ(ReadWholeFile(path), DesktopEntryText("Tolvane Clipwright", target, icon));
         if (FileExists("/usr/bin/desktop-file-validate")) {
             EXPECT_EQ(RunProgram({"desktop-file-validate", path}), 0) << ReadWholeFile(path);
         }

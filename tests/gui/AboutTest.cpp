@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "About.h"
+#include "Version.h"
 #include "support/FakeUiServices.h"
 #include "support/FilesMainFixture.h"
 
@@ -31,7 +32,7 @@ private slots:
         Fixture f;
         QCOMPARE(f.about->windowTitle(), QString("About"));
         QCOMPARE(f.L("lblProductName")->text(), QString("Tolvane Clipwright"));
-        QCOMPARE(f.L("lblVersion")->text(), QString("Version 1.1"));
+        QCOMPARE(f.L("lblVersion")->text(), QString("Version " CLIPWRIGHT_VERSION));
         QCOMPARE(f.L("lblDate")->text(), QString("September 15, 2008"));
         QCOMPARE(f.L("lblMaker")->text(), QString("Tolvane"));
         QCOMPARE(f.L("lblDonation")->text(), QString("DONATION"));
@@ -52,7 +53,7 @@ private slots:
         f.ctx.AppLang = Language::Polish;
         f.about->SetLang();
         QCOMPARE(f.about->windowTitle(), QString("O programie"));
-        QCOMPARE(f.L("lblVersion")->text(), QString("Wersja 1.1"));
+        QCOMPARE(f.L("lblVersion")->text(), QString("Wersja " CLIPWRIGHT_VERSION));
         QCOMPARE(f.L("lblDate")->text(), QString::fromUtf8("15 wrzesień 2008"));
         QCOMPARE(f.L("lblDonation")->text(), QString("WSPARCIE"));
         QVERIFY(f.L("lblWWW")->text() != homeEn);

@@ -27,6 +27,7 @@
 
 #include "Application.h"
 #include "SettingsPanel.h"
+#include "Version.h"
 #include "support/MainFixture.h"
 
 using namespace cw;
@@ -93,7 +94,7 @@ void MainWindowTest::freshStartShowsTheDefaults() {
     MainFixture f;
     TFormMain& w = *f.main;
     SettingsPanel* p = w.Settings();
-    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright 1.1"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION));
     QCOMPARE(p->cbOutFormat->currentText(), QStringLiteral("MP4 (H.264 / AAC)"));
     QCOMPARE(p->cbAviVideoBitrate->currentText(), QStringLiteral("500"));
     QCOMPARE(p->cbAviVideoFPS->currentText(), QStringLiteral("30"));
@@ -644,7 +645,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(p->lblVideoBitrate->text(), QStringLiteral("Bitrate :"));
     QCOMPARE(p->lblAudioHz->text(), QStringLiteral("Hz"));
     QCOMPARE(p->SpeedButton2->text(), QStringLiteral("INFO"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright 1.1"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION));
 
     // Nothing but texts changed: no handler ran, the rules were not applied, rows keep their status.
     QCOMPARE(handlers.count(), 0);

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "Version.h"
 #include "support/FilesMainFixture.h"
 #include "support/TL_FileSystem.h"
 
@@ -58,8 +59,9 @@ private slots:
         struct stat st {};
         QCOMPARE(::stat(Desktop().toUtf8().constData(), &st), 0);
         QVERIFY(st.st_mode & S_IXUSR);
-        const QString text = QString::fromStdString(ReadWholeFile(Desktop().toStdString()));
+        QString text = QString::fromStdString(ReadWholeFile(Desktop().toStdString()));
         QVERIFY2(text.contains("\nExec=\"" + QString(CLIPWRIGHT_EXE) + "\"\n"), qPrintable(text));
+        QVERIFY2(!text.contains("\nIcon="), qPrintable(text)); // the fixture's program has no icon beside it
         const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
         if (!validator.isEmpty()) {
             QProcess validate;
@@ -70,6 +72,22 @@ private slots:
 
         QTest::mouseClick(options->ShortcutDesktopBox(), Qt::LeftButton);
         QVERIFY(!QFile::exists(Desktop()));
+
+        // An installed program's shortcut shows the theme's icon; one in a
+        // build tree the icon file beside it.
+        f.ctx.AppParams.IconsDir = CLIPWRIGHT_SOURCE_DIR "/dist/icons/hicolor";
+        for (const bool installed : {false, true}) {
+            f.ctx.AppParams.SharedDataDir = installed ? "/usr/share/clipwright" : "";
+            QTest::mouseClick(options->ShortcutDesktopBox(), Qt::LeftButton);
+            text = QString::fromStdString(ReadWholeFile(Desktop().toStdString()));
+            const QString icon = installed ? QStringLiteral(CLIPWRIGHT_ICON_NAME)
+                                           : f.ctx.AppParams.IconsDir.c_str() +
+                                                 QStringLiteral("/scalable/apps/clipwright.svg");
+            QVERIFY2(text.contains("\nIcon=" + icon + "\n"), qPrintable(text));
+            QTest::mouseClick(options->ShortcutDesktopBox(), Qt::LeftButton);
+            QVERIFY(!QFile::exists(Desktop()));
+        }
+        f.ctx.AppParams.SharedDataDir.clear();
 
         // Ticked again, deleted by hand: the box follows at the next activation.
         QTest::mouseClick(options->ShortcutDesktopBox(), Qt::LeftButton);
@@ -113,14 +131,14 @@ private slots:
         QCOMPARE(options->ShortcutDesktopBox()->text(), QString::fromUtf8("Skrót na Pulpicie"));
         QCOMPARE(options->findChildren<QGroupBox*>().value(1)->title(), QString::fromUtf8("Język"));
         QCOMPARE(f.about->windowTitle(), QString("O programie"));
-        QCOMPARE(f.about->Label("lblVersion")->text(), QString("Wersja 1.1"));
+        QCOMPARE(f.about->Label("lblVersion")->text(), QString("Wersja " CLIPWRIGHT_VERSION));
         QCOMPARE(f.fileInfo->windowTitle(), QString::fromUtf8("Właściwości pliku video"));
         QCOMPARE(Action(*f.main, "actShowOptions")->text(), QString("Opcje..."));
 
         QTest::mouseClick(options->EnglishRadio(), Qt::LeftButton);
         QCOMPARE(f.ctx.AppLang, Language::English);
         QCOMPARE(options->windowTitle(), QString("Options"));
-        QCOMPARE(f.about->Label("lblVersion")->text(), QString("Version 1.1"));
+        QCOMPARE(f.about->Label("lblVersion")->text(), QString("Version " CLIPWRIGHT_VERSION));
         QCOMPARE(f.fileInfo->windowTitle(), QString("Video file properties"));
         QCOMPARE(Action(*f.main, "actShowOptions")->text(), QString("Options..."));
         // The choice reaches the settings file only at exit.

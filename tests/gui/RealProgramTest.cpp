@@ -16,6 +16,7 @@
 #include <csignal>
 #include <string>
 
+#include "Version.h"
 #include "support/IniFile.h"
 
 namespace {
@@ -134,7 +135,7 @@ private:
     QProcess process_;
 };
 
-const QString kMainTitle = QStringLiteral("Tolvane Clipwright 1.1");
+const QString kMainTitle = QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION);
 
 bool MakeClip(const QString& path) {
     return QProcess::execute(QStringLiteral(FFMPEG_PATH),

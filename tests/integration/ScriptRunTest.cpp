@@ -79,7 +79,12 @@ TEST(ScriptRunReal, ShellScriptMakesTheSameFilesAsTheRun) {
 
 // The user's filters merged into ours: the script, and the command line the
 // preview shows with the file names put in, make the files a run makes.
-TEST(ScriptRunReal, MergedFilterChainIsTheSameInTheRunTheScriptAndThePreview) {
+class MergedChain : public ::testing::TestWithParam<test::TestEncoder> {};
+
+TEST_P(MergedChain, IsTheSameInTheRunTheScriptAndThePreview) {
+    if (const std::string why = test::EncoderMissing(GetParam()); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string encoder = GetParam().Path;
     test::TempDir dir;
     const std::string name = "clip 'one'.avi";
     test::MakeClip(dir.File(name), test::ClipOptions{.Seconds = 1, .Width = 320, .Height = 240});
@@ -92,8 +97,8 @@ TEST(ScriptRunReal, MergedFilterChainIsTheSameInTheRunTheScriptAndThePreview) {
     rq.Settings.AdditionalParams = {"-vf \"scale=200:-2,hflip\" -af \"highpass=f=300\"",
                                     "-metadata \"title=A clip\""};
     rq.ResolutionItems = {"Auto", "Custom"};
-    rq.EncoderPath = FFMPEG_PATH;
-    rq.Dialect = ResolveDialect(FFMPEG_PATH, DialectSetting::Auto, ReadEncoderVersion);
+    rq.EncoderPath = encoder;
+    rq.Dialect = ResolveDialect(encoder, DialectSetting::Auto, ReadEncoderVersion);
     rq.OutDirIsInDir = false;
 
     TConversionState state;
@@ -119,7 +124,7 @@ TEST(ScriptRunReal, MergedFilterChainIsTheSameInTheRunTheScriptAndThePreview) {
     const std::string byPreview = dir.File("by preview.mp4");
     preview = ReplaceAll(preview, "<input_file>", "\"" + dir.File(name) + "\"");
     preview = ReplaceAll(preview, "<output_file>", "\"" + byPreview + "\"");
-    const test::ProgramResult direct = test::RunProgram(FFMPEG_PATH, SplitParams(preview));
+    const test::ProgramResult direct = test::RunProgram(encoder, SplitParams(preview));
     ASSERT_EQ(direct.ExitCode, 0) << preview << "\n" << direct.Output;
 
     const std::string byRun = ReadWholeFile(dir.File("by run/clip 'one'.mp4"));
@@ -131,6 +136,11 @@ TEST(ScriptRunReal, MergedFilterChainIsTheSameInTheRunTheScriptAndThePreview) {
     EXPECT_EQ(p.FirstOfType("video")->Get("width"), "200");
     EXPECT_EQ(p.FirstOfType("video")->Get("height"), "112"); // 320 x 180 after the crop
 }
+
+INSTANTIATE_TEST_SUITE_P(Encoders, MergedChain, ::testing::ValuesIn(test::TestEncoders()),
+                         [](const ::testing::TestParamInfo<test::TestEncoder>& info) {
+                             return info.param.Name;
+                         });
 
 } // namespace
 } // namespace cw

@@ -4,14 +4,15 @@
 #include "support/TL_Strings.h"
 
 #include <algorithm>
-#include <sched.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include "Version.h"
 #include "support/TL_FileSystem.h"
 
 namespace cw {
@@ -102,13 +103,17 @@ std::string GetAppDir(const std::string& programPath) {
     return NormalizeDir(std::string_view(programPath).substr(0, slash + 1));
 }
 
-std::string ChooseDataDir(const std::string& appDir) {
-    if (IsWritableDir(appDir))
-        return appDir;
+std::string UserConfigDir() {
     // Relative values of XDG_CONFIG_HOME are to be ignored.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
         return NormalizeDir(config) + "/clipwright";
     return HomeDir() + "/.config/clipwright";
+}
+
+std::string ChooseDataDir(const std::string& appDir) {
+    if (IsWritableDir(appDir))
+        return appDir;
+    return UserConfigDir();
 }
 
 void InitAppParams(TAppParams& p, const std::string& appDir, const std::string& dataDir) {
@@ -124,6 +129,88 @@ void InitAppParams(TAppParams& p, const std::string& appDir, const std::string& 
     p.ProgressColor = {0, 0, 0};
     p.SuccessColor = {0, 0, 255};
     p.FailureColor = {255, 0, 0};
+}
+
+InstallLayout GetInstallLayout(const std::string& appDir) {
+    namespace fs = std::filesystem;
+    InstallLayout layout;
+    const fs::path bin = appDir.empty() ? fs::path("/") : fs::path(appDir);
+    const fs::path dataRoot = (bin / CLIPWRIGHT_BIN_TO_DATAROOT).lexically_normal();
+    const std::string entry =
+        (dataRoot / "applications" / (std::string(CLIPWRIGHT_APP_ID) + ".desktop")).string();
+    const std::string shared = NormalizeDir((bin / CLIPWRIGHT_BIN_TO_DATADIR).lexically_normal().string());
+    layout.Installed = FileExists(entry) || DirExists(shared);
+    if (layout.Installed) {
+        layout.SharedDataDir = shared;
+        layout.IconsDir = NormalizeDir((dataRoot / "icons" / "hicolor").string());
+    } else {
+        layout.IconsDir = appDir + "/icons/hicolor";
+    }
+    return layout;
+}
+
+void InitProgramAppParams(TAppParams& p, const std::string& appDir) {
+    const InstallLayout layout = GetInstallLayout(appDir);
+    InitAppParams(p, appDir, layout.Installed ? UserConfigDir() : ChooseDataDir(appDir));
+    p.SharedDataDir = layout.SharedDataDir;
+    p.IconsDir = layout.IconsDir;
+    if (const std::string found = FindDataFile(p, kResolutionsFileName); !found.empty())
+        p.ResolutionsFile = found;
+}
+
+std::vector<std::string> DataFileDirs(const TAppParams& p) {
+    std::vector<std::string> dirs;
+    const auto add = [&dirs](const std::string& dir) {
+        if (!dir.empty() && std::find(dirs.begin(), dirs.end(), dir) == dirs.end())
+            dirs.push_back(dir);
+    };
+    if (!p.SharedDataDir.empty()) {
+        add(p.DataDir);
+        add(p.SharedDataDir);
+    } else {
+        // A program in "/" has the empty AppDir, and its files are in "/".
+        add(p.AppDir.empty() ? std::string("/") : p.AppDir);
+        add(p.DataDir);
+    }
+    return dirs;
+}
+
+std::string FindDataFile(const TAppParams& p, const std::string& name) {
+    for (const std::string& dir : DataFileDirs(p)) {
+        const std::string path = JoinPath(dir, name);
+        if (FileExists(path))
+            return path;
+    }
+    return {};
+}
+
+std::string DefaultFilesDir(const TAppParams& p) {
+    if (p.SharedDataDir.empty())
+        return p.AppDir;
+    return HomeDir();
+}
+
+std::vector<std::string> ProgramIconFiles(const std::string& iconsDir) {
+    std::vector<std::string> files;
+    if (iconsDir.empty())
+        return files;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string n = std::to_string(size);
+        const std::string path = iconsDir + "/" + n + "x" + n + "/apps/" + CLIPWRIGHT_ICON_NAME + ".png";
+        if (FileExists(path))
+            files.push_back(path);
+    }
+    return files;
+}
+
+std::string ShortcutIcon(const TAppParams& p) {
+    if (!p.SharedDataDir.empty())
+        return CLIPWRIGHT_ICON_NAME;
+    const std::string svg = p.IconsDir + "/scalable/apps/" + CLIPWRIGHT_ICON_NAME + ".svg";
+    if (!p.IconsDir.empty() && FileExists(svg))
+        return svg;
+    const std::vector<std::string> png = ProgramIconFiles(p.IconsDir);
+    return png.empty() ? std::string() : png.back();
 }
 
 std::string GetEncoderPath(const TAppParams& p) {

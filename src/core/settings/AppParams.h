@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <string_view>
 
@@ -53,6 +54,8 @@ struct TAppParams {
     Rgb FailureColor{255, 0, 0};
     DialectSetting EncoderDialect = DialectSetting::Auto; // the settings file's "EncoderDialect"
     int FilesAtOnce = 1;                                   // the settings file's "FilesAtOnce"
+    std::string SharedDataDir; // an installed program's <prefix>/share/clipwright; empty otherwise
+    std::string IconsDir;      // the hicolor icon theme holding the program's icon; empty when unknown
 };
 
 inline constexpr const char* kDefaultEncoderFile = "ffmpeg";
@@ -60,6 +63,7 @@ inline constexpr const char* kIniFileName = "clipwright.ini";
 inline constexpr const char* kResolutionsFileName = "clipwright_resolutions.txt";
 inline constexpr const char* kProfilesDirName = "profiles";
 inline constexpr const char* kLastProfileFileName = "__Last.ini";
+inline constexpr const char* kEncoderHelpFileName = "ffmpeg_help.txt";
 
 // Full path of the running program (/proc/self/exe); empty when it cannot be read.
 std::string GetProgramPath();
@@ -71,13 +75,54 @@ std::string GetAppDir(const std::string& programPath);
 
 // Where the settings file, the resolution list and the profiles live: the
 // program directory when it is writable (portable use), otherwise
-// $XDG_CONFIG_HOME/clipwright, or ~/.config/clipwright when that variable is
-// unset or not absolute. Creates nothing.
+// UserConfigDir(). Creates nothing.
 std::string ChooseDataDir(const std::string& appDir);
 
 // Fills the record from scratch: EncoderFile "ffmpeg", English, the paths
 // under `dataDir`, the three colours. Touches no file.
 void InitAppParams(TAppParams& p, const std::string& appDir, const std::string& dataDir);
+
+// How the program directory relates to the rest of an installed tree. A
+// program counts as installed when the desktop entry installed with it lies
+// in <appDir>/../share/applications, or its shared data directory
+// <appDir>/../share/clipwright exists (the relative steps as configured), so
+// a build tree or a portable copy never does.
+struct InstallLayout {
+    bool Installed = false;
+    std::string SharedDataDir; // <prefix>/share/clipwright when installed
+    std::string IconsDir;      // <prefix>/share/icons/hicolor installed, else <appDir>/icons/hicolor
+};
+InstallLayout GetInstallLayout(const std::string& appDir);
+
+// The settings directory of the user: $XDG_CONFIG_HOME/clipwright, or
+// ~/.config/clipwright when that variable is unset or not absolute.
+std::string UserConfigDir();
+
+// The record for the running program in `appDir`: an installed program keeps
+// its settings in the user's configuration directory (never beside a program
+// that root may be running from /usr/bin) and finds its optional data files
+// there first, then in the shared data directory; a program in a build tree or
+// a portable copy keeps the rule of ChooseDataDir and its files beside itself.
+void InitProgramAppParams(TAppParams& p, const std::string& appDir);
+
+// The directories an optional data file (the resolution list, the encoder's
+// help text) is looked up in, in order: installed, the settings directory and
+// then the shared data directory; otherwise the program directory and then
+// the settings directory.
+std::vector<std::string> DataFileDirs(const TAppParams& p);
+// The first existing file of that name in DataFileDirs; empty when none.
+std::string FindDataFile(const TAppParams& p, const std::string& name);
+
+// Where dialogs start and the own output directory points at first: the
+// program directory, except for an installed program, whose directory is no
+// place for the user's files: there the home directory.
+std::string DefaultFilesDir(const TAppParams& p);
+
+// The PNG sizes of the program's icon found under `iconsDir`, smallest first.
+std::vector<std::string> ProgramIconFiles(const std::string& iconsDir);
+// The Icon value of a desktop shortcut: the theme name for an installed
+// program, else the icon file beside the program; empty when there is none.
+std::string ShortcutIcon(const TAppParams& p);
 
 // The encoder to run, or the empty text when there is none. A bare file name
 // is looked up beside the program first, then in the absolute directories of

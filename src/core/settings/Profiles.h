@@ -26,7 +26,7 @@ struct ProfileListSizes {
 };
 
 inline constexpr const char* kProfileAppName = "Tolvane Clipwright";
-inline constexpr const char* kProfileAppVer = "1.1";
+inline constexpr const char* kProfileAppVer = CLIPWRIGHT_VERSION;
 inline constexpr size_t kProfileNameMaxChars = 250;
 
 // Writes the 29 keys in their four sections, in order, rewriting an existing

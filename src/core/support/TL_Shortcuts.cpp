@@ -196,7 +196,7 @@ std::string EscapeDesktopString(std::string_view value) {
     return escaped;
 }
 
-std::string DesktopEntryText(std::string_view description, std::string_view target) {
+std::string DesktopEntryText(std::string_view description, std::string_view target, std::string_view icon) {
     std::string dir = ExtractFileDir(target);
     if (dir.empty())
         dir = "/";
@@ -206,6 +206,8 @@ std::string DesktopEntryText(std::string_view description, std::string_view targ
     text += "Name=" + EscapeDesktopString(description) + "\n";
     text += "Exec=" + EscapeDesktopString(QuoteExecArg(target)) + "\n";
     text += "Path=" + EscapeDesktopString(dir) + "\n";
+    if (!icon.empty())
+        text += "Icon=" + EscapeDesktopString(icon) + "\n";
     text += "Terminal=false\n"
             "Categories=AudioVideo;Video;\n";
     return text;
@@ -230,12 +232,12 @@ void DeleteShortcut(const ShortcutFolders& folders, ShortcutFolder folder, std::
 }
 
 bool CreateShortcut(std::string_view description, std::string_view target, const ShortcutFolders& folders,
-                    ShortcutFolder folder, std::string_view linkName) {
+                    ShortcutFolder folder, std::string_view linkName, std::string_view icon) {
     const std::string path = ShortcutPath(folders, folder, linkName);
     if (path.empty() || !MakeDirs(folders.Folder(folder)))
         return false;
     try {
-        WriteFileAtomically(path, DesktopEntryText(description, target));
+        WriteFileAtomically(path, DesktopEntryText(description, target, icon));
     } catch (const std::exception&) {
         return false;
     }

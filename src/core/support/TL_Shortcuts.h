@@ -40,8 +40,10 @@ std::string QuoteExecArg(std::string_view arg);
 // A value escaped as a desktop entry string (backslash, line ends, tab, leading blanks).
 std::string EscapeDesktopString(std::string_view value);
 
-// The desktop entry that starts `target` with no arguments in its own directory.
-std::string DesktopEntryText(std::string_view description, std::string_view target);
+// The desktop entry that starts `target` with no arguments in its own
+// directory, showing `icon` (a theme name or a file; no Icon key when empty).
+std::string DesktopEntryText(std::string_view description, std::string_view target,
+                             std::string_view icon = {});
 
 // The shortcut's full path; empty when the folder is unknown.
 std::string ShortcutPath(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName);
@@ -52,6 +54,6 @@ void DeleteShortcut(const ShortcutFolders& folders, ShortcutFolder folder, std::
 // Writes the desktop entry (executable), creating the folder when missing.
 // Failures end it silently; the result says whether the file was written.
 bool CreateShortcut(std::string_view description, std::string_view target, const ShortcutFolders& folders,
-                    ShortcutFolder folder, std::string_view linkName);
+                    ShortcutFolder folder, std::string_view linkName, std::string_view icon = {});
 
 } // namespace cw

@@ -2,6 +2,8 @@
 // English and Polish side by side, picked when the text is shown.
 #pragma once
 
+#include "Version.h"
+
 namespace cw {
 
 enum class Language { English = 0, Polish = 1 };
@@ -13,7 +15,7 @@ struct LangText {
 };
 
 inline constexpr const char* kProductName = "Tolvane Clipwright";
-inline constexpr const char* kProductVersion = "1.1";
-inline constexpr const char* kMainCaption = "Tolvane Clipwright 1.1";
+inline constexpr const char* kProductVersion = CLIPWRIGHT_VERSION;
+inline constexpr const char* kMainCaption = "Tolvane Clipwright " CLIPWRIGHT_VERSION;
 
 } // namespace cw

@@ -11,7 +11,7 @@ namespace cw::lang_about {
 
 inline constexpr LangText caption{"About", "O programie"};
 inline constexpr const char* lblProductName = "Tolvane Clipwright";
-inline constexpr LangText lblVersion{"Version 1.1", "Wersja 1.1"};
+inline constexpr LangText lblVersion{"Version " CLIPWRIGHT_VERSION, "Wersja " CLIPWRIGHT_VERSION};
 inline constexpr LangText lblDate{"September 15, 2008", "15 wrzesień 2008"};
 inline constexpr const char* lblMaker = "Tolvane";
 inline constexpr LangText lblFreeDesc{"", ""};
