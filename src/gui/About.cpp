@@ -32,7 +32,9 @@ QFrame* NewWhitePanel(QWidget* parent, const QRect& geometry) {
     panel->setFrameShadow(QFrame::Plain);
     panel->setAutoFillBackground(true);
     QPalette p = panel->palette();
+    // White with its own dark text: the theme's text colour may be white too.
     p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::WindowText, Qt::black);
     panel->setPalette(p);
     panel->setGeometry(geometry);
     return panel;

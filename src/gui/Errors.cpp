@@ -53,6 +53,8 @@ TFormErrors::TFormErrors(AppContext& ctx, UiServices& ui, TFormMain& main)
     me->setFont(mono);
     me->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     me->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab moves on to the buttons, as everywhere else in the program.
+    me->setTabChangesFocus(true);
     // The selection stays visible when the memo loses the focus.
     QPalette pal = me->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));

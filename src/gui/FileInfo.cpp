@@ -65,7 +65,9 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main)
     pnTop->setFixedHeight(106);
     pnTop->setAutoFillBackground(true);
     QPalette white = pnTop->palette();
+    // White with its own dark text: the theme's text colour may be white too.
     white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
     pnTop->setPalette(white);
     auto* grid = new QGridLayout(pnTop);
     grid->setContentsMargins(8, 6, 8, 6);
@@ -174,8 +176,12 @@ void TFormFileInfo::SetStreamRows(const std::vector<StreamRow>& rows) {
     val->setRowCount(rows.empty() ? 1 : static_cast<int>(rows.size()));
     for (int r = 0; r < val->rowCount(); ++r) {
         const StreamRow row = rows.empty() ? StreamRow{} : rows[static_cast<size_t>(r)];
-        val->setItem(r, 0, new QTableWidgetItem(Q(row.Key)));
-        val->setItem(r, 1, new QTableWidgetItem(Q(row.Value)));
+        // A detail cut at the column's edge can be read whole in its tooltip.
+        for (int c = 0; c < 2; ++c) {
+            auto* item = new QTableWidgetItem(Q(c == 0 ? row.Key : row.Value));
+            item->setToolTip(item->text());
+            val->setItem(r, c, item);
+        }
     }
     // Today's stream keys ("Stream #0:0[0x1](und)") are longer than the old ones:
     // the key column grows to show them whole, and never shrinks below the user's width.
@@ -201,6 +207,9 @@ void TFormFileInfo::ShowFields(const FileInfoFields& fields) {
     lblFileSize->setText(Q(fields.FileSize));
     lblDuration->setText(Q(fields.Duration));
     lblFPS->setText(Q(fields.FPS));
+    // A long name or directory is cut at the window's edge; its tooltip holds it whole.
+    for (QLabel* l : {lblFileName, lblDirectory, lblFileSize, lblDuration, lblFPS})
+        l->setToolTip(l->text());
     SetStreamRows(fields.Streams);
 }
 

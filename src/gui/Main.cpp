@@ -311,8 +311,11 @@ void TFormMain::BuildMiddleStrip() {
     cbProfile->setMaxVisibleItems(20);
     {
         QPalette pal = cbProfile->palette();
+        // The light grey box comes with dark text, whatever the theme's text colour.
         pal.setColor(QPalette::Button, QColor(186, 189, 185));
         pal.setColor(QPalette::Base, QColor(186, 189, 185));
+        pal.setColor(QPalette::ButtonText, Qt::black);
+        pal.setColor(QPalette::Text, Qt::black);
         cbProfile->setPalette(pal);
     }
     btnLoadProfile = new QPushButton(Panel2);

@@ -245,6 +245,7 @@ private:
     void SetDefaultParams();
     void ApplyEnabling(const EnablingState& state);
     QString OutDirStartDir() const;
+    void FitStatusColumn();
 
     AppContext& ctx_;
     UiServices& ui_;

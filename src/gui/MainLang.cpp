@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
@@ -48,12 +49,12 @@ void TFormMain::SetLang() {
     const Language lang = ctx_.AppLang;
     namespace L = lang_main;
 
-    mnuFile->setTitle(Q(L::mnuFile(lang)));
-    mnuView->setTitle(Q(L::mnuView(lang)));
-    mnuFileList->setTitle(Q(L::mnuFileList(lang)));
-    mnuEncoder->setTitle(Q(L::mnuEncoder(lang)));
-    mnuSpec->setTitle(Q(L::mnuSpec(lang)));
-    mnuHelp->setTitle(Q(L::mnuHelp(lang)));
+    mnuFile->setTitle(Q(L::mnuFileTitle(lang)));
+    mnuView->setTitle(Q(L::mnuViewTitle(lang)));
+    mnuFileList->setTitle(Q(L::mnuFileListTitle(lang)));
+    mnuEncoder->setTitle(Q(L::mnuEncoderTitle(lang)));
+    mnuSpec->setTitle(Q(L::mnuSpecTitle(lang)));
+    mnuHelp->setTitle(Q(L::mnuHelpTitle(lang)));
 
     // Actions before the tool-bar buttons, so that the buttons end with their own texts.
     SetCaption(actConvert, L::actConvert, lang);
@@ -105,6 +106,11 @@ void TFormMain::SetLang() {
     }
 
     settingsPanel_->SetLang(lang);
+    // Screen readers name the middle strip's inputs by their captions.
+    lblIfOutputExists->setBuddy(cbOutputExists);
+    lblAfterConversion->setBuddy(cbAfterConversion);
+    lblProfile->setBuddy(cbProfile);
+    edOutDir->setAccessibleName(QString(gbOutputDir->title()).remove(QLatin1Char('&')));
 }
 
 void TFormMain::SetLangAll() {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -126,6 +127,17 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lv && event->type() == QEvent::KeyRelease)
         lvKeyUp();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormMain::FitStatusColumn() {
+    int widest = 0;
+    const QFontMetrics metrics(lv->font());
+    for (const FileRow& row : files_.Rows())
+        widest = std::max(widest, metrics.horizontalAdvance(Q(row.Rec.Status)));
+    // The cell's margins and the grid line.
+    const int needed = widest + 2 * lv->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lv) + 12;
+    if (lv->columnWidth(4) < needed)
+        lv->setColumnWidth(4, needed);
 }
 
 void TFormMain::InitControls() {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -83,6 +84,7 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
     btnOK = new QPushButton(Q(lang_options::btnOK), this);
     btnOK->setObjectName("btnOK");
     btnOK->setFixedSize(75, 25);
+    btnOK->setDefault(true);
 
     auto* groups = new QHBoxLayout;
     groups->setSpacing(6);
@@ -186,6 +188,16 @@ void TFormOptions::actCloseExecute() {
 }
 void TFormOptions::actEscExecute() {
     close();
+}
+
+void TFormOptions::keyPressEvent(QKeyEvent* event) {
+    // Enter closes the window as OK does, whichever control has the focus (a
+    // plain window has no default button of its own).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        btnOK->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TFormOptions::event(QEvent* event) {

@@ -191,6 +191,8 @@ void SettingsPanel::Build() {
     sboxAdvanced = new QScrollArea(pnRight);
     sboxAdvanced->setObjectName(QStringLiteral("sboxAdvanced"));
     sboxAdvanced->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the controls inside; the area itself shows no focus.
+    sboxAdvanced->setFocusPolicy(Qt::NoFocus);
     sboxAdvanced->setWidgetResizable(true);
     sboxAdvanced->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sboxAdvanced->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -491,6 +493,49 @@ void SettingsPanel::SetLang(Language lang) {
     for (QLabel* l : {lblTimeLimitDS, lblTimeLimitSS})
         l->setText(Q(edTimeLimitS(lang)));
     gbParams->setTitle(Q(lang_main::gbParams(lang)));
+    SetAccessibleNames();
+}
+
+namespace {
+
+// A caption as a name: without its trailing " :" and its "&".
+QString Bare(const QString& caption) {
+    QString t = QString(caption).remove(QLatin1Char('&')).trimmed();
+    while (t.endsWith(QLatin1Char(':')))
+        t.chop(1);
+    return t.trimmed();
+}
+
+// What a screen reader says for a control: its group and its own label.
+void Name(QWidget* control, const QString& group, const QString& label) {
+    control->setAccessibleName(label.isEmpty() ? Bare(group) : Bare(group) + QStringLiteral(", ") + Bare(label));
+}
+
+} // namespace
+
+void SettingsPanel::SetAccessibleNames() {
+    Name(cbOutFormat, gbOutputFormat->title(), {});
+    Name(cbAviVideoBitrate, gbAviVideoOptions->title(), lblVideoBitrate->text() + QLatin1Char(' ') + lblVideoKbits->text());
+    Name(cbAviVideoFPS, gbAviVideoOptions->title(), lblVideoFPS->text());
+    Name(cbAudioBitrate, gbAudioOptions->title(), lblAudioBitrate->text() + QLatin1Char(' ') + lblAudioKbits->text());
+    Name(cbAudioSampling, gbAudioOptions->title(), lblAudioSampling->text() + QLatin1Char(' ') + lblAudioHz->text());
+    Name(tbAudioVolume, gbAudioOptions->title(), lblAudioVolumeInfo->text());
+    Name(cbResolution, gbResolution->title(), {});
+    Name(edResWidth, gbResolution->title(), lblResWidth->text());
+    Name(edResHeight, gbResolution->title(), lblResHeight->text());
+    Name(edSizeLimit, chSizeLimit->text(), {});
+    Name(cbSizeLimitUnit, chSizeLimit->text(), QStringLiteral("MB / KB"));
+    Name(edCropTop, gbCropping->title(), lblCropTop->text());
+    Name(edCropBottom, gbCropping->title(), lblCropBottom->text());
+    Name(edCropLeft, gbCropping->title(), lblCropLeft->text());
+    Name(edCropRight, gbCropping->title(), lblCropRight->text());
+    Name(edTimeLimitDH, chTimeLimitDuration->text(), lblTimeLimitDH->text());
+    Name(edTimeLimitDM, chTimeLimitDuration->text(), lblTimeLimitDM->text());
+    Name(edTimeLimitDS, chTimeLimitDuration->text(), lblTimeLimitDS->text());
+    Name(edTimeLimitSH, chTimeLimitStart->text(), lblTimeLimitSH->text());
+    Name(edTimeLimitSM, chTimeLimitStart->text(), lblTimeLimitSM->text());
+    Name(edTimeLimitSS, chTimeLimitStart->text(), lblTimeLimitSS->text());
+    Name(meParams, gbParams->title(), {});
 }
 
 void SettingsPanel::ApplyEnabling(const EnablingState& s) {

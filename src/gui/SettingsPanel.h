@@ -38,6 +38,8 @@ public:
     // Sets UpdatingControls while filling and restores the value it had.
     void FillSettings(const EncoderSettings& settings);
     void SetLang(Language lang);
+    // Every input control's name for screen readers, from the captions of the language in use.
+    void SetAccessibleNames();
     void ApplyEnabling(const EnablingState& state);
     // The inputs of the enabling rules that live in this panel.
     void ReadEnablingInputs(EnablingInputs& in) const;

@@ -146,14 +146,17 @@ TEST(ConRunTest, IdleCallbackWhileTheEncoderIsSilent) {
     LineList list;
     int idle = 0;
     int lines = 0;
+    const auto start = Clock::now();
     RunConsoleApp(
         FAKE_ENCODER_PATH, {"--out", "a\\n", "--sleep", "400", "--out", "b\\n"}, &list,
         [&](int, const std::string&) { ++lines; }, [&] { ++idle; });
+    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     EXPECT_EQ(lines, 3);
-    // About one call per 50 ms of silence: never more, and a loaded machine
-    // may wake the runner late and make it fewer.
+    // About one call per 50 ms of silence: never more than the run's whole
+    // length allows (a loaded machine may start the program late, which adds
+    // silence before its first line), and a late wake-up may make it fewer.
     EXPECT_GE(idle, 2);
-    EXPECT_LE(idle, 10);
+    EXPECT_LE(idle, ran.count() / 50 + 2);
 }
 
 TEST(ConRunTest, ProgramThatClosesItsOutputButKeepsRunningIsEndedAfterTheWait) {

@@ -45,6 +45,16 @@ class FileInfoTest : public QObject {
     };
 
 private slots:
+    void cutDetailsCanBeReadWholeInTheirTooltips() {
+        Fixture f;
+        f.info->UpdateList(f.Probe());
+        QCOMPARE(f.info->DirectoryLabel()->toolTip(), f.dir.path());
+        QCOMPARE(f.info->FileNameLabel()->toolTip(), QString("clip.avi"));
+        const QTableWidgetItem* value = f.info->StreamList()->item(0, 1);
+        QCOMPARE(value->toolTip(), value->text());
+        QVERIFY(value->toolTip().startsWith("Video: mpeg4"));
+    }
+
     void showsAProbeResult() {
         Fixture f;
         f.ctx.DecimalSep = ',';

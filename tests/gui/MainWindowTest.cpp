@@ -1,6 +1,8 @@
 // The main window on the offscreen platform: its arrangement, the enabling
 // rules on the real widgets, the file list and both languages.
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QScrollBar>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,6 +90,9 @@ private slots:
     void anEscapingExceptionShowsTheErrorBox();
     void aClickBesideTheRowsAndALanguageSwitchReRunTheRules();
     void qtsOwnTextsFollowTheLanguage();
+    void tabEnterAndAltKeysMoveAsExpected();
+    void everyInputHasItsOwnNameForScreenReaders();
+    void theStatusColumnShowsItsLongestTextWhole();
 };
 
 void MainWindowTest::freshStartShowsTheDefaults() {
@@ -176,7 +181,7 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
         return out.join(QLatin1Char(' '));
     };
     const QList<QMenu*> menus = MenusOf(w);
-    QCOMPARE(menus[0]->title(), QStringLiteral("File"));
+    QCOMPARE(menus[0]->title().remove(QLatin1Char('&')), QStringLiteral("File")); // "&" marks its Alt key
     QCOMPARE(entries(menus[0]),
              QStringLiteral("actConvert - actSaveBAT - actShowOptions - actMinimizeToTray actExit"));
     QCOMPARE(entries(menus[1]),
@@ -542,7 +547,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(ButtonText(w, "btnAbout"), QStringLiteral("O..."));
     QStringList titles;
     for (QMenu* m : MenusOf(w))
-        titles << m->title();
+        titles << m->title().remove(QLatin1Char('&'));
     QCOMPARE(titles, QStringList({"Plik", "Widok", "Lista plików", "Koder", "Specyfikacje", "Pomoc"}));
     const QList<QPair<QAction*, const char*>> captions = {
         {Action(w, "actConvert"), "Konwertuj zaznaczone pliki"},
@@ -669,7 +674,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(profiles->itemText(1), QStringLiteral("Encoder default settings"));
     QCOMPARE(p->cbResolution->currentText(), QStringLiteral("Custom"));
     QCOMPARE(p->gbParams->title(), QStringLiteral("Additional FFmpeg command-line parameters :"));
-    QCOMPARE(MenusOf(w)[2]->title(), QStringLiteral("File list"));
+    QCOMPARE(MenusOf(w)[2]->title().remove(QLatin1Char('&')), QStringLiteral("File list"));
     QCOMPARE(handlers.count(), 0);
     QCOMPARE(w.ReadSettings(), before);
     QVERIFY(!f.ctx.UpdatingControls);
@@ -888,6 +893,112 @@ void MainWindowTest::qtsOwnTextsFollowTheLanguage() {
     // A start in Polish has them at once.
     MainFixture polish({}, /*localePolish=*/true);
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&Nie"));
+}
+
+void MainWindowTest::tabEnterAndAltKeysMoveAsExpected() {
+    MainFixture f;
+    QVERIFY(f.Show());
+    // The menus' Alt keys: one each, none twice, in both languages; Alt+F opens File.
+    for (const Language lang : {Language::English, Language::Polish}) {
+        f.ctx.AppLang = lang;
+        f.main->SetLangAll();
+        QSet<QChar> keys;
+        for (QMenu* m : MenusOf(*f.main)) {
+            const QString t = m->title();
+            QCOMPARE(t.count(QLatin1Char('&')), 1);
+            keys.insert(t.at(t.indexOf(QLatin1Char('&')) + 1).toLower());
+        }
+        QCOMPARE(keys.size(), 6);
+    }
+    f.ctx.AppLang = Language::English;
+    f.main->SetLangAll();
+    for (QAction* a : f.main->AllActions())
+        QVERIFY(!(a->shortcut()[0].keyboardModifiers() & Qt::AltModifier));
+    QTest::keyClick(f.main, Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(MenusOf(*f.main)[0]));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    // Tab in the error log moves on and leaves the text as it was.
+    f.errors->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.errors));
+    f.errors->activateWindow();
+    f.errors->me->setPlainText(QStringLiteral("log"));
+    f.errors->me->setFocus();
+    QTest::keyClick(f.errors->me, Qt::Key_Tab);
+    QCOMPARE(f.errors->me->toPlainText(), QStringLiteral("log"));
+    QVERIFY(!f.errors->me->hasFocus());
+    f.errors->hide();
+
+    // The advanced settings area is no tab stop of its own.
+    QVERIFY(!(Find(*f.main, "sboxAdvanced")->focusPolicy() & Qt::TabFocus));
+
+    // Enter closes the options window, from any of its controls.
+    Action(*f.main, "actShowOptions")->trigger();
+    QTRY_VERIFY(f.options->isVisible());
+    f.options->EnglishRadio()->setFocus();
+    QTest::keyClick(f.options->EnglishRadio(), Qt::Key_Return);
+    QTRY_VERIFY(!f.options->isVisible());
+}
+
+void MainWindowTest::everyInputHasItsOwnNameForScreenReaders() {
+    MainFixture f;
+    QVERIFY(f.Show());
+    for (const Language lang : {Language::English, Language::Polish}) {
+        f.ctx.AppLang = lang;
+        f.main->SetLangAll();
+        QStringList names;
+        QList<QWidget*> inputs;
+        for (QWidget* w : f.main->findChildren<QWidget*>()) {
+            // The edits inside spin and combo boxes belong to their box.
+            const bool input = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+                               qobject_cast<QAbstractSlider*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                               (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+                                !qobject_cast<QComboBox*>(w->parentWidget()));
+            if (!input || qobject_cast<QScrollBar*>(w) || w->window() != f.main)
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a);
+            // What a reader announces: the control's own name, else the label it is labelled by
+            // (a combo box's Name is its current item on this platform).
+            QString name = w->accessibleName();
+            if (name.isEmpty()) {
+                const auto labels = a->relations(QAccessible::Label);
+                name = labels.isEmpty() ? a->text(QAccessible::Name) : labels.first().first->text(QAccessible::Name);
+            }
+            QVERIFY2(!name.isEmpty(), qPrintable(w->objectName() + " " + w->metaObject()->className() + " in " + w->parentWidget()->objectName()));
+            names << name;
+            inputs << w;
+        }
+        QVERIFY(inputs.size() >= 25);
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY2(names.count(names[i]) == 1, qPrintable(names[i] + " " + inputs[i]->objectName()));
+        SettingsPanel* p = f.main->Settings();
+        QAccessibleInterface* top = QAccessible::queryAccessibleInterface(p->edCropTop);
+        QAccessibleInterface* volume = QAccessible::queryAccessibleInterface(p->tbAudioVolume);
+        if (lang == Language::English) {
+            QCOMPARE(top->text(QAccessible::Name), QStringLiteral("Cropping, Top"));
+            QCOMPARE(volume->text(QAccessible::Name), QStringLiteral("Audio settings, Volume"));
+            QVERIFY2(p->cbAviVideoBitrate->accessibleName().contains(QStringLiteral("Bitrate")),
+                     qPrintable(p->cbAviVideoBitrate->accessibleName()));
+        } else {
+            QCOMPARE(top->text(QAccessible::Name), QStringLiteral("Obcinanie obrazu, Od góry"));
+        }
+    }
+}
+
+void MainWindowTest::theStatusColumnShowsItsLongestTextWhole() {
+    MainFixture f;
+    QVERIFY(f.Show());
+    f.AddFiles({"a.avi", "b.avi"});
+    QTableView* lv = Find<QTableView>(*f.main, "lv");
+    for (const QString& status : {QStringLiteral("Konwertowanie..."), QString::fromUtf8("OK - Zmieniono nazwę")}) {
+        f.main->FilesModel()->SetStatus(1, status);
+        const QModelIndex cell = f.main->FilesModel()->index(1, 4);
+        const int needed = lv->fontMetrics().horizontalAdvance(status);
+        QVERIFY2(lv->visualRect(cell).width() > needed, qPrintable(status));
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), status);
+    }
 }
 
 int main(int argc, char** argv) {

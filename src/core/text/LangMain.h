@@ -24,6 +24,14 @@ inline constexpr LangText mnuFileList{"File list", "Lista plików"};
 inline constexpr LangText mnuEncoder{"Encoder", "Koder"};
 inline constexpr LangText mnuSpec{"Specifications", "Specyfikacje"};
 inline constexpr LangText mnuHelp{"Help", "Pomoc"};
+// The menu bar's titles with their Alt keys, distinct in each language (no
+// shortcut of the program uses Alt).
+inline constexpr LangText mnuFileTitle{"&File", "&Plik"};
+inline constexpr LangText mnuViewTitle{"&View", "&Widok"};
+inline constexpr LangText mnuFileListTitle{"File &list", "&Lista plików"};
+inline constexpr LangText mnuEncoderTitle{"&Encoder", "&Koder"};
+inline constexpr LangText mnuSpecTitle{"&Specifications", "&Specyfikacje"};
+inline constexpr LangText mnuHelpTitle{"&Help", "Pomo&c"};
 
 // A row "Save file list..." leaves out, followed by its path in quotes.
 inline constexpr LangText msgListCannotHoldRow{
