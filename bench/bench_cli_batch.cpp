@@ -4,6 +4,7 @@
 // the probe it runs before every file plus 20 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,14 +55,6 @@ void BM_CliAgainstShell(benchmark::State& state) {
         clips.push_back(clip);
     }
 
-    // The probe alone, as the driver runs it before every file.
-    const auto probeStart = Clock::now();
-    for (const std::string& clip : clips) {
-        TMediaInfo info;
-        GetMediaInfo(clip, ffmpeg, info, '.');
-    }
-    const double probe = Seconds(Clock::now() - probeStart) / kFiles;
-
     const auto cliArgs = [&](const std::string& outDir, std::vector<std::string> extra) {
         std::vector<std::string> args{cli, "--encoder", ffmpeg, "--output-dir", outDir};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -69,9 +62,22 @@ void BM_CliAgainstShell(benchmark::State& state) {
         return args;
     };
 
+    // Each round times the probe, the script, the command line and the command
+    // line with JSON events back to back; the fastest of the rounds counts, as
+    // the other programs on the machine only ever add time.
+    double probe = 1e9, shell = 1e9, run = 1e9, json = 1e9;
     for (auto _ : state) {
         for (const char* sub : {"/by script", "/by cli", "/by json"})
             std::filesystem::remove_all(dir + sub);
+
+        // The probe alone, as the driver runs it before every file.
+        const auto probeStart = Clock::now();
+        for (const std::string& clip : clips) {
+            TMediaInfo info;
+            GetMediaInfo(clip, ffmpeg, info, '.');
+        }
+        probe = std::min(probe, Seconds(Clock::now() - probeStart) / kFiles);
+
         // The same commands from the exported script.
         const std::string byScript = dir + "/by script";
         std::filesystem::create_directory(byScript);
@@ -79,34 +85,33 @@ void BM_CliAgainstShell(benchmark::State& state) {
             state.SkipWithError("the script was not written");
         const auto shellStart = Clock::now();
         RunQuietly({"/bin/sh", dir + "/convert.sh"});
-        const double shell = Seconds(Clock::now() - shellStart);
+        shell = std::min(shell, Seconds(Clock::now() - shellStart));
 
-        // The command line, with its plain lines and with JSON events.
         const std::string byCli = dir + "/by cli";
         const auto runStart = Clock::now();
         const int rc = RunQuietly(cliArgs(byCli, {}));
-        const double run = Seconds(Clock::now() - runStart);
+        const double thisRun = Seconds(Clock::now() - runStart);
+        run = std::min(run, thisRun);
         const std::string byJson = dir + "/by json";
         const auto jsonStart = Clock::now();
         RunQuietly(cliArgs(byJson, {"--json"}));
-        const double json = Seconds(Clock::now() - jsonStart);
-        state.SetIterationTime(run);
+        json = std::min(json, Seconds(Clock::now() - jsonStart));
+        state.SetIterationTime(thisRun);
 
         if (rc != 0 || CountFiles(byCli, ".mp4") != kFiles || CountFiles(byScript, ".mp4") != kFiles ||
             CountFiles(byJson, ".mp4") != kFiles)
             state.SkipWithError("not every file was converted");
-
-        const double extraPerFile = (run - shell) / kFiles;
-        const double allowed = probe + 0.020;
-        state.counters["shell_s"] = shell;
-        state.counters["cli_s"] = run;
-        state.counters["cli_json_s"] = json;
-        state.counters["probe_ms"] = probe * 1000;
-        state.counters["extra_per_file_ms"] = extraPerFile * 1000;
-        state.counters["extra_per_file_json_ms"] = (json - shell) / kFiles * 1000;
-        state.counters["allowed_per_file_ms"] = allowed * 1000;
-        state.counters["within_time"] = extraPerFile <= allowed ? 1 : 0;
     }
+    const double extraPerFile = (run - shell) / kFiles;
+    const double allowed = probe + 0.020;
+    state.counters["shell_s"] = shell;
+    state.counters["cli_s"] = run;
+    state.counters["cli_json_s"] = json;
+    state.counters["probe_ms"] = probe * 1000;
+    state.counters["extra_per_file_ms"] = extraPerFile * 1000;
+    state.counters["extra_per_file_json_ms"] = (json - shell) / kFiles * 1000;
+    state.counters["allowed_per_file_ms"] = allowed * 1000;
+    state.counters["within_time"] = extraPerFile <= allowed ? 1 : 0;
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
@@ -114,7 +119,7 @@ void BM_CliAgainstShell(benchmark::State& state) {
 BENCHMARK(BM_CliAgainstShell)
     ->Args({1, 160})
     ->Args({4, 320})
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,11 @@
 #include "TerminalView.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Console.h"
 #include "Json.h"
 #include "conversion/BatchConverter.h"
-#include "conversion/RunSummaryText.h"
 #include "support/TL_FileSystem.h"
 #include "text/ErrorLog.h"
 #include "text/LangCli.h"
@@ -79,6 +79,7 @@ void TerminalView::SetInputFile(const std::string& path) {
     percent_ = 0;
     readings_ = {};
     readings_.ShortStatus = state_.ShortStatus;
+    runProgress_.FileLeftSec = -1;
     fileStart_ = Clock::now();
     lastDraw_ = {};
     drawnPercent_ = -1;
@@ -157,11 +158,13 @@ void TerminalView::EmitProgress() {
     }
     const double elapsed = FileSeconds();
     line.Num("elapsed", elapsed);
-    const int64_t left = EstimateSecondsLeft(elapsed, percent_);
-    if (left >= 0)
-        line.Int("left", left);
-    else
-        line.Null("left");
+    for (const auto& [key, seconds] :
+         {std::pair{"left", runProgress_.FileLeftSec}, std::pair{"run_left", runProgress_.RunLeftSec}}) {
+        if (seconds >= 0)
+            line.Int(key, seconds);
+        else
+            line.Null(key);
+    }
     std::printf("%s\n", line.Text().c_str());
     std::fflush(stdout);
 }
@@ -178,9 +181,8 @@ void TerminalView::DrawLive() {
             text += "/" + std::to_string(readings_.FrameTotal);
     }
     text += "  " + ClockText(static_cast<int64_t>(elapsed)) + txt::CliElapsed(lang_);
-    const int64_t left = EstimateSecondsLeft(elapsed, percent_);
-    if (left >= 0)
-        text += "  " + ClockText(left) + txt::CliLeft(lang_);
+    if (runProgress_.FileLeftSec >= 0)
+        text += "  " + ClockText(runProgress_.FileLeftSec) + txt::CliLeft(lang_);
     const size_t width = Utf8Chars(text);
     if (width < liveWidth_)
         text.append(liveWidth_ - width, ' ');

@@ -44,6 +44,7 @@ public:
     void FileEnded(int row, const FileResult& result, const std::string& outputPath) override;
     bool PumpMessages() override;
     void RunEnded(const RunSummary& summary) override { summary_ = summary; }
+    void SetRunProgress(const RunProgress& progress) override { runProgress_ = progress; }
 
     void ShowWarning(const std::string& text) override;
 
@@ -68,6 +69,7 @@ private:
     OutputMode mode_;
     bool scriptMode_ = false;
     std::optional<RunSummary> summary_;
+    RunProgress runProgress_; // the driver's time-left figures
     Language lang_;
     bool inFile_ = false;
     std::string input_;

@@ -44,6 +44,7 @@ void TFormCmdLine::ShowText(const QString& text) {
     me->setPlainText(text);
     show();
     raise();
+    activateWindow();
 }
 
 void TFormCmdLine::showEvent(QShowEvent* event) {

@@ -248,13 +248,26 @@ void TFormMain::actShowCmdLineExecute() {
     windows_->CmdLine.ShowText(text);
 }
 
+namespace {
+
+// A window opened by a key gets the focus, so that its own keys (Esc) reach it.
+void ShowActive(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
 void TFormMain::actShowProgressWindowExecute() {
-    windows_->Progress.show();
-    windows_->Progress.raise();
+    ShowActive(windows_->Progress);
 }
 
 void TFormMain::actShowHideFormErrorsExecute() {
-    windows_->Errors.setVisible(!windows_->Errors.isVisible());
+    if (windows_->Errors.isVisible())
+        windows_->Errors.hide();
+    else
+        ShowActive(windows_->Errors);
 }
 
 bool TFormMain::IsConverting() const {

@@ -110,7 +110,14 @@ void TFormMain::actShowHideFileInfoExecute() {
         return;
     }
     TFormFileInfo& info = windows_->FileInfo;
-    info.setVisible(!info.isVisible());
+    if (info.isVisible()) {
+        info.hide();
+    } else {
+        // Opened by a key: it gets the focus, so that its own keys (Esc) reach it.
+        info.show();
+        info.raise();
+        info.activateWindow();
+    }
     const QList<int> rows = SelectedRows();
     if (info.isVisible() && !rows.isEmpty()) {
         TMediaInfo media;

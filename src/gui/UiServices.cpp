@@ -1,5 +1,6 @@
 #include "UiServices.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -97,21 +98,40 @@ QString QtUiServices::GetExistingDirectory(QWidget* parent, const QString& capti
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
+namespace {
+
+// A box belongs to the window the user is in, and stays above the program's
+// always-on-top windows (the error log, progress, About): under one of them
+// it would leave the program looking frozen.
+int ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton byDefault) {
+    QWidget* active = QApplication::activeWindow();
+    QWidget* owner = active && parent && active != parent && active->window() == active ? active : parent;
+    QMessageBox box(icon, Title(), text, buttons, owner);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (byDefault != QMessageBox::NoButton)
+        box.setDefaultButton(byDefault);
+    return box.exec();
+}
+
+} // namespace
+
 void QtUiServices::Warning(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, Title(), text);
+    ShowBox(QMessageBox::Warning, parent, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void QtUiServices::Critical(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, Title(), text);
+    ShowBox(QMessageBox::Critical, parent, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void QtUiServices::Information(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, Title(), text);
+    ShowBox(QMessageBox::Information, parent, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 bool QtUiServices::Question(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, Title(), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return ShowBox(QMessageBox::Question, parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 bool QtUiServices::GetText(QWidget* parent, const QString& caption, const QString& label, QString& text) {

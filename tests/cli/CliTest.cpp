@@ -235,6 +235,7 @@ TEST_F(CliTest, JsonEventsAreWellFormedAndProgressOnlyGrows) {
     int file = 0;
     int percent = -1;
     int progressBetween = 0;
+    int withLeft = 0; // progress events with an estimate of the time left
     for (const JsonValue& e : events) {
         const std::string kind = e["event"].text;
         if (kind == "start") {
@@ -251,7 +252,9 @@ TEST_F(CliTest, JsonEventsAreWellFormedAndProgressOnlyGrows) {
             progressBetween += p > 0 && p < 100 ? 1 : 0;
             percent = p;
             EXPECT_EQ(e["elapsed"].kind, JsonValue::Number);
-            EXPECT_TRUE(e["left"].kind == JsonValue::Number || e["left"].kind == JsonValue::Null);
+            for (const char* key : {"left", "run_left"})
+                EXPECT_TRUE(e[key].kind == JsonValue::Number || e[key].kind == JsonValue::Null) << key;
+            withLeft += e["left"].kind == JsonValue::Number ? 1 : 0;
         } else if (kind == "file-end") {
             EXPECT_EQ(percent, 100) << "file " << file << " did not end at 100";
             EXPECT_EQ(e["outcome"].text, "done");
@@ -265,6 +268,7 @@ TEST_F(CliTest, JsonEventsAreWellFormedAndProgressOnlyGrows) {
     }
     EXPECT_EQ(file, 2);
     EXPECT_GT(progressBetween, 0);
+    EXPECT_GT(withLeft, 0);
     const JsonValue& end = events.back();
     ASSERT_EQ(end["event"].text, "end");
     EXPECT_EQ(end["files"].number, 2);
@@ -479,7 +483,7 @@ TEST_F(CliTest, LiveLineOnATerminal) {
         "bitrate: 100 kb/s\\n    Stream #0:0: Video: mpeg4, yuv420p, 160x120, 25 fps, 25 tbr, 25 tbn\\n\n"
         "--if-arg\n-y\n--err\nframe=   50 fps= 25 q=2.0 size=     100kB time=00:00:02.00 bitrate= "
         "400.0kbits/s    \\r\n"
-        "--if-arg\n-y\n--sleep\n400\n"
+        "--if-arg\n-y\n--sleep\n1300\n"
         "--if-arg\n-y\n--err\nframe=  125 fps= 25 q=2.0 size=     200kB time=00:00:05.00 bitrate= "
         "400.0kbits/s    \\r\n"
         "--if-arg\n-y\n--sleep\n400\n"

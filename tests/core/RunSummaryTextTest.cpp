@@ -64,12 +64,5 @@ TEST(RunSummaryTextTest, CountsComeFromTheTickedRows) {
     EXPECT_EQ(c.Text, "4 files: 1 done, 1 failed, 1 aborted, 1 not started — 2 s");
 }
 
-TEST(RunSummaryTextTest, TimeLeftFollowsTheRateSoFar) {
-    EXPECT_EQ(EstimateSecondsLeft(10, 25), 30);
-    EXPECT_EQ(EstimateSecondsLeft(10, 100), 0);
-    EXPECT_EQ(EstimateSecondsLeft(10, 0), -1);
-    EXPECT_EQ(EstimateSecondsLeft(0, 50), -1);
-}
-
 } // namespace
 } // namespace cw

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 
 #include "Application.h"
 #include "SettingsPanel.h"
+#include "UiServices.h"
 #include "Version.h"
 #include "support/MainFixture.h"
 
@@ -93,6 +95,7 @@ private slots:
     void tabEnterAndAltKeysMoveAsExpected();
     void everyInputHasItsOwnNameForScreenReaders();
     void theStatusColumnShowsItsLongestTextWhole();
+    void windowsOpenedByKeysTakeTheFocusAndBoxesComeAboveThem();
 };
 
 void MainWindowTest::freshStartShowsTheDefaults() {
@@ -100,6 +103,9 @@ void MainWindowTest::freshStartShowsTheDefaults() {
     TFormMain& w = *f.main;
     SettingsPanel* p = w.Settings();
     QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane Clipwright " CLIPWRIGHT_VERSION));
+    // Desktops match the windows to the installed entry by this name.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(CLIPWRIGHT_APP_ID));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(CLIPWRIGHT_VERSION));
     QCOMPARE(p->cbOutFormat->currentText(), QStringLiteral("MP4 (H.264 / AAC)"));
     QCOMPARE(p->cbAviVideoBitrate->currentText(), QStringLiteral("500"));
     QCOMPARE(p->cbAviVideoFPS->currentText(), QStringLiteral("30"));
@@ -999,6 +1005,40 @@ void MainWindowTest::theStatusColumnShowsItsLongestTextWhole() {
         QVERIFY2(lv->visualRect(cell).width() > needed, qPrintable(status));
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(), status);
     }
+}
+
+void MainWindowTest::windowsOpenedByKeysTakeTheFocusAndBoxesComeAboveThem() {
+    MainFixture f;
+    QVERIFY(f.Show());
+    // F11: the error log comes up with the focus; its Esc closes it and asks nothing.
+    QTest::keyClick(f.main, Qt::Key_F11);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f.errors));
+    QTest::keyClick(f.errors, Qt::Key_Escape);
+    QTRY_VERIFY(!f.errors->isVisible());
+    QVERIFY(f.ui.MessageTexts(QStringLiteral("question")).isEmpty());
+    // F2: the parameters window likewise.
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    QTest::keyClick(f.main, Qt::Key_F2);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f.cmdLine));
+
+    // A box asked for by the main window while the always-on-top error log is
+    // active belongs to the log and stays on top.
+    QTest::keyClick(f.cmdLine, Qt::Key_Escape);
+    QTest::keyClick(f.main, Qt::Key_F11);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f.errors));
+    QWidget* owner = nullptr;
+    bool onTop = false;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        owner = box->parentWidget();
+        onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->button(QMessageBox::No)->click();
+    });
+    QtUiServices real;
+    QVERIFY(!real.Question(f.main, QStringLiteral("Close application?")));
+    QCOMPARE(owner, static_cast<QWidget*>(f.errors));
+    QVERIFY(onTop);
 }
 
 int main(int argc, char** argv) {

@@ -3,7 +3,8 @@
 # tree as a desktop sees it: the program, its desktop entry, icon and AppStream
 # metainfo, the validators' verdicts, and the installed program starting on
 # the offscreen platform with --version, and started for real: its settings go
-# to the user's configuration directory, never beside the installed program.
+# to the user's configuration directory, never beside the installed program;
+# the command line with its manual page and completion, run without a display.
 # Usage: install_test.sh BUILD_DIR
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -74,5 +75,21 @@ config=$home/.config/clipwright
 [ -f "$config/profiles/__Last.ini" ] || fail "no last-session profile in $config/profiles"
 grep -q "^OutDir=$home\$" "$config/clipwright.ini" || fail "the own output directory is not the home directory"
 ls "$usr/bin" | diff "$tmp/bin-before" - >&2 || fail "files written beside the installed program"
+
+# The command line: its manual page and completion, and a run without a display.
+cli=$usr/bin/clipwright-cli
+[ -x "$cli" ] || fail "no executable bin/clipwright-cli"
+[ -f "$usr/share/man/man1/clipwright-cli.1" ] || fail "no manual page clipwright-cli.1"
+man -l "$usr/share/man/man1/clipwright-cli.1" >/dev/null 2>&1 || fail "the manual page does not format"
+completion=$usr/share/bash-completion/completions/clipwright-cli
+[ -f "$completion" ] || fail "no bash completion for clipwright-cli"
+bash -c ". '$completion' && complete -p clipwright-cli" >/dev/null || fail "the completion does not load"
+cli_out=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp/home" timeout 30 "$cli" --version 2>"$tmp/err") ||
+  { cat "$tmp/err" >&2; fail "clipwright-cli --version failed"; }
+has_version "$cli_out" || fail "clipwright-cli --version printed '$cli_out', not version $version"
+preview=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tmp/home" timeout 30 "$cli" --dry-run --format mp3 \
+  --dialect modern 2>"$tmp/err") || { cat "$tmp/err" >&2; fail "clipwright-cli --dry-run failed"; }
+case $preview in "-y -i <input_file> -vn "*) ;; *) fail "clipwright-cli --dry-run printed '$preview'" ;; esac
+ls "$usr/bin" | diff "$tmp/bin-before" - >&2 || fail "files written beside the installed programs"
 
 echo "install test passed: $(echo "$out" | head -n1)"

@@ -1,6 +1,5 @@
 #include "conversion/RunSummaryText.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "text/LangSummary.h"
@@ -104,14 +103,6 @@ std::string FileCountsText(int done, int running, int waiting, Language lang) {
                ", oczekujące " + std::to_string(waiting);
     return "Files: " + std::to_string(done) + " done, " + std::to_string(running) + " running, " +
            std::to_string(waiting) + " waiting";
-}
-
-int64_t EstimateSecondsLeft(double elapsedSec, int percent) {
-    if (percent <= 0 || elapsedSec <= 0)
-        return -1;
-    if (percent >= 100)
-        return 0;
-    return static_cast<int64_t>(std::llround(elapsedSec * (100 - percent) / percent));
 }
 
 } // namespace cw

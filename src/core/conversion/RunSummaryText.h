@@ -1,6 +1,5 @@
 // What a finished run comes to in words: the outcomes counted into a
-// RunSummary, its line for both front ends, and the time-left estimate of a
-// running file.
+// RunSummary and its line for both front ends.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +24,5 @@ std::string RunSummaryText(const RunSummary& summary, Language lang);
 
 // "Files: 7 done, 3 running, 10 waiting"
 std::string FileCountsText(int done, int running, int waiting, Language lang);
-
-// Seconds still to go for a file `percent` done after `elapsedSec`; -1 while
-// nothing can be said (no progress yet, or none known).
-int64_t EstimateSecondsLeft(double elapsedSec, int percent);
 
 } // namespace cw
