@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include "conversion/ArgumentBuilder.h"
@@ -310,6 +311,82 @@ FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
     return result;
 }
 
+// Probes the rows of a run on a few threads of their own, in list order,
+// while the run goes on: a row waits for its own probe only, and the run's
+// total playing time is known soon after the start.
+class Prober {
+public:
+    // `inputs`: one path per row, "" for a row that needs no probe.
+    Prober(Encoder& encoder, std::vector<std::string> inputs)
+        : encoder_(encoder), inputs_(std::move(inputs)), infos_(inputs_.size()),
+          ends_(inputs_.size(), ProbeEnd::Answered),
+          ready_(new std::atomic<bool>[inputs_.size()]) {
+        size_t needed = 0;
+        for (size_t i = 0; i < inputs_.size(); ++i) {
+            ready_[i] = inputs_[i].empty();
+            needed += inputs_[i].empty() ? 0 : 1;
+        }
+        const size_t workers = std::min(needed, static_cast<size_t>(std::clamp(ProcessorCount(), 2, 8)));
+        for (size_t w = 0; w < workers; ++w)
+            threads_.emplace_back([this] { Work(); });
+    }
+    ~Prober() {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            t.join();
+    }
+    Prober(const Prober&) = delete;
+    Prober& operator=(const Prober&) = delete;
+
+    bool Ready(size_t row) const { return ready_[row].load(std::memory_order_acquire); }
+    bool AllReady() const { return done_.load(std::memory_order_acquire) == threads_.size(); }
+    // Only once Ready(row).
+    const TMediaInfo& Info(size_t row) const { return infos_[row]; }
+    ProbeEnd End(size_t row) const { return ends_[row]; }
+    // Raises on this thread what a probe raised on its own.
+    void RethrowError() {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        if (error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+    void Stop() { stop_ = true; }
+
+private:
+    void Work() {
+        for (;;) {
+            const size_t row = next_++;
+            if (stop_ || row >= inputs_.size())
+                break;
+            if (inputs_[row].empty())
+                continue;
+            try {
+                // An abort ends a probe under way too; one that never answers
+                // gives up after its time limit.
+                ends_[row] = encoder_.Probe(inputs_[row], infos_[row], [this] { return !stop_; });
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(errorMutex_);
+                if (!error_)
+                    error_ = std::current_exception();
+                stop_ = true;
+            }
+            ready_[row].store(true, std::memory_order_release);
+        }
+        ++done_;
+    }
+
+    Encoder& encoder_;
+    const std::vector<std::string> inputs_;
+    std::vector<TMediaInfo> infos_;
+    std::vector<ProbeEnd> ends_;
+    std::unique_ptr<std::atomic<bool>[]> ready_;
+    std::atomic<size_t> next_{0};
+    std::atomic<size_t> done_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex errorMutex_;
+    std::exception_ptr error_;
+    std::vector<std::thread> threads_;
+};
+
 // The state of one run once its checks have passed: the plan, the probes,
 // the encodes under way, and the rows finished.
 class BatchConverter::Session {
@@ -321,8 +398,11 @@ public:
           finished_(rq.Rows.size(), false), logs_(rq.Rows.size()) {}
 
     ~Session() {
-        // An error on the way out: the encoders go before their files.
+        // An error on the way out: the encoders go before their files, the
+        // probes end with their current file.
         running_.clear();
+        if (prober_)
+            prober_->Stop();
     }
 
     // False when a refusal (a script that cannot hold a path) ended the run.
@@ -380,58 +460,52 @@ private:
         }
     }
 
-    // Every ticked row's playing time, before the first encode, several probes
-    // at a time on threads of their own; the window stays alive meanwhile.
+    // Every ticked row's probe, several at a time on threads of their own,
+    // beginning before the first encode.
     void ProbeAll() {
-        probes_.assign(rq_.Rows.size(), TMediaInfo{});
-        probeEnds_.assign(rq_.Rows.size(), ProbeEnd::Answered);
-        std::vector<size_t> todo;
+        std::vector<std::string> inputs(rq_.Rows.size());
         for (size_t i = 0; i < rq_.Rows.size(); ++i)
             if (rq_.Rows[i].Checked && !(*plans_)[i].Skip)
-                todo.push_back(i);
-        std::atomic<size_t> nextProbe{0};
-        std::atomic<size_t> doneProbes{0};
-        std::atomic<bool> stop{false};
-        std::mutex errorMutex;
-        std::exception_ptr error;
-        const size_t workers = std::min(todo.size(), static_cast<size_t>(std::clamp(ProcessorCount(), 2, 8)));
-        std::vector<std::thread> threads;
-        for (size_t w = 0; w < workers; ++w)
-            threads.emplace_back([&] {
-                for (size_t k; !stop && (k = nextProbe++) < todo.size(); ++doneProbes) {
-                    try {
-                        // An abort ends a probe under way too; one that never
-                        // answers gives up after its time limit.
-                        probeEnds_[todo[k]] = encoder_.Probe(RunInputPath(rq_.Rows[todo[k]].Rec),
-                                                             probes_[todo[k]], [&stop] { return !stop; });
-                    } catch (...) {
-                        std::lock_guard<std::mutex> lock(errorMutex);
-                        if (!error)
-                            error = std::current_exception();
-                        stop = true;
-                    }
-                }
-            });
-        while (doneProbes < todo.size() && !stop) {
-            std::this_thread::sleep_for(milliseconds(5));
+                inputs[i] = RunInputPath(rq_.Rows[i].Rec);
+        prober_ = std::make_unique<Prober>(encoder_, std::move(inputs));
+    }
+
+    // The row's probe, waited for with the window alive (an empty one after
+    // an abort).
+    TMediaInfo ProbeOf(int row) {
+        if (!prober_)
+            return {};
+        while (!prober_->Ready(static_cast<size_t>(row))) {
+            prober_->RethrowError();
+            if (Aborted()) {
+                prober_->Stop();
+                return {};
+            }
+            std::this_thread::sleep_for(milliseconds(2));
             if (Clock::now() - lastPump_ >= kPumpInterval)
                 Pump();
-            if (Aborted())
-                stop = true;
         }
-        for (std::thread& t : threads)
-            t.join();
-        if (error)
-            std::rethrow_exception(error);
-        for (size_t i : todo)
-            totalMediaSec_ += DurationOf(static_cast<int>(i));
+        prober_->RethrowError();
+        return prober_->Info(static_cast<size_t>(row));
+    }
+
+    // Once every probe is in: the run's playing time.
+    void SumDurations() {
+        if (totalKnown_ || !prober_ || !prober_->AllReady())
+            return;
+        prober_->RethrowError();
+        totalKnown_ = true;
+        for (size_t i = 0; i < rq_.Rows.size(); ++i)
+            if (rq_.Rows[i].Checked && !(*plans_)[i].Skip)
+                totalMediaSec_ += DurationOf(static_cast<int>(i));
     }
 
     int64_t DurationOf(int row) const {
         const TConversionState& st = o_.state_;
         if (st.DurationLimitOn)
             return st.DurationLimit;
-        return probes_.empty() ? 0 : probes_[row].DurationSec;
+        return prober_ && prober_->Ready(static_cast<size_t>(row)) ? prober_->Info(static_cast<size_t>(row)).DurationSec
+                                                                   : 0;
     }
 
     // Shows the row, and then skips it, adds it to the script, or starts its
@@ -485,11 +559,12 @@ private:
             Pump();
         }
         // The probe was made at the start of the run.
-        o_.state_.Probe = probes_.empty() ? TMediaInfo{} : probes_[row];
+        o_.state_.Probe = ProbeOf(row);
         // Today's encoders get the groups fitted to the file's streams and
         // playing time, in a script as in a run.
         // An encoder that never answered the probe fails the file.
-        if (!probeEnds_.empty() && probeEnds_[row] == ProbeEnd::TimedOut) {
+        if (prober_ && prober_->Ready(static_cast<size_t>(row)) &&
+            prober_->End(static_cast<size_t>(row)) == ProbeEnd::TimedOut) {
             EndRow(row, ProblemResult(FileProblem::EncoderSilent, {}), 0, {});
             return true;
         }
@@ -621,6 +696,7 @@ private:
         if (!force && now - lastProgress_ < kProgressInterval)
             return;
         lastProgress_ = now;
+        SumDurations();
         RunProgress p;
         p.Paused = paused_;
         p.Running = static_cast<int>(running_.size());
@@ -746,8 +822,8 @@ private:
     RunResult& result_;
     const size_t atOnce_;
     const std::vector<PlannedOutput>* plans_ = nullptr;
-    std::vector<TMediaInfo> probes_;
-    std::vector<ProbeEnd> probeEnds_;
+    std::unique_ptr<Prober> prober_;
+    bool totalKnown_ = false;
     std::vector<bool> finished_;
     std::vector<std::string> logs_;
     size_t nextLog_ = 0;

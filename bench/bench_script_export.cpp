@@ -1,0 +1,44 @@
+// Exporting a script of 200 rows through the batch driver with its pauses as
+// the program sets them: the export runs nothing, so it waits for nothing
+// (it once paid 2 x 150 ms a row, 30 s for 200 rows). Target: under 0.7 s.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../tests/core/FakeConversionView.h"
+#include "../tests/support/TempDir.h"
+#include "conversion/BatchConverter.h"
+
+namespace {
+
+using namespace cw;
+
+void BM_ExportScript200Rows(benchmark::State& state) {
+    test::TempDir dir;
+    dir.Write("ffmpeg", "#!/bin/sh\n");
+    RunRequest rq;
+    rq.EncoderPath = dir.File("ffmpeg");
+    rq.Dialect = EncoderDialect::Legacy;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "clip " + std::to_string(i) + ".avi";
+        dir.Write(name, "video");
+        rq.Rows.push_back(FileRow{TLiRec{name, dir.Path(), "5 bytes", "Ready"}, true});
+    }
+    for (auto _ : state) {
+        TConversionState conv;
+        conv.ScriptMode = true;
+        conv.ScriptFileName = dir.File("convert.sh");
+        int errors = 0;
+        test::FakeConversionView view;
+        BatchConverter driver(conv, errors, view, view); // the pauses stay at 150 ms
+        if (!driver.Run(rq).Completed)
+            state.SkipWithError("the export did not complete");
+    }
+    state.counters["target_s"] = 0.7;
+}
+BENCHMARK(BM_ExportScript200Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
