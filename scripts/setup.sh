@@ -30,6 +30,8 @@ g++-mingw-w64-x86-64-posix
 googletest
 wine
 wine64
+clang
+libclang-rt-14-dev
 "
 
 missing=""
