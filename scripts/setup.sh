@@ -26,6 +26,8 @@ clang-format
 dbus-daemon
 qt6-translations-l10n
 openbox
+clang
+libclang-rt-14-dev
 "
 
 missing=""

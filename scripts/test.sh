@@ -4,7 +4,8 @@
 # pl_PL.UTF-8, the GUI tests once more under a real X server, the core tests
 # once more built with AddressSanitizer and UndefinedBehaviorSanitizer, and
 # the programs once more as a packager builds them (Release, Debian's flags,
-# warnings not fatal) with their Debian package checked.
+# warnings not fatal) with their Debian package checked, and every fuzz target for a short while
+# (FUZZ_SECONDS, default 20).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -44,4 +45,22 @@ if [ ! -f "$release/build.ninja" ]; then
 fi
 cmake --build "$release" --parallel "$jobs"
 sh "$top/tests/package/deb_test.sh" "$release"
+
+echo "== fuzz targets, ${FUZZ_SECONDS:-20} s each, side by side"
+fuzz_targets="fuzz_ini fuzz_listfile fuzz_probe fuzz_time fuzz_monitor fuzz_arguments fuzz_plan"
+FUZZ_BUILD_ONLY=1 "$top/scripts/fuzz.sh" fuzz_time
+fuzz_logs=$(mktemp -d)
+for t in $fuzz_targets; do
+  (FUZZ_NO_BUILD=1 "$top/scripts/fuzz.sh" "$t" "${FUZZ_SECONDS:-20}" >"$fuzz_logs/$t.log" 2>&1 \
+     && echo ok >"$fuzz_logs/$t.ok") &
+done
+wait
+fuzz_failed=0
+for t in $fuzz_targets; do
+  if [ ! -f "$fuzz_logs/$t.ok" ]; then
+    echo "fuzz target $t failed:"; tail -40 "$fuzz_logs/$t.log"; fuzz_failed=1
+  fi
+done
+rm -rf "$fuzz_logs"
+[ "$fuzz_failed" -eq 0 ]
 echo "All tests passed."

@@ -27,9 +27,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kHardLimit{180};
 
 std::vector<std::string> ChildEnvironment(const CliCall& call) {
+    // The call's own values replace the default ones.
     std::vector<std::pair<std::string, std::string>> set = {{"LC_ALL", "C.UTF-8"}};
-    for (const auto& kv : call.Env)
+    for (const auto& kv : call.Env) {
+        std::erase_if(set, [&](const auto& old) { return old.first == kv.first; });
         set.push_back(kv);
+    }
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;

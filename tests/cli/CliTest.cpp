@@ -452,6 +452,11 @@ TEST_F(CliTest, BadUsageAndRefusedSettingsExitWithTwo) {
     EXPECT_EQ(pl.ExitCode, 2);
     EXPECT_TRUE(Contains(pl.Err, "nieprawidłowa wartość opcji --volume \"999\"")) << pl.Err;
 
+    // Without --lang the locale decides.
+    const CliResult byLocale = cli.Run(CliCall{{"--volume", "999", a}, {{"LC_ALL", "pl_PL.UTF-8"}}, {}, 0});
+    EXPECT_EQ(byLocale.ExitCode, 2);
+    EXPECT_TRUE(Contains(byLocale.Err, "nieprawidłowa wartość opcji --volume \"999\"")) << byLocale.Err;
+
     const CliResult help = cli.Run({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_TRUE(Contains(help.Out, "Usage: clipwright-cli")) << help.Out;

@@ -135,6 +135,13 @@ TEST(IniFileTest, RewriteKeepsEverythingElseInPlace) {
     EXPECT_FALSE(ini.ValueExists("", "stray"));
 }
 
+TEST(IniFileTest, EveryLeadingByteOrderMarkGoesSoASaveReadsBackTheSame) {
+    IniFile ini("/nonexistent/a.ini");
+    ini.SetText("\xEF\xBB\xBF\xEF\xBB\xBF[Main]\nA=1\n");
+    EXPECT_EQ(ini.GetText(), "[Main]\nA=1\n");
+    EXPECT_EQ(ini.ReadString("Main", "A", ""), "1");
+}
+
 TEST(IniFileTest, LineEndsAndByteOrderMark) {
     struct Case {
         const char* name;

@@ -500,5 +500,22 @@ TEST(OutputMonitorTest, EveryEntryIsOneLineOnScreen) {
     EXPECT_EQ(EchoText(list), delta.Text);
 }
 
+TEST(OutputMonitorTest, TheBarNeverGoesBackWithinAFile) {
+    OutputMonitor monitor(ForFile(100));
+    LineList list;
+    list.Append("frame=   50 fps= 20 q=1 size=1kB time=50.00 bitrate=1");
+    EXPECT_EQ(monitor.OnLine(list).Percent, 50);
+    // Timestamps that start again, or a garbled line, do not undo the bar.
+    list.ReplaceLast("frame=   51 fps= 20 q=1 size=1kB time=00:00:02.00 bitrate=1");
+    EXPECT_EQ(monitor.OnLine(list).Percent, 50);
+    list.ReplaceLast("frame=   90 fps= 20 q=1 size=1kB time=00:01:30.00 bitrate=1");
+    EXPECT_EQ(monitor.OnLine(list).Percent, 90);
+    // A new file starts from nothing.
+    monitor.Setup(ForFile(100));
+    list.Clear();
+    list.Append("frame=    1 fps= 20 q=1 size=1kB time=00:00:10.00 bitrate=1");
+    EXPECT_EQ(monitor.OnLine(list).Percent, 10);
+}
+
 } // namespace
 } // namespace cw

@@ -947,6 +947,10 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
     Session session(*this, rq, encoder, groups, script ? &*script : nullptr, result);
     // RunEnded follows RunStarted on every way out.
     struct RunHooks {
+        // A constructor of its own: clang 14 (the fuzz build) has no
+        // parenthesised aggregate initialisation for emplace.
+        RunHooks(ConversionView& v, const RunRequest& r, const RunResult& res, const bool& a)
+            : view(v), rq(r), result(res), aborted(a) {}
         ConversionView& view;
         const RunRequest& rq;
         const RunResult& result;

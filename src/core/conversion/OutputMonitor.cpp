@@ -165,6 +165,7 @@ void OutputMonitor::Setup(const MonitorSetup& setup) {
     frameCount_ = 0;
     speedText_.clear();
     elapsedSec_ = -1;
+    percent_ = 0;
     statusFrames_ = -1;
     statusPercent_ = -1;
     echoFrom_ = 0;
@@ -207,7 +208,9 @@ void OutputMonitor::Recompute() {
     int64_t percent = 0;
     if (total > 0 && elapsed > 0)
         percent = RoundHalfEven(static_cast<double>(elapsed) * 100.0 / static_cast<double>(total));
-    percent_ = static_cast<int>(std::clamp<int64_t>(percent, 0, 100));
+    // The bar never goes back within a file: a stale or garbled time (a
+    // restart of the timestamps, a line the encoder cut) does not undo it.
+    percent_ = std::max(percent_, static_cast<int>(std::clamp<int64_t>(percent, 0, 100)));
 
     const Language lang = setup_.Lang;
     const int32_t frames = FrameCount();

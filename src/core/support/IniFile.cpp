@@ -73,7 +73,9 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
 }
 
 void IniFile::SetText(std::string_view text) {
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
+    // Every byte order mark at the start goes (a file saved by editors that
+    // add one each time), so that a save is the same text when read again.
+    while (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     lineEnd_ = DetectLineEnd(text);
     sections_.assign(1, Section{});
