@@ -312,7 +312,8 @@ FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
     return result;
 }
 
-// Probes the rows of a run on a few threads of their own, in list order,
+// Probes the rows of a run on threads of their own (one per processor, so
+// that as many encoders as processors can start at once), in list order,
 // while the run goes on: a row waits for its own probe only, and the run's
 // total playing time is known soon after the start.
 class Prober {
@@ -327,7 +328,7 @@ public:
             ready_[i] = inputs_[i].empty();
             needed += inputs_[i].empty() ? 0 : 1;
         }
-        const size_t workers = std::min(needed, static_cast<size_t>(std::clamp(ProcessorCount(), 2, 8)));
+        const size_t workers = std::min(needed, static_cast<size_t>(std::clamp(ProcessorCount(), 2, 16)));
         for (size_t w = 0; w < workers; ++w)
             threads_.emplace_back([this] { Work(); });
     }
