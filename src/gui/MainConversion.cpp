@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 
 #include "CmdLine.h"
@@ -183,8 +184,12 @@ void TFormMain::actConvertExecute() {
             close();
         throw;
     }
-    if (view.Started())
+    if (view.Started()) {
+        // The run's summary stays on the status bar until the next message.
+        if (!view.Summary().empty())
+            statusBar()->showMessage(Q(view.Summary()));
         emit runEnded(Q(view.Summary()), view.AbortedRun());
+    }
     if (std::exchange(ctx_.Conversion.CloseAfterRun, false)) {
         close();
         return;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -73,6 +74,8 @@ private slots:
         QVERIFY(!program.progress->btnPause->isVisible());
         QVERIFY2(program.progress->lblStatus->text().startsWith(QString::fromUtf8("4 files: 4 done \u2014 ")),
                  qPrintable(program.progress->lblStatus->text()));
+        // The main window keeps the summary after the progress window has gone.
+        QCOMPARE(program.main->statusBar()->currentMessage(), program.progress->lblStatus->text());
         qunsetenv("FAKE_ENCODER_SCRIPT");
     }
 
