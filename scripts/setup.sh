@@ -26,6 +26,10 @@ clang-format
 dbus-daemon
 qt6-translations-l10n
 openbox
+g++-mingw-w64-x86-64-posix
+googletest
+wine
+wine64
 clang
 libclang-rt-14-dev
 "

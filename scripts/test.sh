@@ -46,6 +46,8 @@ fi
 cmake --build "$release" --parallel "$jobs"
 sh "$top/tests/package/deb_test.sh" "$release"
 
+echo "== the Windows build under Wine"
+"$top/scripts/test-windows.sh"
 echo "== fuzz targets, ${FUZZ_SECONDS:-20} s each, side by side"
 fuzz_targets="fuzz_ini fuzz_listfile fuzz_probe fuzz_time fuzz_monitor fuzz_arguments fuzz_plan"
 FUZZ_BUILD_ONLY=1 "$top/scripts/fuzz.sh" fuzz_time

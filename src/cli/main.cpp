@@ -27,6 +27,7 @@
 #include "settings/Profiles.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
+#include "support/TL_System.h"
 #include "text/LangCli.h"
 
 namespace cw::cli {
@@ -256,7 +257,7 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char* argv[]) {
     try {
-        return cw::cli::Run(std::vector<std::string>(argv + 1, argv + argc));
+        return cw::cli::Run(cw::ProgramArguments(argc, argv));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", cw::txt::kCliProgramName, e.what());
         return 1;

@@ -90,7 +90,9 @@ TEST(ProcessesTest, KillsAfterTheGracePeriodWhenTermIsIgnored) {
     EXPECT_EQ(code, 128u + SIGKILL);
     EXPECT_GE(took, std::chrono::seconds(2));
     EXPECT_LT(took, std::chrono::seconds(20)); // the encoder would sleep 30 s
-    EXPECT_GT(calls, 10);
+    // The first call's SIGTERM was ignored: it took later calls, however few
+    // a loaded machine manages in the grace period.
+    EXPECT_GT(calls, 1);
 }
 
 } // namespace

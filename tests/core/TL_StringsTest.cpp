@@ -84,7 +84,11 @@ TEST(TL_FileSystem, NormalizeDirAndSizes) {
     EXPECT_EQ(FileSizeByName("/nonexistent/file"), 0u);
     EXPECT_FALSE(DirExists("/nonexistent/dir"));
     EXPECT_TRUE(DirExists("/"));
+#ifdef _WIN32
+    EXPECT_EQ(ExpandFileName("C:\\a\\.\\b\\..\\c.avi"), "C:\\a\\c.avi");
+#else
     EXPECT_EQ(ExpandFileName("/a/./b/../c.avi"), "/a/c.avi");
+#endif
     EXPECT_EQ(ExtractFileDir("/clip.avi"), "");
     EXPECT_EQ(ExtractFileExt("/a.b/c"), "");
     EXPECT_EQ(ChangeFileExt("/a/c.avi", ".mp4"), "/a/c.mp4");

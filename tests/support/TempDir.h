@@ -2,6 +2,8 @@
 // (read-only files and directories too).
 #pragma once
 
+#include "CreateTempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +16,7 @@ namespace cw::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cw-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        path_ = CreateTempDir("cw-test-");
     }
     ~TempDir() {
         std::error_code ec;

@@ -3,7 +3,7 @@
 //   --out TEXT        write TEXT to stdout; escapes \r \n \t \0 \\ and \xHH
 //   --err TEXT        the same on stderr
 //   --chars N C       write N copies of the character C
-//   --cat FILE        write the bytes of FILE
+//   --cat FILE        write the bytes of FILE ("-": of standard input)
 //   --sleep MS        wait MS milliseconds
 //   --probe-sleep MS  the same, only when called as a probe ("-i FILE" alone)
 //   --file PATH SIZE  write a file of SIZE bytes; PATH "@last" is the last
@@ -27,26 +27,76 @@
 // can tell how many ran at once.
 // SIGTERM ends it cleanly: an output file being written is completed and
 // closed, and the exit code is 255, as the encoder does.
+// On Windows the same script runs with these differences: --fds is refused,
+// --ignore-term does nothing (nothing asks a console program without a
+// console to stop), and --fork starts a second copy that sleeps holding the
+// inherited output handles. Arguments, paths and the environment are UTF-8.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#define STDOUT_FILENO 1
+#define STDERR_FILENO 2
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+std::wstring Widen(const std::string& s) {
+    if (s.empty())
+        return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string Narrow(const std::wstring& w) {
+    if (w.empty())
+        return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// Raw bytes to the inherited handle: no text-mode line end translation.
+long WriteRaw(int fd, const char* data, size_t size) {
+    HANDLE h = GetStdHandle(fd == STDOUT_FILENO ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD n = 0;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE || !WriteFile(h, data, static_cast<DWORD>(size), &n, nullptr))
+        return -1;
+    return static_cast<long>(n);
+}
+#else
+long WriteRaw(int fd, const char* data, size_t size) {
+    return static_cast<long>(::write(fd, data, size));
+}
+#endif
 
 volatile sig_atomic_t g_terminated = 0;
 
+#ifdef _WIN32
+// Not kept on Windows: the tests that read it run on Linux.
+void Record(const char*) {}
+#else
 // Appends one line to the log named by FAKE_ENCODER_LOG, in one write.
 void Record(const char* what) {
     const char* log = std::getenv("FAKE_ENCODER_LOG");
@@ -65,13 +115,17 @@ void Record(const char* what) {
     ::close(fd);
 }
 
+#endif
+
+#ifndef _WIN32
 void OnTerm(int) {
     g_terminated = 1;
 }
+#endif
 
 [[noreturn]] void Fail(const std::string& why) {
     std::string text = "fake_encoder: " + why + "\n";
-    ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+    long ignored = WriteRaw(STDERR_FILENO, text.data(), text.size());
     (void)ignored;
     Record("end");
     std::_Exit(2);
@@ -85,7 +139,7 @@ void OnTerm(int) {
 void WriteAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        long n = WriteRaw(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) {
                 if (g_terminated)
@@ -153,16 +207,22 @@ std::string Unescape(const std::string& text) {
 // that lands before nanosleep is entered (a forked child not yet scheduled,
 // say) would otherwise be noticed only when the whole sleep is over.
 void SleepMs(long ms) {
+#ifdef _WIN32
+    Sleep(static_cast<DWORD>(ms));
+    return;
+#endif
     constexpr long kSliceMs = 10;
     for (long left = ms; left > 0; left -= kSliceMs) {
         if (g_terminated)
             ExitTerminated();
+#ifndef _WIN32
         const long slice = std::min(left, kSliceMs);
         timespec rest{0, slice * 1000000L};
         while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) {
             if (g_terminated)
                 ExitTerminated();
         }
+#endif
     }
     if (g_terminated)
         ExitTerminated();
@@ -176,6 +236,31 @@ long Number(const std::string& text) {
     return v;
 }
 
+FILE* OpenFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    return _wfopen(Widen(path).c_str(), Widen(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+#ifdef _WIN32
+void WriteSizedFile(const std::string& path, long size) {
+    FILE* f = OpenFile(path, "wb");
+    if (f == nullptr)
+        Fail("cannot write " + path);
+    std::string block(65536, 'x');
+    for (long left = size; left > 0;) {
+        size_t n = static_cast<size_t>(std::min<long>(left, static_cast<long>(block.size())));
+        if (std::fwrite(block.data(), 1, n, f) != n) {
+            std::fclose(f);
+            Fail("cannot write " + path);
+        }
+        left -= static_cast<long>(n);
+    }
+    std::fclose(f);
+}
+#else
 void WriteSizedFile(const std::string& path, long size) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -196,9 +281,10 @@ void WriteSizedFile(const std::string& path, long size) {
     }
     ::close(fd);
 }
+#endif
 
 std::string ReadFile(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = path == "-" ? stdin : OpenFile(path, "rb");
     if (f == nullptr)
         Fail("cannot read " + path);
     std::string data;
@@ -206,16 +292,24 @@ std::string ReadFile(const std::string& path) {
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
         data.append(buf, n);
-    std::fclose(f);
+    if (f != stdin)
+        std::fclose(f);
     return data;
 }
 
 std::vector<std::string> ScriptFromEnvironment() {
     std::vector<std::string> items;
+#ifdef _WIN32
+    const wchar_t* wenv = _wgetenv(L"FAKE_ENCODER_SCRIPT");
+    if (wenv == nullptr)
+        return items;
+    std::string text = Narrow(wenv);
+#else
     const char* env = std::getenv("FAKE_ENCODER_SCRIPT");
     if (env == nullptr)
         return items;
     std::string text = env;
+#endif
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
@@ -230,20 +324,58 @@ std::vector<std::string> ScriptFromEnvironment() {
 
 } // namespace
 
+#ifdef _WIN32
+// A copy of this program that sleeps, holding the output handles it inherits.
+void StartLingeringCopy(long ms) {
+    wchar_t self[32768];
+    DWORD n = GetModuleFileNameW(nullptr, self, 32768);
+    if (n == 0 || n >= 32768)
+        Fail("cannot find itself");
+    std::wstring cmd = L"\"" + std::wstring(self, n) + L"\" --sleep " + std::to_wstring(ms);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(self, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        Fail("cannot start a copy of itself");
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+std::vector<std::string> Arguments(int, char**) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 1; argv != nullptr && i < argc; ++i)
+        args.push_back(Narrow(argv[i]));
+    LocalFree(argv);
+    return args;
+}
+#else
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+#endif
+
 int main(int argc, char** argv) {
     Record("start");
-    std::vector<std::string> cmdline(argv + 1, argv + argc);
+    std::vector<std::string> cmdline = Arguments(argc, argv);
     std::vector<std::string> script;
     if (!cmdline.empty() && cmdline[0].rfind("--", 0) == 0)
         script = cmdline;
     else
         script = ScriptFromEnvironment();
 
+#ifndef _WIN32
     struct sigaction sa {};
     sa.sa_handler = OnTerm;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+#endif
 
     int exitCode = 0;
     bool guard = true; // the conditions before the next item hold
@@ -315,6 +447,9 @@ int main(int argc, char** argv) {
                 text += a + "\n";
             WriteAll(STDOUT_FILENO, text);
         } else if (op == "--fds") {
+#ifdef _WIN32
+            Fail("--fds lists POSIX file descriptors");
+#else
             std::string text;
             DIR* dir = ::opendir("/proc/self/fd");
             if (dir == nullptr)
@@ -335,19 +470,38 @@ int main(int argc, char** argv) {
                     std::to_string(fd) + ":" + std::string(target, n > 0 ? static_cast<size_t>(n) : 0) + "\n";
             }
             WriteAll(STDOUT_FILENO, text);
+#endif
         } else if (op == "--close") {
+#ifdef _WIN32
+            // Every pipe handle it holds: Wine hands a child its standard
+            // handles as copies beside the inherited ones.
+            for (uintptr_t value = 4; value < 4096; value += 4) {
+                HANDLE h = reinterpret_cast<HANDLE>(value);
+                if (GetFileType(h) == FILE_TYPE_PIPE)
+                    CloseHandle(h);
+            }
+            SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+            SetStdHandle(STD_ERROR_HANDLE, nullptr);
+#else
             ::close(STDOUT_FILENO);
             ::close(STDERR_FILENO);
+#endif
         } else if (op == "--fork") {
             need(i, 1);
             long ms = Number(script[++i]);
+#ifdef _WIN32
+            StartLingeringCopy(ms);
+#else
             pid_t pid = ::fork();
             if (pid == 0) {
                 SleepMs(ms);
                 std::_Exit(0);
             }
+#endif
         } else if (op == "--ignore-term") {
+#ifndef _WIN32
             signal(SIGTERM, SIG_IGN);
+#endif
         } else if (op == "--exit") {
             need(i, 1);
             exitCode = static_cast<int>(Number(script[++i]));

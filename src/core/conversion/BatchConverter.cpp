@@ -22,6 +22,7 @@
 #include "process/ConRun.h"
 #include "process/Escalation.h"
 #include "support/TL_FileSystem.h"
+#include "support/TL_System.h"
 #include "support/TL_Strings.h"
 #include "text/ErrorLog.h"
 #include "text/LangConversion.h"
@@ -218,7 +219,7 @@ public:
             limit_.VideoKbps > 0 ||
             (limit_.StopBytes > 0 && static_cast<int64_t>(FileSizeByName(temp_.Path())) >= limit_.StopBytes);
         std::error_code ec;
-        std::filesystem::rename(temp_.Path(), plan_.Path, ec);
+        std::filesystem::rename(FsPath(temp_.Path()), FsPath(plan_.Path), ec);
         if (ec)
             return false;
         temp_.Release();
@@ -311,7 +312,8 @@ FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
     return result;
 }
 
-// Probes the rows of a run on a few threads of their own, in list order,
+// Probes the rows of a run on threads of their own (one per processor, so
+// that as many encoders as processors can start at once), in list order,
 // while the run goes on: a row waits for its own probe only, and the run's
 // total playing time is known soon after the start.
 class Prober {
@@ -326,7 +328,7 @@ public:
             ready_[i] = inputs_[i].empty();
             needed += inputs_[i].empty() ? 0 : 1;
         }
-        const size_t workers = std::min(needed, static_cast<size_t>(std::clamp(ProcessorCount(), 2, 8)));
+        const size_t workers = std::min(needed, static_cast<size_t>(std::clamp(ProcessorCount(), 2, 16)));
         for (size_t w = 0; w < workers; ++w)
             threads_.emplace_back([this] { Work(); });
     }
@@ -921,7 +923,7 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
 
     if (!rq.OutDirIsInDir && !DirExists(rq.OutDir)) {
         std::error_code ec;
-        std::filesystem::create_directories(rq.OutDir, ec);
+        std::filesystem::create_directories(FsPath(rq.OutDir), ec);
         if (!DirExists(rq.OutDir)) {
             sink_.ShowWarning(std::string(txt::CannotCreateDir(lang)) + "\"" + rq.OutDir + "\" !");
             return result;

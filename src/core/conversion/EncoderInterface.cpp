@@ -4,13 +4,13 @@
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 #include <system_error>
 #include <tuple>
 #include <vector>
 
 #include "process/ConRun.h"
 #include "support/TL_Strings.h"
+#include "support/TL_System.h"
 
 namespace cw {
 
@@ -122,12 +122,11 @@ EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting set
         return EncoderDialect::Legacy;
     if (setting == DialectSetting::Modern)
         return EncoderDialect::Modern;
-    struct stat st {};
-    if (encoderPath.empty() || ::stat(encoderPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    FileStamp st;
+    if (!GetFileStamp(encoderPath, st))
         return EncoderDialect::Modern;
-    const CacheKey key{encoderPath, static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-                       static_cast<int64_t>(st.st_mtim.tv_nsec), static_cast<int64_t>(st.st_ctim.tv_sec),
-                       static_cast<int64_t>(st.st_ctim.tv_nsec)};
+    const CacheKey key{encoderPath, static_cast<int64_t>(st.Size), st.ModifiedSec, st.ModifiedNsec,
+                       st.ChangedSec, st.ChangedNsec};
     {
         std::lock_guard lock(CacheMutex());
         if (auto it = Cache().find(key); it != Cache().end())

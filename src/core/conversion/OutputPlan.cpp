@@ -12,6 +12,7 @@
 
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
+#include "support/TL_System.h"
 
 namespace cw {
 
@@ -98,20 +99,26 @@ std::string TemporaryOutputPath(const std::string& outputPath) {
     // the end of its copy here, never the temporary file.
     const size_t room = kMaxNameBytes - std::min(kMaxNameBytes, tail.size() + 1);
     const std::string name = "." + CutUtf8(ExtractFileName(outputPath), room) + tail;
-    if (outputPath.find('/') == std::string::npos)
+    if (std::none_of(outputPath.begin(), outputPath.end(), IsPathSeparator))
         return name;
-    return (dir.empty() ? std::string("/") : dir + "/") + name;
+    return dir.empty() ? "/" + name : JoinPath(dir, name);
 }
 
 std::string ShortTemporaryOutputPath(const std::string& outputPath, unsigned n) {
     const std::string name =
         ".part-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ExtractFileExt(outputPath);
-    if (outputPath.find('/') == std::string::npos)
+    if (std::none_of(outputPath.begin(), outputPath.end(), IsPathSeparator))
         return name;
     const std::string dir = ExtractFileDir(outputPath);
-    return (dir.empty() ? std::string("/") : dir + "/") + name;
+    return dir.empty() ? "/" + name : JoinPath(dir, name);
 }
 
+#ifdef _WIN32
+void RemoveStaleTemporaries(const std::vector<std::string>&, const std::vector<std::string>&) {
+    // Not done on Windows yet: a process id cannot be told alive there the
+    // POSIX way, and a file of a running encoder must not go.
+}
+#else
 void RemoveStaleTemporaries(const std::vector<std::string>& dirs, const std::vector<std::string>& exts) {
     const std::set<std::string> ours(exts.begin(), exts.end());
     for (const std::string& dir : std::set<std::string>(dirs.begin(), dirs.end())) {
@@ -135,6 +142,7 @@ void RemoveStaleTemporaries(const std::vector<std::string>& dirs, const std::vec
         ::closedir(d);
     }
 }
+#endif
 
 std::string RunInputPath(const TLiRec& rec) {
     std::string path = rec.Directory.empty() ? rec.VideoFile : RowFullPath(rec);
@@ -147,17 +155,17 @@ RunSoFar::RunSoFar(const std::vector<FileRow>& rows) {
     for (const FileRow& row : rows) {
         const std::string path = RunInputPath(row.Rec);
         inputNames_.insert(LowerCase(path));
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0)
-            inputFiles_.insert({st.st_dev, st.st_ino});
+        FileId id;
+        if (GetFileId(path, id))
+            inputFiles_.insert(id);
     }
 }
 
 bool RunSoFar::IsInput(const std::string& path) const {
     if (inputNames_.count(LowerCase(path)) != 0)
         return true;
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && inputFiles_.count({st.st_dev, st.st_ino}) != 0;
+    FileId id;
+    return GetFileId(path, id) && inputFiles_.count(id) != 0;
 }
 
 bool RunSoFar::IsPlanned(const std::string& path) const {
@@ -172,6 +180,10 @@ bool RunSoFar::CanWriteIn(const std::string& dir) {
     const auto known = writable_.find(dir);
     if (known != writable_.end())
         return known->second;
+#ifdef _WIN32
+    // Folder rights are only known by trying: IsWritableDir makes and removes a file.
+    const bool ok = IsWritableDir(dir);
+#else
     // The permission bits do not tell it all (a read-only mount, a privileged
     // user): a file is made and removed.
     bool ok = ::access(dir.c_str(), W_OK | X_OK) == 0;
@@ -191,13 +203,14 @@ bool RunSoFar::CanWriteIn(const std::string& dir) {
         if (fd >= 0)
             ::close(fd);
     }
+#endif
     writable_[dir] = ok;
     return ok;
 }
 
 PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFar& soFar) {
     const std::string in = RunInputPath(row.Rec);
-    std::string out = policy.OutDirIsInDir ? in : NormalizeDir(policy.OutDir) + "/" + ExtractFileName(in);
+    std::string out = policy.OutDirIsInDir ? in : JoinPath(NormalizeDir(policy.OutDir), ExtractFileName(in));
     out = ChangeFileExt(out, policy.Ext);
     // An output never replaces an input: neither by name nor through a link,
     // "./", ".." or a file system that ignores letter case.

@@ -14,6 +14,7 @@
 
 #include "media/FileList.h"
 #include "settings/AppParams.h"
+#include "support/TL_System.h"
 
 namespace cw {
 
@@ -61,7 +62,7 @@ public:
 private:
     std::map<std::string, bool> writable_;
     std::set<std::string> inputNames_;
-    std::set<std::pair<unsigned long, unsigned long>> inputFiles_; // device, inode
+    std::set<FileId> inputFiles_;
     std::set<std::string> planned_;
 };
 

@@ -2,6 +2,9 @@
 
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
+#include "support/TL_System.h"
+
+#include <algorithm>
 
 namespace cw {
 
@@ -13,13 +16,14 @@ std::vector<std::string> SplitListFileLines(std::string_view data) {
 }
 
 std::string RebuildListPath(std::string_view line) {
-    const size_t slash = line.rfind('/');
-    if (slash == std::string_view::npos)
+    const auto sep = std::find_if(line.rbegin(), line.rend(), IsPathSeparator);
+    if (sep == line.rend())
         return std::string(line);
+    const size_t slash = static_cast<size_t>(line.rend() - sep) - 1;
     // The root directory normalises to the empty text; the "/" still goes in
     // front of the name, so "/clip.avi" stays absolute.
     std::string path = NormalizeDir(line.substr(0, slash));
-    path.push_back('/');
+    path.push_back(line[slash]);
     path.append(line.substr(slash + 1));
     return path;
 }
@@ -29,7 +33,7 @@ std::vector<std::string> ListFilePaths(std::string_view data) {
     for (const std::string& line : SplitListFileLines(data)) {
         // A list names files by absolute paths; anything else would be taken
         // against whatever the current directory happens to be.
-        if (line.size() > kMaxListLineLength || line.empty() || line.front() != '/')
+        if (line.size() > kMaxListLineLength || !IsAbsolutePath(line))
             continue;
         paths.push_back(RebuildListPath(line));
     }
@@ -57,9 +61,7 @@ std::string BuildListFileText(const std::vector<FileRow>& rows) {
     for (const FileRow& row : rows) {
         if (!ListFileCanHoldRow(row.Rec))
             continue;
-        text += NormalizeDir(row.Rec.Directory);
-        text += '/';
-        text += row.Rec.VideoFile;
+        text += JoinPath(NormalizeDir(row.Rec.Directory), row.Rec.VideoFile);
         text += "\r\n";
     }
     return text;

@@ -48,7 +48,8 @@ public:
     ConsoleProcess& operator=(const ConsoleProcess&) = delete;
 
     int Pid() const { return pid_; }
-    // The reading end of the output pipe, -1 once the output has ended.
+    // The reading end of the output pipe, -1 once the output has ended (on
+    // Windows only that test holds: 0 while the output is open).
     int OutputFd() const { return readFd_; }
     // One read of what the pipe holds; the output counts as ended on end of
     // file or a read error.
@@ -61,7 +62,9 @@ public:
     bool Finished() const { return finished_; }
     uint32_t ExitCode() const { return exitCode_; }
 
-    // Sends sig to the program's process group while it has not been reaped.
+    // Sends sig to the program's process group while it has not been reaped
+    // (on Windows SIGSTOP and SIGCONT suspend and resume the program, and
+    // every other signal terminates its job).
     void Signal(int sig);
     // Ends the group under `policy` and waits until the program is reaped.
     void EndAndReap(EscalationPolicy policy);
@@ -78,6 +81,14 @@ private:
     bool outlived_ = false; // still running after the exit wait
     Escalation outlivedEnd_{kAbortEnd};
     LineAssembler assembler_;
+#ifdef _WIN32
+    friend void PollOutputs(const std::vector<ConsoleProcess*>& processes, int timeoutMs);
+    // Reads what the pipe holds without waiting; true when it read or ended.
+    bool ReadIfAny();
+    void* process_ = nullptr; // the handles, kept as void* to keep windows.h out
+    void* readPipe_ = nullptr;
+    void* job_ = nullptr;
+#endif
 };
 
 // Waits at most timeoutMs for output from any of the processes, reads what has

@@ -6,6 +6,20 @@
 #include <chrono>
 #include <csignal>
 
+#ifdef _WIN32
+// Windows has none of these; ConsoleProcess::Signal there suspends for
+// SIGSTOP, resumes for SIGCONT and ends the job for any other number.
+#ifndef SIGKILL
+#define SIGKILL 9
+#endif
+#ifndef SIGCONT
+#define SIGCONT 18
+#endif
+#ifndef SIGSTOP
+#define SIGSTOP 19
+#endif
+#endif
+
 namespace cw {
 
 struct EscalationPolicy {

@@ -4,16 +4,17 @@
 #include "support/TL_Strings.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
+#ifdef _WIN32
+#include <thread>
+#else
 #include <sched.h>
 #include <unistd.h>
+#endif
 
 #include "Version.h"
 #include "support/TL_FileSystem.h"
+#include "support/TL_System.h"
 
 namespace cw {
 
@@ -58,56 +59,37 @@ int ResolveFilesAtOnce(int setting, int outputFormat, int cores) {
 }
 
 int ProcessorCount() {
+#ifdef _WIN32
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#else
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0)
         return std::max(1, CPU_COUNT(&set));
     return std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
+#endif
 }
 
 
-namespace {
-
-bool IsWritableDir(const std::string& dir) {
-    const std::string path = dir.empty() ? "/" : dir;
-    return DirExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
-}
-
-std::string HomeDir() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        return NormalizeDir(home);
-    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
-        return NormalizeDir(pw->pw_dir);
-    return {};
-}
-
-bool IsExecutableFile(const std::string& path) {
-    return FileExists(path) && ::access(path.c_str(), X_OK) == 0;
-}
-
-} // namespace
-
-std::string GetProgramPath() {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer)
-        return {};
-    return std::string(buffer, static_cast<size_t>(n));
-}
+std::string GetProgramPath() { return RunningProgramPath(); }
 
 std::string GetAppDir(const std::string& programPath) {
-    const size_t slash = programPath.rfind('/');
-    if (slash == std::string::npos)
+    size_t slash = programPath.size();
+    while (slash > 0 && !IsPathSeparator(programPath[slash - 1]))
+        --slash;
+    if (slash == 0)
         return {};
+    --slash;
     // The directory part keeps its "/" here, as NormalizeDir expects.
     return NormalizeDir(std::string_view(programPath).substr(0, slash + 1));
 }
 
 std::string UserConfigDir() {
-    // Relative values of XDG_CONFIG_HOME are to be ignored.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
-        return NormalizeDir(config) + "/clipwright";
-    return HomeDir() + "/.config/clipwright";
+#ifdef _WIN32
+    return JoinPath(UserConfigBaseDir(), "Clipwright");
+#else
+    return UserConfigBaseDir() + "/clipwright";
+#endif
 }
 
 std::string ChooseDataDir(const std::string& appDir) {
@@ -122,10 +104,10 @@ void InitAppParams(TAppParams& p, const std::string& appDir, const std::string& 
     p.LangPolish = false;
     p.AppDir = appDir;
     p.DataDir = dataDir;
-    p.IniFile = dataDir + "/" + kIniFileName;
-    p.ResolutionsFile = dataDir + "/" + kResolutionsFileName;
-    p.ProfilesDir = dataDir + "/" + kProfilesDirName;
-    p.LastProfileFile = p.ProfilesDir + "/" + kLastProfileFileName;
+    p.IniFile = JoinPath(dataDir, kIniFileName);
+    p.ResolutionsFile = JoinPath(dataDir, kResolutionsFileName);
+    p.ProfilesDir = JoinPath(dataDir, kProfilesDirName);
+    p.LastProfileFile = JoinPath(p.ProfilesDir, kLastProfileFileName);
     p.ProgressColor = {0, 0, 0};
     p.SuccessColor = {0, 0, 255};
     p.FailureColor = {255, 0, 0};
@@ -217,24 +199,22 @@ std::string GetEncoderPath(const TAppParams& p) {
     const std::string& file = p.EncoderFile;
     if (file.empty())
         return {};
-    if (file.find('/') != std::string::npos)
+    if (std::any_of(file.begin(), file.end(), IsPathSeparator))
         return FileExists(file) ? file : std::string();
 
-    const std::string beside = p.AppDir + "/" + file;
+    const std::string beside = JoinPath(p.AppDir, file);
     if (FileExists(beside))
         return beside;
 
     // Only absolute PATH entries: an empty or relative one would run whatever
     // "ffmpeg" lies in the current directory.
-    const char* pathVar = std::getenv("PATH");
-    if (pathVar == nullptr)
-        return {};
+    const std::string pathVar = GetEnvVar("PATH");
     std::string_view rest(pathVar);
     while (!rest.empty()) {
-        const size_t colon = rest.find(':');
-        const std::string_view dir = rest.substr(0, colon);
+        const size_t colon = rest.find(kPathListSeparator);
+        const std::string dir(rest.substr(0, colon));
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        if (dir.empty() || dir.front() != '/')
+        if (!IsAbsolutePath(dir))
             continue;
         const std::string candidate = JoinPath(dir, file);
         if (IsExecutableFile(candidate))

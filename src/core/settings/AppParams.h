@@ -58,7 +58,11 @@ struct TAppParams {
     std::string IconsDir;      // the hicolor icon theme holding the program's icon; empty when unknown
 };
 
+#ifdef _WIN32
+inline constexpr const char* kDefaultEncoderFile = "ffmpeg.exe";
+#else
 inline constexpr const char* kDefaultEncoderFile = "ffmpeg";
+#endif
 inline constexpr const char* kIniFileName = "clipwright.ini";
 inline constexpr const char* kResolutionsFileName = "clipwright_resolutions.txt";
 inline constexpr const char* kProfilesDirName = "profiles";

@@ -3,6 +3,7 @@
 #include "settings/Profiles.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
+#include "support/TL_System.h"
 #include "support/TL_Strings.h"
 
 #include <algorithm>
@@ -98,9 +99,9 @@ void SaveSettingsToIni(const std::string& fileName, const AppSettings& s, const 
 void CreateDataDirs(const TAppParams& params) {
     std::error_code ec;
     if (!params.DataDir.empty() && !DirExists(params.DataDir))
-        std::filesystem::create_directories(params.DataDir, ec);
+        std::filesystem::create_directories(FsPath(params.DataDir), ec);
     if (!params.ProfilesDir.empty() && !DirExists(params.ProfilesDir))
-        std::filesystem::create_directory(params.ProfilesDir, ec);
+        std::filesystem::create_directory(FsPath(params.ProfilesDir), ec);
 }
 
 std::vector<std::string> SettingsFilesNotRegular(const TAppParams& params) {

@@ -3,6 +3,7 @@
 #include "text/LangProfiles.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
+#include "support/TL_System.h"
 #include "support/TL_Strings.h"
 
 #include <algorithm>
@@ -142,9 +143,9 @@ std::vector<TProfileEntry> GetProfiles(const std::string& profilesDir, const std
                                        const ProfileNameLess& less) {
     std::vector<std::string> paths;
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(profilesDir, ec);
+    for (auto it = std::filesystem::directory_iterator(FsPath(profilesDir), ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = FsPathText(it->path().filename());
         if (name.size() < 4 || LowerCase(std::string_view(name).substr(name.size() - 4)) != ".ini")
             continue;
         std::error_code typeError;

@@ -2,6 +2,7 @@
 
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
+#include "support/TL_System.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -200,6 +201,13 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 void IniFile::Save() const {
     if (unreadable_)
         throw std::system_error(EACCES, std::generic_category(), "Cannot read " + fileName_);
+#ifdef _WIN32
+    // Windows keeps no permission bits to carry over; the read-only flag is honoured.
+    if (FileExists(fileName_) && IsReadOnlyFile(fileName_))
+        throw std::system_error(EACCES, std::generic_category(), "Cannot write " + fileName_);
+    WriteFileAtomically(fileName_, GetText());
+}
+#else
     // A link is replaced by the new file, never written through: the file it
     // points to may be anybody's. What the file was read from still decides
     // whether it may be replaced.
@@ -218,5 +226,6 @@ void IniFile::Save() const {
     if (existed)
         ::chmod(fileName_.c_str(), st.st_mode & 07777);
 }
+#endif
 
 } // namespace cw

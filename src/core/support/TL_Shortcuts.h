@@ -1,5 +1,6 @@
-// Shortcuts to the program as freedesktop desktop entries: one in the user's
-// desktop folder, one among the user's applications (the menu).
+// Shortcuts to the program: one in the user's desktop folder, one among the
+// user's applications (the menu). freedesktop desktop entries on Linux,
+// shell links (.lnk) on Windows.
 #pragma once
 
 #include <map>
@@ -8,7 +9,11 @@
 
 namespace cw {
 
+#ifdef _WIN32
+inline constexpr const char* kShortcutFileName = "Tolvane Clipwright.lnk";
+#else
 inline constexpr const char* kShortcutFileName = "Tolvane Clipwright.desktop";
+#endif
 
 enum class ShortcutFolder { Desktop, StartMenu };
 
@@ -25,6 +30,20 @@ struct ShortcutFolders {
     }
 };
 
+#ifdef _WIN32
+// The Desktop and Start Menu "Programs" folders of the user (known folders;
+// the environment is not consulted).
+ShortcutFolders ResolveShortcutFolders(const Environment& env);
+
+// What a shell link holds.
+struct ShortcutInfo {
+    std::string Target;
+    std::string WorkingDir;
+    std::string Description;
+};
+// Reads the shell link at `path`; false when it is missing or unreadable.
+bool ReadShortcut(const std::string& path, ShortcutInfo& info);
+#else
 // What `xdg-user-dir <name>` prints, run without a shell under `env`; empty when
 // the tool is missing, fails, or prints no absolute path.
 std::string QueryXdgUserDir(const std::string& name, const Environment& env);
@@ -44,6 +63,7 @@ std::string EscapeDesktopString(std::string_view value);
 // directory, showing `icon` (a theme name or a file; no Icon key when empty).
 std::string DesktopEntryText(std::string_view description, std::string_view target,
                              std::string_view icon = {});
+#endif
 
 // The shortcut's full path; empty when the folder is unknown.
 std::string ShortcutPath(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName);
@@ -51,7 +71,7 @@ std::string ShortcutPath(const ShortcutFolders& folders, ShortcutFolder folder, 
 bool ShortcutExists(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName);
 // Deletes the shortcut's file when it exists; failures are not reported.
 void DeleteShortcut(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName);
-// Writes the desktop entry (executable), creating the folder when missing.
+// Writes the desktop entry (executable) or the shell link, creating the folder when missing.
 // Failures end it silently; the result says whether the file was written.
 bool CreateShortcut(std::string_view description, std::string_view target, const ShortcutFolders& folders,
                     ShortcutFolder folder, std::string_view linkName, std::string_view icon = {});
