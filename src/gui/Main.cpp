@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -58,6 +59,15 @@ QIcon ProgramIcon(const TAppParams& params) {
     return QIcon::fromTheme(QStringLiteral(CLIPWRIGHT_ICON_NAME), installed);
 }
 
+// The settings panel's designed height as the preferred one; a low window
+// shrinks it (and scrolls) before the file list goes under its header.
+class SettingsArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), kHeight}; }
+    static constexpr int kHeight = 186;
+};
+
 } // namespace
 
 TFormMain::TFormMain(AppContext& ctx, UiServices& ui, std::vector<std::string> arguments)
@@ -91,11 +101,20 @@ void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     BuildToolBar();
     BuildFileList();
     BuildMiddleStrip();
-    settingsPanel_ = new SettingsPanel(ctx_, central_);
-    settingsPanel_->setFixedHeight(186);
+    // The settings keep their designed height; a window narrower than the
+    // columns need scrolls them instead of squeezing them over each other.
+    settingsArea_ = new SettingsArea(central_);
+    settingsArea_->setObjectName(QStringLiteral("sboxSettings"));
+    settingsArea_->setFrameShape(QFrame::NoFrame);
+    settingsArea_->setFocusPolicy(Qt::NoFocus);
+    settingsArea_->setWidgetResizable(true);
+    settingsArea_->setMinimumHeight(80);
+    settingsArea_->setMaximumHeight(SettingsArea::kHeight);
+    settingsPanel_ = new SettingsPanel(ctx_, settingsArea_);
+    settingsArea_->setWidget(settingsPanel_);
     column->addWidget(lv, 1);
     column->addWidget(pnMid);
-    column->addWidget(settingsPanel_);
+    column->addWidget(settingsArea_);
     BuildMenus();
     BuildTrayIcon();
     ConnectActions();
@@ -240,7 +259,8 @@ void TFormMain::BuildMiddleStrip() {
     pnMid = new QFrame(central_);
     pnMid->setObjectName(QStringLiteral("pnMid"));
     pnMid->setFrameShape(QFrame::NoFrame);
-    pnMid->setFixedHeight(106);
+    // As high as its rows need under the style in use.
+    pnMid->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* strip = new QVBoxLayout(pnMid);
     strip->setContentsMargins(4, 2, 4, 0);
     strip->setSpacing(2);
@@ -287,11 +307,12 @@ void TFormMain::BuildMiddleStrip() {
         b->setMinimumSize(75, 22);
         b->setMaximumHeight(22);
     }
-    dir->addWidget(rbOutDirIsInDir, 0, 0, 1, 2);
-    dir->addWidget(btnExploreOutDir, 0, 2);
-    dir->addWidget(btnBrowseOutDir, 0, 3);
+    // The buttons beside the edit they act on: the first choice's caption keeps the whole row.
+    dir->addWidget(rbOutDirIsInDir, 0, 0, 1, 4);
     dir->addWidget(rbOutDir, 1, 0);
-    dir->addWidget(edOutDir, 1, 1, 1, 3);
+    dir->addWidget(edOutDir, 1, 1);
+    dir->addWidget(btnExploreOutDir, 1, 2);
+    dir->addWidget(btnBrowseOutDir, 1, 3);
     dir->setColumnStretch(1, 1);
     top->addWidget(gbOutputDir, 1);
     strip->addLayout(top, 1);
@@ -300,14 +321,18 @@ void TFormMain::BuildMiddleStrip() {
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameShape(QFrame::StyledPanel);
     Panel2->setFrameShadow(QFrame::Sunken);
-    Panel2->setFixedHeight(36);
+    Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* profile = new QHBoxLayout(Panel2);
     profile->setContentsMargins(6, 4, 6, 4);
     profile->setSpacing(6);
     lblProfile = new QLabel(Panel2);
     cbProfile = new QComboBox(Panel2);
     cbProfile->setObjectName(QStringLiteral("cbProfile"));
-    cbProfile->setFixedWidth(411);
+    // 411 pixels as designed, narrower in a narrow window, never under a short name's width.
+    cbProfile->setMaximumWidth(411);
+    cbProfile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    cbProfile->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbProfile->setMinimumContentsLength(12);
     cbProfile->setMaxVisibleItems(20);
     {
         QPalette pal = cbProfile->palette();
@@ -324,7 +349,8 @@ void TFormMain::BuildMiddleStrip() {
     btnSaveProfile->setObjectName(QStringLiteral("btnSaveProfile"));
     btnSaveProfile->setIcon(Images(4));
     profile->addWidget(lblProfile);
-    profile->addWidget(cbProfile);
+    // The box takes the row's width up to its designed 411 pixels before the stretch does.
+    profile->addWidget(cbProfile, 100);
     profile->addWidget(btnLoadProfile);
     profile->addWidget(btnSaveProfile);
     profile->addStretch(1);
@@ -440,6 +466,7 @@ bool TFormMain::BottomPanelVisible() const {
 }
 void TFormMain::SetBottomPanelVisible(bool visible) {
     settingsPanel_->setVisible(visible);
+    settingsArea_->setVisible(visible);
 }
 
 void TFormMain::GO(const QString& address) {

@@ -22,6 +22,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSystemTrayIcon;
 class QTableView;
 class QToolBar;
@@ -291,6 +292,7 @@ private:
 
     // Settings panel
     SettingsPanel* settingsPanel_ = nullptr;
+    QScrollArea* settingsArea_ = nullptr;
 
     // Menus
     QMenu* mnuFile = nullptr;

@@ -274,7 +274,7 @@ void TFormMain::actShowHideMainWindowExecute() {
 
 void TFormMain::actShowHideBottomPanelExecute() {
     // Showing it again puts it back below the middle strip: its place in the layout never changes.
-    settingsPanel_->setVisible(settingsPanel_->isHidden());
+    SetBottomPanelVisible(settingsPanel_->isHidden());
 }
 
 void TFormMain::actGoToHomePageExecute() {

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -57,7 +59,8 @@ QSpinBox* Spin(QWidget* parent, int min, int max, int step = 1) {
     spin->setAccelerated(true);
     // Wide enough for the largest value; the advanced column is narrow.
     const QFontMetrics fm(spin->font());
-    spin->setMaximumWidth(fm.horizontalAdvance(QString::number(max)) + 30);
+    // The style's buttons and frame come on top of the digits.
+    spin->setMaximumWidth(qMax(fm.horizontalAdvance(QString::number(max)) + 30, spin->sizeHint().width()));
     return spin;
 }
 
@@ -71,6 +74,28 @@ void FillCombo(QComboBox* combo, const std::vector<std::string>& items) {
     for (const std::string& item : items)
         combo->addItem(Q(item));
 }
+
+// Scrolls only down: at least as wide as its content with the scroll bar
+// beside it, so the column widens (and the window scrolls) rather than cutting a group.
+class DownScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override {
+        QSize size = QScrollArea::minimumSizeHint();
+        if (widget())
+            size.setWidth(widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() +
+                          2 * frameWidth());
+        return size;
+    }
+
+protected:
+    // A new text inside (a language switch) changes the width the column needs.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 int16_t Short(int value) {
     return static_cast<int16_t>(value);
@@ -92,9 +117,12 @@ void SettingsPanel::Build() {
     // Left column: output format and video options.
     pnLeft = Column(this);
     pnLeft->setObjectName(QStringLiteral("pnLeft"));
-    pnLeft->setFixedWidth(236);
+    // The designed 236 pixels, wider where a style or language needs it.
+    pnLeft->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* left = new QVBoxLayout(pnLeft);
     Compact(left, 2);
+    left->addItem(
+        new QSpacerItem(236 - 2 * 2 - 2 * pnLeft->frameWidth(), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     lblOutputFormat = ColumnTitle(pnLeft);
     left->addWidget(lblOutputFormat);
     gbOutputFormat = new QGroupBox(pnLeft);
@@ -133,9 +161,11 @@ void SettingsPanel::Build() {
     pnAudio = Column(this);
     pnAudio->setObjectName(QStringLiteral("pnAudio"));
     // 6 pixels under the designed 222, so the advanced column holds its longest Polish title.
-    pnAudio->setFixedWidth(216);
+    pnAudio->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     auto* mid = new QVBoxLayout(pnAudio);
     Compact(mid, 2);
+    mid->addItem(
+        new QSpacerItem(216 - 2 * 2 - 2 * pnAudio->frameWidth(), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     lblAudioSettings = ColumnTitle(pnAudio);
     mid->addWidget(lblAudioSettings);
     gbAudioOptions = new QGroupBox(pnAudio);
@@ -188,7 +218,7 @@ void SettingsPanel::Build() {
     right->setSpacing(0);
     lblAdvancedSettings = ColumnTitle(pnRight);
     right->addWidget(lblAdvancedSettings);
-    sboxAdvanced = new QScrollArea(pnRight);
+    sboxAdvanced = new DownScrollArea(pnRight);
     sboxAdvanced->setObjectName(QStringLiteral("sboxAdvanced"));
     sboxAdvanced->setFrameShape(QFrame::NoFrame);
     // Tab goes to the controls inside; the area itself shows no focus.

@@ -228,7 +228,8 @@ void MainWindowTest::f9HidesAndRestoresTheSettingsPanelBelowTheMiddleStrip() {
     QTRY_VERIFY(panel->isVisible());
     QTRY_COMPARE(list->height(), listHeight);
     QVERIFY(list->geometry().bottom() < Find(w, "pnMid")->geometry().top());
-    QVERIFY(Find(w, "pnMid")->geometry().bottom() < panel->geometry().top());
+    QWidget* middle = Find(w, "pnMid");
+    QVERIFY(middle->geometry().bottom() < panel->mapTo(middle->parentWidget(), QPoint(0, 0)).y());
 }
 
 void MainWindowTest::listActionsFollowRowsTicksAndSelection() {
