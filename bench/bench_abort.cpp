@@ -14,8 +14,8 @@
 
 #include "../tests/core/FakeConversionView.h"
 #include "conversion/BatchConverter.h"
-#include "process/ConRun.h"
 #include "conversion/EncoderInterface.h"
+#include "process/ConRun.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Line assembly plus output monitor, per encoder line, as the runner drives
 // them: bytes in pieces of the runner's read size, the monitor after every
 // completed line. The cost per line must not grow with the number of lines.
+#include "conversion/OutputMonitor.h"
 #include "process/ConRun.h"
 #include "process/LineAssembler.h"
-#include "conversion/OutputMonitor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -50,6 +50,14 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
 
+# npm fetches the static encoders the tests use; a machine with its own
+# Node.js keeps it, one without gets Debian's.
+if ! command -v npm >/dev/null 2>&1; then
+  echo "Installing: npm"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
+fi
+
 # The test suite runs once under a Polish locale (decimal comma).
 if ! locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$'; then
   if ! grep -q '^pl_PL.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then

@@ -16,6 +16,9 @@ jobs=$(nproc)
 echo "== include cycles between the core's folders"
 "$top/scripts/check-include-cycles.sh"
 
+echo "== formatting"
+"$top/scripts/check-format.sh"
+
 echo "== all tests, C.UTF-8"
 (cd "$build" && QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 ctest --output-on-failure -j "$jobs")
 

@@ -105,7 +105,8 @@ int main(int argc, char* argv[]) {
     // Before the application object: --help, --version and a missing display
     // end here, without the toolkit's own abort.
     const cw::CommandLine early = cw::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    const cw::Language consoleLang = cw::SystemLocaleIsPolish() ? cw::Language::Polish : cw::Language::English;
+    const cw::Language consoleLang =
+        cw::SystemLocaleIsPolish() ? cw::Language::Polish : cw::Language::English;
     if (early.Help) {
         std::fputs(cw::lang_start::usage(consoleLang), stdout);
         return 0;

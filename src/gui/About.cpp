@@ -16,9 +16,9 @@
 #include "UiServices.h"
 #include "conversion/EncoderInterface.h"
 #include "settings/AppParams.h"
-#include "text/LangSettings.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
+#include "text/LangSettings.h"
 
 namespace cw {
 

@@ -1,11 +1,11 @@
 #include "DesktopSession.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <atomic>

@@ -17,9 +17,9 @@
 #include "Main.h"
 #include "ShortcutRouter.h"
 #include "UiServices.h"
+#include "support/TL_FileSystem.h"
 #include "text/ErrorLog.h"
 #include "text/LangConversion.h"
-#include "support/TL_FileSystem.h"
 
 namespace cw {
 

@@ -17,8 +17,8 @@
 #include "ShortcutRouter.h"
 #include "UiServices.h"
 #include "media/MediaProbe.h"
-#include "text/LangFiles.h"
 #include "support/TL_FileSystem.h"
+#include "text/LangFiles.h"
 
 namespace cw {
 

@@ -42,9 +42,9 @@
 #include "UiServices.h"
 #include "settings/AppParams.h"
 #include "settings/EncoderSettings.h"
+#include "support/TL_FileSystem.h"
 #include "text/Lang.h"
 #include "text/LangMain.h"
-#include "support/TL_FileSystem.h"
 
 namespace cw {
 

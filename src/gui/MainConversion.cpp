@@ -170,7 +170,8 @@ void TFormMain::actConvertExecute() {
     rq.ProgressColor = ctx_.AppParams.ProgressColor;
     rq.SuccessColor = ctx_.AppParams.SuccessColor;
     rq.FailureColor = ctx_.AppParams.FailureColor;
-    rq.FilesAtOnce = ResolveFilesAtOnce(ctx_.AppParams.FilesAtOnce, rq.Settings.OutputFormat, ProcessorCount());
+    rq.FilesAtOnce =
+        ResolveFilesAtOnce(ctx_.AppParams.FilesAtOnce, rq.Settings.OutputFormat, ProcessorCount());
 
     WindowConversionView view(*this, ui_, *windows_);
     BatchConverter driver(ctx_.Conversion, ctx_.ErrorCount, view, view);

@@ -99,8 +99,7 @@ void TFormMain::actSaveFileListExecute() {
     WriteListFile(S(fileName), files_.Rows());
     // A line break in a name would make its line name other files: that row is left out.
     for (const std::string& path : RowsListFileCannotHold(files_.Rows()))
-        ui_.Warning(this,
-                         Q(std::string(lang_main::msgListCannotHoldRow(ctx_.AppLang)) + "\"" + path + "\""));
+        ui_.Warning(this, Q(std::string(lang_main::msgListCannotHoldRow(ctx_.AppLang)) + "\"" + path + "\""));
 }
 
 void TFormMain::actShowHideFileInfoExecute() {

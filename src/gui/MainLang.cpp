@@ -9,11 +9,11 @@
 #include <QToolButton>
 
 #include "About.h"
+#include "Application.h"
 #include "CmdLine.h"
 #include "Errors.h"
 #include "FileInfo.h"
 #include "FileListModel.h"
-#include "Application.h"
 #include "Main.h"
 #include "Options.h"
 #include "ProgramWindows.h"

@@ -13,10 +13,10 @@
 #include "UiServices.h"
 #include "settings/AppSettings.h"
 #include "settings/Profiles.h"
+#include "support/TL_FileSystem.h"
 #include "text/LangMain.h"
 #include "text/LangProfiles.h"
 #include "text/LangSettings.h"
-#include "support/TL_FileSystem.h"
 
 namespace cw {
 

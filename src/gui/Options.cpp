@@ -8,9 +8,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -18,8 +18,8 @@
 
 #include "Main.h"
 #include "ShortcutRouter.h"
-#include "text/LangOptions.h"
 #include "support/TL_Shortcuts.h"
+#include "text/LangOptions.h"
 
 namespace cw {
 

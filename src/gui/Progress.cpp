@@ -131,10 +131,12 @@ void TFormProgress::SetLang() {
     lblProgress->setText(QString::fromUtf8(txt::ProgressDesc(lang)));
     // The button keeps its meaning across a language switch: "Close" after a run, "Abort" otherwise.
     const QString caption = actAbort->text();
-    const bool closes = !ctx_.Conversion.Converting && (caption == QString::fromUtf8(txt::Close(Language::English)) ||
-                                                         caption == QString::fromUtf8(txt::Close(Language::Polish)));
+    const bool closes =
+        !ctx_.Conversion.Converting && (caption == QString::fromUtf8(txt::Close(Language::English)) ||
+                                        caption == QString::fromUtf8(txt::Close(Language::Polish)));
     SetAbortCaption(QString::fromUtf8(closes ? txt::Close(lang) : txt::Abort(lang)));
-    actPause->setText(QString::fromUtf8(ctx_.Conversion.PauseRequested ? txt::Resume(lang) : txt::Pause(lang)));
+    actPause->setText(
+        QString::fromUtf8(ctx_.Conversion.PauseRequested ? txt::Resume(lang) : txt::Pause(lang)));
 }
 
 void TFormProgress::actPauseExecute() {
@@ -142,7 +144,8 @@ void TFormProgress::actPauseExecute() {
         return;
     ctx_.Conversion.PauseRequested = !ctx_.Conversion.PauseRequested;
     const Language lang = ctx_.AppLang;
-    actPause->setText(QString::fromUtf8(ctx_.Conversion.PauseRequested ? txt::Resume(lang) : txt::Pause(lang)));
+    actPause->setText(
+        QString::fromUtf8(ctx_.Conversion.PauseRequested ? txt::Resume(lang) : txt::Pause(lang)));
 }
 
 void TFormProgress::SetRunState(const QString& timeLeft, bool paused) {

@@ -538,17 +538,21 @@ QString Bare(const QString& caption) {
 
 // What a screen reader says for a control: its group and its own label.
 void Name(QWidget* control, const QString& group, const QString& label) {
-    control->setAccessibleName(label.isEmpty() ? Bare(group) : Bare(group) + QStringLiteral(", ") + Bare(label));
+    control->setAccessibleName(label.isEmpty() ? Bare(group)
+                                               : Bare(group) + QStringLiteral(", ") + Bare(label));
 }
 
 } // namespace
 
 void SettingsPanel::SetAccessibleNames() {
     Name(cbOutFormat, gbOutputFormat->title(), {});
-    Name(cbAviVideoBitrate, gbAviVideoOptions->title(), lblVideoBitrate->text() + QLatin1Char(' ') + lblVideoKbits->text());
+    Name(cbAviVideoBitrate, gbAviVideoOptions->title(),
+         lblVideoBitrate->text() + QLatin1Char(' ') + lblVideoKbits->text());
     Name(cbAviVideoFPS, gbAviVideoOptions->title(), lblVideoFPS->text());
-    Name(cbAudioBitrate, gbAudioOptions->title(), lblAudioBitrate->text() + QLatin1Char(' ') + lblAudioKbits->text());
-    Name(cbAudioSampling, gbAudioOptions->title(), lblAudioSampling->text() + QLatin1Char(' ') + lblAudioHz->text());
+    Name(cbAudioBitrate, gbAudioOptions->title(),
+         lblAudioBitrate->text() + QLatin1Char(' ') + lblAudioKbits->text());
+    Name(cbAudioSampling, gbAudioOptions->title(),
+         lblAudioSampling->text() + QLatin1Char(' ') + lblAudioHz->text());
     Name(tbAudioVolume, gbAudioOptions->title(), lblAudioVolumeInfo->text());
     Name(cbResolution, gbResolution->title(), {});
     Name(edResWidth, gbResolution->title(), lblResWidth->text());

@@ -103,8 +103,8 @@ namespace {
 // A box belongs to the window the user is in, and stays above the program's
 // always-on-top windows (the error log, progress, About): under one of them
 // it would leave the program looking frozen.
-int ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
-            QMessageBox::StandardButton byDefault) {
+int ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& text,
+            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
     QWidget* active = QApplication::activeWindow();
     QWidget* owner = active && parent && active != parent && active->window() == active ? active : parent;
     QMessageBox box(icon, Title(), text, buttons, owner);
@@ -130,8 +130,8 @@ void QtUiServices::Information(QWidget* parent, const QString& text) {
 }
 
 bool QtUiServices::Question(QWidget* parent, const QString& text) {
-    return ShowBox(QMessageBox::Question, parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return ShowBox(QMessageBox::Question, parent, text, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool QtUiServices::GetText(QWidget* parent, const QString& caption, const QString& label, QString& text) {

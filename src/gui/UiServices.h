@@ -54,8 +54,8 @@ public:
                                  const QString& filter) override;
     QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                             const QString& filter) override;
-    QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                            QString* selectedFilter) override;
+    QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                            const QString& filter, QString* selectedFilter) override;
     QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     void Warning(QWidget* parent, const QString& text) override;
     void Critical(QWidget* parent, const QString& text) override;

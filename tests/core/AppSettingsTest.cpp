@@ -164,9 +164,13 @@ TEST(AppSettingsTest, FilesAtOnceKey) {
     TempDir dir;
     TAppParams p = ParamsIn(dir);
     AppSettings s;
-    for (const auto& [text, setting] : std::vector<std::pair<std::string, int>>{
-             {"FilesAtOnce=4", 4}, {"FilesAtOnce= Auto ", kFilesAtOnceAuto}, {"FilesAtOnce=0", 1},
-             {"FilesAtOnce=-3", 1}, {"FilesAtOnce=many", 1}, {"", 6}}) {
+    for (const auto& [text, setting] :
+         std::vector<std::pair<std::string, int>>{{"FilesAtOnce=4", 4},
+                                                  {"FilesAtOnce= Auto ", kFilesAtOnceAuto},
+                                                  {"FilesAtOnce=0", 1},
+                                                  {"FilesAtOnce=-3", 1},
+                                                  {"FilesAtOnce=many", 1},
+                                                  {"", 6}}) {
         SCOPED_TRACE(text);
         WriteText(p.IniFile, "[MAIN]\n" + text + "\n");
         p.FilesAtOnce = 6; // a missing key keeps the current choice

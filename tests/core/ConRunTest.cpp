@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +17,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include "support/TempDir.h"
 
 namespace cw {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "settings/EncoderSettings.h"
 #include "support/SettingsRecords.h"
 #include "support/TempDir.h"
-#include "settings/EncoderSettings.h"
 
 namespace cw {
 namespace {

@@ -17,7 +17,6 @@ namespace {
 
 class ListFilesTest : public ::testing::Test {
 protected:
-
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     void Write(const std::string& name, const std::string& data) const {
         std::ofstream(Path(name), std::ios::binary) << data;

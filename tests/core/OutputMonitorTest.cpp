@@ -186,7 +186,7 @@ TEST(OutputMonitorTest, NoiseLines) {
 TEST(OutputMonitorTest, BlankAndNoiseEntriesAreDeleted) {
     OutputMonitor monitor(ForFile(100));
     LineList list = ListOf({"ffmpeg version 5.1", "Input #0, avi, from 'a.avi':", "   ",
-                             "  built with gcc 12", kVideoProgress, "\t"});
+                            "  built with gcc 12", kVideoProgress, "\t"});
     const MonitorUpdate up = monitor.OnLine(list);
     EXPECT_EQ(list.Lines(), (Lines{"Input #0, avi, from 'a.avi':", kVideoProgress}));
     EXPECT_TRUE(up.EchoChanged);
@@ -246,11 +246,10 @@ TEST(OutputMonitorTest, TheNewestLineDecides) {
 
 // Feeds a transcript byte stream through the line assembly into the monitor,
 // as the runner does, and records the percentage after every line.
-std::vector<int> Percentages(const std::string& bytes, OutputMonitor& monitor, LineList& list,
-                             size_t chunk) {
+std::vector<int> Percentages(const std::string& bytes, OutputMonitor& monitor, LineList& list, size_t chunk) {
     std::vector<int> percents;
     LineAssembler assembler(&list,
-                             [&](const std::string&) { percents.push_back(monitor.OnLine(list).Percent); });
+                            [&](const std::string&) { percents.push_back(monitor.OnLine(list).Percent); });
     for (size_t i = 0; i < bytes.size(); i += chunk)
         assembler.Feed(std::string_view(bytes).substr(i, chunk));
     assembler.Finish();
@@ -464,7 +463,8 @@ TEST(OutputMonitorTest, EndlessOutputStaysBoundedAndEveryProgressLineIsRead) {
     EXPECT_EQ(list.Head().size() + list.Omitted() + list.size(), static_cast<size_t>(kLines));
     // The error log's text: the head, the mark, the tail.
     const std::string text = EchoText(list);
-    const size_t mark = text.find("[\u2026 " + std::to_string(list.Omitted()) + " lines not shown \u2026]\r\n");
+    const size_t mark =
+        text.find("[\u2026 " + std::to_string(list.Omitted()) + " lines not shown \u2026]\r\n");
     ASSERT_NE(mark, std::string::npos);
     EXPECT_EQ(text.rfind("frame=0 ", 0), 0u);
     EXPECT_LT(text.find("frame=39 "), mark);
@@ -491,8 +491,8 @@ TEST(OutputMonitorTest, OutputWithoutLineBreaksKeepsAFewMegabytes) {
 TEST(OutputMonitorTest, EveryEntryIsOneLineOnScreen) {
     // Separators of lines and paragraphs (a file name may hold them) never
     // split an entry; other text is left alone.
-    const LineList list = ListOf({"Input #0, from 'a\u2029b.avi':", "x\u2028y", "n\u0085l", "v\vf\f",
-                                  "\u00e9\u20ac ok"});
+    const LineList list =
+        ListOf({"Input #0, from 'a\u2029b.avi':", "x\u2028y", "n\u0085l", "v\vf\f", "\u00e9\u20ac ok"});
     OutputMonitor monitor(ForFile(10));
     const EchoDelta delta = monitor.TakeEchoDelta(list);
     EXPECT_EQ(delta.Text, "Input #0, from 'a\uFFFDb.avi':\r\nx\uFFFDy\r\nn\uFFFDl\r\nv\uFFFDf\uFFFD\r\n"

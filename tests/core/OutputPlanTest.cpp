@@ -107,9 +107,7 @@ TEST(OutputPlanTest, PlanTable) {
         }
         for (const std::string& name : c.existing)
             dir.Write(name, "old");
-        const OutputPolicy policy{.OutDirIsInDir = true,
-                                  .Ext = ".mp4",
-                                  .ExistsIndex = c.policy};
+        const OutputPolicy policy{.OutDirIsInDir = true, .Ext = ".mp4", .ExistsIndex = c.policy};
         const std::vector<PlannedOutput> plans = PlanRun(rows, policy);
         ASSERT_EQ(plans.size(), c.paths.size());
         for (size_t i = 0; i < plans.size(); ++i) {

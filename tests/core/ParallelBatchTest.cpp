@@ -137,7 +137,8 @@ TEST(ParallelBatchTest, TwelveRowsAtFourEndAsAtOneWithNeverMoreThanFourAlive) {
     EXPECT_EQ(r4.Aborted, r1.Aborted);
     for (size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(r4.Rows[i].Result.Outcome, r1.Rows[i].Result.Outcome) << i;
-        EXPECT_EQ(fs::path(r4.Rows[i].OutputPath).filename(), fs::path(r1.Rows[i].OutputPath).filename()) << i;
+        EXPECT_EQ(fs::path(r4.Rows[i].OutputPath).filename(), fs::path(r1.Rows[i].OutputPath).filename())
+            << i;
     }
     EXPECT_EQ(four.view.summary.Text.rfind("12 files: 9 done, 1 renamed, 2 failed", 0), 0u)
         << four.view.summary.Text;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -11,7 +12,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "support/TempDir.h"
 
 extern char** environ;
 

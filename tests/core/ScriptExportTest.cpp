@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "conversion/BatchConverter.h"
-#include "process/ConRun.h"
 #include "conversion/ScriptExport.h"
 #include "core/FakeConversionView.h"
 #include "media/FileList.h"
+#include "process/ConRun.h"
 #include "support/TL_FileSystem.h"
 #include "support/TempDir.h"
 

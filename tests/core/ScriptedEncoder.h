@@ -17,7 +17,7 @@ class ScriptedEncoder : public Encoder {
 public:
     std::map<std::string, std::string> scripts; // by input path; items one per line
     int runs = 0;                               // conversions started
-    std::atomic<int> probes{0};              // probes may run on several threads
+    std::atomic<int> probes{0};                 // probes may run on several threads
 
     ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info, const ProbeKeepGoing&) override {
         ++probes;

@@ -20,7 +20,6 @@ namespace {
 
 class ShortcutsTest : public ::testing::Test {
 protected:
-
     // An environment with the tools of this machine's PATH but our own home.
     Environment Env() const {
         const char* path = std::getenv("PATH");
@@ -64,8 +63,8 @@ TEST_F(ShortcutsTest, FolderResolution) {
     EXPECT_EQ(f.Desktop, "");
     EXPECT_EQ(f.StartMenu, "");
     EXPECT_FALSE(ShortcutExists(f, ShortcutFolder::Desktop, kShortcutFileName));
-    EXPECT_FALSE(CreateShortcut("Tolvane Clipwright", "/usr/bin/true", f, ShortcutFolder::Desktop,
-                                kShortcutFileName));
+    EXPECT_FALSE(
+        CreateShortcut("Tolvane Clipwright", "/usr/bin/true", f, ShortcutFolder::Desktop, kShortcutFileName));
 }
 
 TEST_F(ShortcutsTest, DesktopFolderFromXdgUserDir) {

@@ -19,8 +19,8 @@
 #include "FileListModel.h"
 #include "Main.h"
 #include "Progress.h"
-#include "support/FakeUiServices.h"
 #include "media/FileList.h"
+#include "support/FakeUiServices.h"
 #include "support/RunningProgram.h"
 
 #include <cstdio>

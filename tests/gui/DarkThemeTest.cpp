@@ -53,19 +53,22 @@ private slots:
 
     void everyLabelIsReadableOnItsBackground() {
         test::MainFixture f;
-        for (QWidget* window : QList<QWidget*>{f.about, f.fileInfo, f.main, f.options, f.errors, f.progress}) {
+        for (QWidget* window :
+             QList<QWidget*>{f.about, f.fileInfo, f.main, f.options, f.errors, f.progress}) {
             for (QLabel* l : window->findChildren<QLabel*>()) {
                 if (l->window() != window)
                     continue;
                 const QColor text = l->palette().color(QPalette::WindowText);
                 QVERIFY2(Readable(text, BackgroundOf(l)),
-                         qPrintable(window->objectName() + "/" + l->objectName() + " " + text.name() + " on " +
-                                    BackgroundOf(l).name()));
+                         qPrintable(window->objectName() + "/" + l->objectName() + " " + text.name() +
+                                    " on " + BackgroundOf(l).name()));
             }
         }
         auto* profiles = test::Find<QComboBox>(*f.main, "cbProfile");
-        QVERIFY(Readable(profiles->palette().color(QPalette::ButtonText), profiles->palette().color(QPalette::Button)));
-        QVERIFY(Readable(profiles->palette().color(QPalette::Text), profiles->palette().color(QPalette::Base)));
+        QVERIFY(Readable(profiles->palette().color(QPalette::ButtonText),
+                         profiles->palette().color(QPalette::Button)));
+        QVERIFY(
+            Readable(profiles->palette().color(QPalette::Text), profiles->palette().color(QPalette::Base)));
     }
 };
 

@@ -2,7 +2,6 @@
 // rules on the real widgets, the file list and both languages.
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QScrollBar>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -882,7 +882,8 @@ void MainWindowTest::aClickBesideTheRowsAndALanguageSwitchReRunTheRules() {
     ClickRow(w, 1);
     f.ctx.AppLang = Language::Polish;
     w.SetLangAll();
-    QCOMPARE(Action(w, "actExploreDirectory")->text(), QStringLiteral("Otwórz katalog \"%1\"").arg(f.dir.path()));
+    QCOMPARE(Action(w, "actExploreDirectory")->text(),
+             QStringLiteral("Otwórz katalog \"%1\"").arg(f.dir.path()));
 }
 
 void MainWindowTest::qtsOwnTextsFollowTheLanguage() {
@@ -958,10 +959,11 @@ void MainWindowTest::everyInputHasItsOwnNameForScreenReaders() {
         QList<QWidget*> inputs;
         for (QWidget* w : f.main->findChildren<QWidget*>()) {
             // The edits inside spin and combo boxes belong to their box.
-            const bool input = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
-                               qobject_cast<QAbstractSlider*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-                               (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
-                                !qobject_cast<QComboBox*>(w->parentWidget()));
+            const bool input =
+                qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+                qobject_cast<QAbstractSlider*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+                 !qobject_cast<QComboBox*>(w->parentWidget()));
             if (!input || qobject_cast<QScrollBar*>(w) || w->window() != f.main)
                 continue;
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
@@ -971,9 +973,11 @@ void MainWindowTest::everyInputHasItsOwnNameForScreenReaders() {
             QString name = w->accessibleName();
             if (name.isEmpty()) {
                 const auto labels = a->relations(QAccessible::Label);
-                name = labels.isEmpty() ? a->text(QAccessible::Name) : labels.first().first->text(QAccessible::Name);
+                name = labels.isEmpty() ? a->text(QAccessible::Name)
+                                        : labels.first().first->text(QAccessible::Name);
             }
-            QVERIFY2(!name.isEmpty(), qPrintable(w->objectName() + " " + w->metaObject()->className() + " in " + w->parentWidget()->objectName()));
+            QVERIFY2(!name.isEmpty(), qPrintable(w->objectName() + " " + w->metaObject()->className() +
+                                                 " in " + w->parentWidget()->objectName()));
             names << name;
             inputs << w;
         }
@@ -999,7 +1003,8 @@ void MainWindowTest::theStatusColumnShowsItsLongestTextWhole() {
     QVERIFY(f.Show());
     f.AddFiles({"a.avi", "b.avi"});
     QTableView* lv = Find<QTableView>(*f.main, "lv");
-    for (const QString& status : {QStringLiteral("Konwertowanie..."), QString::fromUtf8("OK - Zmieniono nazwę")}) {
+    for (const QString& status :
+         {QStringLiteral("Konwertowanie..."), QString::fromUtf8("OK - Zmieniono nazwę")}) {
         f.main->FilesModel()->SetStatus(1, status);
         const QModelIndex cell = f.main->FilesModel()->index(1, 4);
         const int needed = lv->fontMetrics().horizontalAdvance(status);

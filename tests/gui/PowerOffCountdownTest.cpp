@@ -50,7 +50,8 @@ private slots:
         f.main->hide();
         bool shown = false;
         QTimer::singleShot(0, this, [&shown] {
-            QVERIFY(QTest::qWaitFor([] { return qobject_cast<PowerOffCountdown*>(QApplication::activeModalWidget()); }, 5000));
+            QVERIFY(QTest::qWaitFor(
+                [] { return qobject_cast<PowerOffCountdown*>(QApplication::activeModalWidget()); }, 5000));
             auto* countdown = qobject_cast<PowerOffCountdown*>(QApplication::activeModalWidget());
             shown = countdown->isVisible() && countdown->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             test::Find<QPushButton>(*countdown, "btnCancel")->click();

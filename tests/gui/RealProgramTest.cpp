@@ -303,8 +303,9 @@ void RealProgramTest::theEncoderDiesWhenTheProgramIsKilled() {
     const QString pidFile = program.File(QStringLiteral("encoder.pid"));
     QFile encoder(program.File(QStringLiteral("ffmpeg")));
     QVERIFY(encoder.open(QIODevice::WriteOnly));
-    encoder.write("#!/bin/sh\ncase \"$1\" in -y) echo $$ > \"$ENCODER_PID_FILE.tmp\"; mv \"$ENCODER_PID_FILE.tmp\" "
-                  "\"$ENCODER_PID_FILE\"; exec sleep 120 ;; esac\nexit 0\n");
+    encoder.write(
+        "#!/bin/sh\ncase \"$1\" in -y) echo $$ > \"$ENCODER_PID_FILE.tmp\"; mv \"$ENCODER_PID_FILE.tmp\" "
+        "\"$ENCODER_PID_FILE\"; exec sleep 120 ;; esac\nexit 0\n");
     encoder.close();
     encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env;
@@ -319,9 +320,10 @@ void RealProgramTest::theEncoderDiesWhenTheProgramIsKilled() {
     QVERIFY(pid > 0);
     program.Kill();
     // Gone long before its two minutes are over.
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1/exe").arg(pid)) ||
-                                 ReadText(QStringLiteral("/proc/%1/stat").arg(pid)).section(')', -1).trimmed().startsWith('Z'),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QFile::exists(QStringLiteral("/proc/%1/exe").arg(pid)) ||
+            ReadText(QStringLiteral("/proc/%1/stat").arg(pid)).section(')', -1).trimmed().startsWith('Z'),
+        20000);
     ::kill(pid, SIGKILL);
 }
 

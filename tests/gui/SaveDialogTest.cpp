@@ -102,9 +102,7 @@ void FilterRows() {
 class SaveDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void anExistingFileIsReplacedOnlyAfterYes_data() {
-        FilterRows();
-    }
+    void anExistingFileIsReplacedOnlyAfterYes_data() { FilterRows(); }
     void anExistingFileIsReplacedOnlyAfterYes() {
         QFETCH(QString, filter);
         QFETCH(QString, ext);
@@ -128,9 +126,7 @@ private slots:
         }
     }
 
-    void aProposedNameWithQuotesIsOneName_data() {
-        FilterRows();
-    }
+    void aProposedNameWithQuotesIsOneName_data() { FilterRows(); }
     void aProposedNameWithQuotesIsOneName() {
         QFETCH(QString, filter);
         QFETCH(QString, ext);

@@ -1,12 +1,12 @@
 // Keys reach the main window's actions from every window of the program,
 // except where the focused window has an action with the same key.
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-#include <QComboBox>
 #include <QtTest>
 
 #include <map>

@@ -103,11 +103,16 @@ void StartupTest::helpVersionAndNoDisplayEndWithoutAWindow_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("help") << QStringList{"--help"} << "-" << 0 << "Usage: clipwright" << "";
-    QTest::newRow("short help") << QStringList{"-h", "x.avi"} << "offscreen" << 0 << "--version" << "";
-    QTest::newRow("version") << QStringList{"--version"} << "-" << 0 << "Tolvane Clipwright 1.1\n" << "";
-    QTest::newRow("no display") << QStringList{"x.avi"} << "-" << 1 << "" << "no graphical display";
-    QTest::newRow("xcb without X") << QStringList{} << "xcb" << 1 << "" << "no graphical display";
+    QTest::newRow("help") << QStringList{"--help"} << "-" << 0 << "Usage: clipwright"
+                          << "";
+    QTest::newRow("short help") << QStringList{"-h", "x.avi"} << "offscreen" << 0 << "--version"
+                                << "";
+    QTest::newRow("version") << QStringList{"--version"} << "-" << 0 << "Tolvane Clipwright 1.1\n"
+                             << "";
+    QTest::newRow("no display") << QStringList{"x.avi"} << "-" << 1 << ""
+                                << "no graphical display";
+    QTest::newRow("xcb without X") << QStringList{} << "xcb" << 1 << ""
+                                   << "no graphical display";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "offscreen" << 2 << ""
                                     << "unknown option --frobnicate";
 }

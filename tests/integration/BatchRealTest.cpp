@@ -11,8 +11,8 @@
 #include "conversion/BatchConverter.h"
 #include "core/FakeConversionView.h"
 #include "integration/support/MediaTools.h"
-#include "support/TempDir.h"
 #include "settings/EncoderSettings.h"
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {

@@ -45,7 +45,7 @@ protected:
         EXPECT_EQ(dialect, EncoderDialect::Modern);
         NoWarnings sink;
         const BuilderInput in{&s,      LoadResolutionItems(""), volumeEnabled, '.',
-                              dialect, Language::English,          &sink};
+                              dialect, Language::English,       &sink};
         const ParamGroups groups = BuildParamGroups(in);
         EXPECT_FALSE(groups.HasError());
         const std::string output = out_.File(name + GetExt(s.OutputFormat, true));

@@ -1,17 +1,17 @@
 // The probe on files that the real encoder makes at test time.
-#include "process/ConRun.h"
 #include "conversion/OutputMonitor.h"
 #include "media/MediaProbe.h"
+#include "process/ConRun.h"
 
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
+#include "integration/support/MediaTools.h"
+#include "support/TempDir.h"
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "integration/support/MediaTools.h"
-#include "support/TempDir.h"
 
 namespace cw {
 namespace {

@@ -15,9 +15,7 @@ namespace cw::test {
 
 class TempDir {
 public:
-    TempDir() {
-        path_ = CreateTempDir("cw-test-");
-    }
+    TempDir() { path_ = CreateTempDir("cw-test-"); }
     ~TempDir() {
         std::error_code ec;
         // Give back write permission first so that read-only fixtures go too.

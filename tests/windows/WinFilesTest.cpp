@@ -1,12 +1,12 @@
 // File operations, folders and shortcuts on Windows: UTF-8 names reach the
 // system whole, long paths work, and saves replace files atomically.
 #include "media/ListFiles.h"
+#include "process/platform/win32/WinText.h"
 #include "settings/AppParams.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Shortcuts.h"
 #include "support/TL_System.h"
-#include "process/platform/win32/WinText.h"
 #include "windows/WinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +80,9 @@ TEST(WinFiles, NonAsciiAndLongNamesAreWrittenReplacedAndReadBack) {
 }
 
 TEST(WinFiles, ListFilesHoldDrivePathsAndDropRelativeLines) {
-    const std::string text = "C:\\clips\\a b.avi\r\nrelative\\b.avi\r\n\\\\server\\share\\c.mkv\r\nD:/x/d.mp4\r\n"
-                             "C:e.avi\r\n";
+    const std::string text =
+        "C:\\clips\\a b.avi\r\nrelative\\b.avi\r\n\\\\server\\share\\c.mkv\r\nD:/x/d.mp4\r\n"
+        "C:e.avi\r\n";
     EXPECT_EQ(ListFilePaths(text),
               (std::vector<std::string>{"C:\\clips\\a b.avi", "\\\\server\\share\\c.mkv", "D:/x/d.mp4"}));
     FileList list;
@@ -139,7 +140,8 @@ TEST(WinSettings, BesideTheProgramWhenWritableElseApplicationData) {
     InitAppParams(p, dir.Path(), dir.Path());
     EXPECT_EQ(p.IniFile, dir.File("clipwright.ini"));
     EXPECT_EQ(p.EncoderFile, "ffmpeg.exe");
-    EXPECT_EQ(GetAppDir("C:\\Program Files\\Clipwright\\clipwright-cli.exe"), "C:\\Program Files\\Clipwright");
+    EXPECT_EQ(GetAppDir("C:\\Program Files\\Clipwright\\clipwright-cli.exe"),
+              "C:\\Program Files\\Clipwright");
     EXPECT_NE(GetProgramPath().find("core_tests.exe"), std::string::npos);
 }
 

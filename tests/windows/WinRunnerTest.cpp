@@ -56,7 +56,8 @@ std::string StillAlive(int runPid) {
         PROCESSENTRY32W e{};
         e.dwSize = sizeof e;
         for (BOOL more = ::Process32FirstW(snap, &e); more; more = ::Process32NextW(snap, &e))
-            if (e.th32ProcessID == static_cast<DWORD>(runPid) || e.th32ParentProcessID == static_cast<DWORD>(runPid))
+            if (e.th32ProcessID == static_cast<DWORD>(runPid) ||
+                e.th32ParentProcessID == static_cast<DWORD>(runPid))
                 alive += std::to_string(e.th32ProcessID) + "<-" + std::to_string(e.th32ParentProcessID) + " ";
         ::CloseHandle(snap);
         if (alive.empty())
@@ -96,8 +97,9 @@ TEST(WinRunner, ArgumentsReachTheProgramAsGiven) {
     // Each one survives the command line's quoting and comes back as UTF-8.
     // The script comes from the environment, so every argument is only data.
     ::SetEnvironmentVariableW(L"FAKE_ENCODER_SCRIPT", L"--args");
-    const Lines args = {"plain", "with blank", "", "quote\"inside", "trailing\\",
-                        "back\\\\slashes\\\\\" and quote", "100% & ^caret", "zażółć gęślą jaźń", "日本"};
+    const Lines args = {"plain",         "with blank",        "",
+                        "quote\"inside", "trailing\\",        "back\\\\slashes\\\\\" and quote",
+                        "100% & ^caret", "zażółć gęślą jaźń", "日本"};
     const FakeRun run = RunFake(args);
     ::SetEnvironmentVariableW(L"FAKE_ENCODER_SCRIPT", nullptr);
     Lines expected = args;
@@ -123,7 +125,7 @@ TEST(WinRunner, ProgramThatClosesItsOutputAndRunsOnIsReportedStillRunningAndEnde
         GTEST_SKIP() << "Wine keeps a child's pipe open after the child closes its standard handles";
     const FakeRun run = RunFake({"--out", "bye\\r\\n", "--close", "--sleep", "60000"});
     EXPECT_EQ(run.code, kStillRunning);
-    EXPECT_LT(run.seconds, 40.0); // the 5 s wait, not the program's minute
+    EXPECT_LT(run.seconds, 40.0);       // the 5 s wait, not the program's minute
     EXPECT_EQ(StillAlive(run.pid), ""); // the job went with it
 }
 
@@ -156,8 +158,9 @@ TEST(WinRunner, ThrowingCallbackEndsTheProgram) {
 
 TEST(WinRunner, MissingProgramRaisesBeforeAnyLine) {
     int lines = 0;
-    EXPECT_THROW(RunConsoleApp("C:\\no\\such\\encoder.exe", {}, nullptr, [&](int, const std::string&) { ++lines; }),
-                 std::system_error);
+    EXPECT_THROW(
+        RunConsoleApp("C:\\no\\such\\encoder.exe", {}, nullptr, [&](int, const std::string&) { ++lines; }),
+        std::system_error);
     EXPECT_EQ(lines, 0);
 }
 

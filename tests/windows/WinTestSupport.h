@@ -18,7 +18,8 @@ class WinTempDir {
 public:
     WinTempDir() {
         std::random_device rd;
-        const std::string base = NormalizeDir(GetEnvVar("TEMP").empty() ? "C:\\windows\\temp" : GetEnvVar("TEMP"));
+        const std::string base =
+            NormalizeDir(GetEnvVar("TEMP").empty() ? "C:\\windows\\temp" : GetEnvVar("TEMP"));
         for (int i = 0; i < 100 && path_.empty(); ++i) {
             const std::string candidate = JoinPath(base, "cw-test-" + std::to_string(rd()));
             std::error_code ec;

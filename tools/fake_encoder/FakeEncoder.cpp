@@ -34,9 +34,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -44,8 +44,8 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #define STDOUT_FILENO 1
 #define STDERR_FILENO 2
 #else
@@ -71,7 +71,8 @@ std::wstring Widen(const std::string& s) {
 std::string Narrow(const std::wstring& w) {
     if (w.empty())
         return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    int n =
+        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
     return s;
@@ -81,7 +82,8 @@ std::string Narrow(const std::wstring& w) {
 long WriteRaw(int fd, const char* data, size_t size) {
     HANDLE h = GetStdHandle(fd == STDOUT_FILENO ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD n = 0;
-    if (h == nullptr || h == INVALID_HANDLE_VALUE || !WriteFile(h, data, static_cast<DWORD>(size), &n, nullptr))
+    if (h == nullptr || h == INVALID_HANDLE_VALUE ||
+        !WriteFile(h, data, static_cast<DWORD>(size), &n, nullptr))
         return -1;
     return static_cast<long>(n);
 }
@@ -339,7 +341,8 @@ void StartLingeringCopy(long ms) {
     si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(self, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessW(self, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                        &pi))
         Fail("cannot start a copy of itself");
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

@@ -80,7 +80,6 @@ ParamGroups BuildParamGroups(const BuilderInput& in);
 // A group split into arguments: blanks separate, double quotes group and are removed.
 std::vector<std::string> SplitParams(std::string_view group);
 
-
 // The encoder's arguments (without the program): -y [input params] -i INPUT,
 // the six groups split, OUTPUT. The paths are single arguments whatever they hold.
 std::vector<std::string> BuildConversionArgs(const ParamGroups& groups, const std::string& inputPath,

@@ -12,8 +12,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/OutputMonitor.h"
@@ -22,8 +22,8 @@
 #include "process/ConRun.h"
 #include "process/Escalation.h"
 #include "support/TL_FileSystem.h"
-#include "support/TL_System.h"
 #include "support/TL_Strings.h"
+#include "support/TL_System.h"
 #include "text/ErrorLog.h"
 #include "text/LangConversion.h"
 #include "text/LangMonitor.h"
@@ -321,8 +321,7 @@ public:
     // `inputs`: one path per row, "" for a row that needs no probe.
     Prober(Encoder& encoder, std::vector<std::string> inputs)
         : encoder_(encoder), inputs_(std::move(inputs)), infos_(inputs_.size()),
-          ends_(inputs_.size(), ProbeEnd::Answered),
-          ready_(new std::atomic<bool>[inputs_.size()]) {
+          ends_(inputs_.size(), ProbeEnd::Answered), ready_(new std::atomic<bool>[inputs_.size()]) {
         size_t needed = 0;
         for (size_t i = 0; i < inputs_.size(); ++i) {
             ready_[i] = inputs_[i].empty();
@@ -506,8 +505,9 @@ private:
         const TConversionState& st = o_.state_;
         if (st.DurationLimitOn)
             return st.DurationLimit;
-        return prober_ && prober_->Ready(static_cast<size_t>(row)) ? prober_->Info(static_cast<size_t>(row)).DurationSec
-                                                                   : 0;
+        return prober_ && prober_->Ready(static_cast<size_t>(row))
+                   ? prober_->Info(static_cast<size_t>(row)).DurationSec
+                   : 0;
     }
 
     // Shows the row, and then skips it, adds it to the script, or starts its

@@ -87,7 +87,6 @@ struct RunResult {
     std::vector<Row> Rows;
 };
 
-
 class BatchConverter {
 public:
     // `errorCount` is the program's error counter; `state` its conversion record.

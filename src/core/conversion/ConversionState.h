@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "process/LineList.h"
 #include "media/MediaProbe.h"
+#include "process/LineList.h"
 
 namespace cw {
 
@@ -23,7 +23,7 @@ struct TConversionState {
     int32_t FileNumber = 0;     // position among the ticked rows, from 1
     int32_t FileCount = 0;      // ticked rows when the run started
     TMediaInfo Probe;           // the probe of the file under conversion
-    LineList Lines;            // shared by the runner and the monitor
+    LineList Lines;             // shared by the runner and the monitor
     bool CloseAfterRun = false; // the main window was closed during the run
 };
 

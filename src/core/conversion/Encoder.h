@@ -16,7 +16,8 @@ public:
     virtual ~Encoder() = default;
     // Fills info as GetMediaInfo does, asking keepGoing while it waits. May be
     // called from several threads at once.
-    virtual ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info, const ProbeKeepGoing& keepGoing) = 0;
+    virtual ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info,
+                           const ProbeKeepGoing& keepGoing) = 0;
     // Starts one conversion; lines go to `lines`, then to onLine.
     virtual std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                                   LineAssembler::LineSink onLine) = 0;

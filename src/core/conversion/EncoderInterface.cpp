@@ -125,8 +125,9 @@ EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting set
     FileStamp st;
     if (!GetFileStamp(encoderPath, st))
         return EncoderDialect::Modern;
-    const CacheKey key{encoderPath, static_cast<int64_t>(st.Size), st.ModifiedSec, st.ModifiedNsec,
-                       st.ChangedSec, st.ChangedNsec};
+    const CacheKey key{encoderPath,    static_cast<int64_t>(st.Size),
+                       st.ModifiedSec, st.ModifiedNsec,
+                       st.ChangedSec,  st.ChangedNsec};
     {
         std::lock_guard lock(CacheMutex());
         if (auto it = Cache().find(key); it != Cache().end())

@@ -13,7 +13,6 @@ namespace cw {
 
 enum class EncoderDialect { Legacy, Modern };
 
-
 // The dialect of an encoder from the output of `<encoder> -version`: legacy
 // for an SVN build, a 0.x release, or a libavcodec major version of 52 or
 // lower; modern for everything else, garbage and empty output included.

@@ -1,7 +1,7 @@
 #include "conversion/OutputMonitor.h"
 
-#include "text/LangMonitor.h"
 #include "support/TL_Strings.h"
+#include "text/LangMonitor.h"
 
 #include <algorithm>
 #include <array>

@@ -29,9 +29,8 @@ std::string FormatFps(double fps, char decimalSep) {
     return text;
 }
 
-FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize,
-                                   std::string_view durationText, double fps,
-                                   const std::vector<std::string>& streamTexts, char decimalSep) {
+FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize, std::string_view durationText,
+                                  double fps, const std::vector<std::string>& streamTexts, char decimalSep) {
     FileInfoFields fields;
     fields.FileName = ExtractFileName(filePath);
     std::string dir = ExtractFileDir(filePath);

@@ -35,9 +35,8 @@ struct FileInfoFields {
 
 // Fields for a probed file. Doubled "/" in the directory (a path built from the
 // root, "//clip.avi") are shown single.
-FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize,
-                                   std::string_view durationText, double fps,
-                                   const std::vector<std::string>& streamTexts, char decimalSep);
+FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize, std::string_view durationText,
+                                  double fps, const std::vector<std::string>& streamTexts, char decimalSep);
 
 // The file the window describes: NormalizeDir of the directory, "/", the name.
 std::string InfoBasePath(std::string_view directory, std::string_view fileName);

@@ -10,9 +10,9 @@ namespace cw {
 
 const std::vector<std::string>& SupportedExts() {
     static const std::vector<std::string> exts = {
-        "AVI", "DIVX", "XVID", "MPG",  "MPEG", "MPE", "WMV", "ASF", "MP4", "M4V", "MOV", "QT",
-        "3GP", "3GPP", "3G2",  "3GP2", "MKV",  "FLV", "SWF", "VOB", "DAT", "RM",  "RMVB", "WAV",
-        "MP3", "AC3",  "AAC",  "MPC",  "MPA",  "MP2", "WMA", "FLAC", "SHN", "APE", "OGG",
+        "AVI", "DIVX", "XVID", "MPG", "MPEG", "MPE", "WMV", "ASF", "MP4", "M4V", "MOV", "QT", "3GP", "3GPP",
+        "3G2", "3GP2", "MKV", "FLV", "SWF", "VOB", "DAT", "RM", "RMVB", "WAV", "MP3", "AC3", "AAC", "MPC",
+        "MPA", "MP2", "WMA", "FLAC", "SHN", "APE", "OGG",
         // What camcorders, phones and the web give people today.
         "MTS", "M2TS", "TS", "WEBM", "M4A", "OPUS"};
     return exts;
@@ -49,7 +49,9 @@ TLiRec MakeRow(std::string_view fileName, Language lang) {
     return rec;
 }
 
-std::string RowFullPath(const TLiRec& rec) { return JoinPath(NormalizeDir(rec.Directory), rec.VideoFile); }
+std::string RowFullPath(const TLiRec& rec) {
+    return JoinPath(NormalizeDir(rec.Directory), rec.VideoFile);
+}
 
 bool FileList::AddToList(std::string_view fileName, Language lang) {
     if (!IsAdmissibleFile(fileName))
@@ -65,7 +67,8 @@ void FileList::ReplaceLvItems(int index1, int index2) {
 }
 
 int FileList::GetCheckedCount() const {
-    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const FileRow& r) { return r.Checked; }));
+    return static_cast<int>(
+        std::count_if(rows_.begin(), rows_.end(), [](const FileRow& r) { return r.Checked; }));
 }
 
 void FileList::CheckAll() {
@@ -79,7 +82,8 @@ void FileList::InvertSelection() {
 }
 
 void FileList::RemoveChecked() {
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const FileRow& r) { return r.Checked; }), rows_.end());
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const FileRow& r) { return r.Checked; }),
+                rows_.end());
 }
 
 } // namespace cw

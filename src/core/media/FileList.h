@@ -55,7 +55,9 @@ public:
     int Count() const { return static_cast<int>(rows_.size()); }
     const FileRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
     void SetChecked(int index, bool checked) { rows_.at(static_cast<size_t>(index)).Checked = checked; }
-    void SetStatus(int index, std::string status) { rows_.at(static_cast<size_t>(index)).Rec.Status = std::move(status); }
+    void SetStatus(int index, std::string status) {
+        rows_.at(static_cast<size_t>(index)).Rec.Status = std::move(status);
+    }
     const std::vector<FileRow>& Rows() const { return rows_; }
 
 private:

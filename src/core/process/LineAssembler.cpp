@@ -5,8 +5,7 @@
 
 namespace cw {
 
-LineAssembler::LineAssembler(LineList* lines, LineSink onLine)
-    : lines_(lines), onLine_(std::move(onLine)) {
+LineAssembler::LineAssembler(LineList* lines, LineSink onLine) : lines_(lines), onLine_(std::move(onLine)) {
     buffer_.reserve(kMaxLine);
 }
 

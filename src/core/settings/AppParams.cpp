@@ -70,8 +70,9 @@ int ProcessorCount() {
 #endif
 }
 
-
-std::string GetProgramPath() { return RunningProgramPath(); }
+std::string GetProgramPath() {
+    return RunningProgramPath();
+}
 
 std::string GetAppDir(const std::string& programPath) {
     size_t slash = programPath.size();

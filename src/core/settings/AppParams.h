@@ -53,7 +53,7 @@ struct TAppParams {
     Rgb SuccessColor{0, 0, 255};
     Rgb FailureColor{255, 0, 0};
     DialectSetting EncoderDialect = DialectSetting::Auto; // the settings file's "EncoderDialect"
-    int FilesAtOnce = 1;                                   // the settings file's "FilesAtOnce"
+    int FilesAtOnce = 1;                                  // the settings file's "FilesAtOnce"
     std::string SharedDataDir; // an installed program's <prefix>/share/clipwright; empty otherwise
     std::string IconsDir;      // the hicolor icon theme holding the program's icon; empty when unknown
 };

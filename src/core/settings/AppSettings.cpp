@@ -3,8 +3,8 @@
 #include "settings/Profiles.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
-#include "support/TL_System.h"
 #include "support/TL_Strings.h"
+#include "support/TL_System.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -36,8 +36,7 @@ void DecideStartLanguage(TAppParams& params, bool localeIsPolish) {
         params.LangPolish = localeIsPolish;
 }
 
-bool LoadSettingsFromIni(const std::string& fileName, AppSettings& s, TAppParams& params,
-                         ScreenSize screen) {
+bool LoadSettingsFromIni(const std::string& fileName, AppSettings& s, TAppParams& params, ScreenSize screen) {
     if (!FileExists(fileName))
         return false;
     const IniFile ini(fileName);

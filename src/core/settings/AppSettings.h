@@ -53,8 +53,7 @@ void DecideStartLanguage(TAppParams& params, bool localeIsPolish);
 // dialect); false and
 // nothing changed when the file does not exist. "LastDir" is taken only when
 // it names an existing directory.
-bool LoadSettingsFromIni(const std::string& fileName, AppSettings& s, TAppParams& params,
-                         ScreenSize screen);
+bool LoadSettingsFromIni(const std::string& fileName, AppSettings& s, TAppParams& params, ScreenSize screen);
 
 // Writes every key in its order (the four geometry keys only when not
 // maximized, so the file keeps the last normal geometry), rewriting the file

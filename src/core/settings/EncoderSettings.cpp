@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "text/LangSettings.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
+#include "text/LangSettings.h"
 
 namespace cw {
 

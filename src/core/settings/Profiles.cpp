@@ -1,10 +1,10 @@
 #include "settings/Profiles.h"
 
-#include "text/LangProfiles.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
-#include "support/TL_System.h"
 #include "support/TL_Strings.h"
+#include "support/TL_System.h"
+#include "text/LangProfiles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -181,8 +181,8 @@ int ProfileIndexAfterSave(const std::vector<TProfileEntry>& profiles, const std:
 }
 
 SelectedProfileAction ResolveSelectedProfile(int index, const std::vector<TProfileEntry>& profiles,
-                                              const std::string& profilesDir,
-                                              const std::string& lastProfileFile) {
+                                             const std::string& profilesDir,
+                                             const std::string& lastProfileFile) {
     if (index == 0)
         return {SelectedProfileAction::LoadFile, lastProfileFile};
     if (index == 1)

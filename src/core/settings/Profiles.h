@@ -71,7 +71,7 @@ struct SelectedProfileAction {
     bool operator==(const SelectedProfileAction&) const = default;
 };
 SelectedProfileAction ResolveSelectedProfile(int index, const std::vector<TProfileEntry>& profiles,
-                                              const std::string& profilesDir,
-                                              const std::string& lastProfileFile);
+                                             const std::string& profilesDir,
+                                             const std::string& lastProfileFile);
 
 } // namespace cw

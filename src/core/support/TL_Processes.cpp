@@ -116,6 +116,8 @@ bool TerminateApp(const std::string& exePath) {
     return result;
 }
 
-bool KillProcessGroup(int pid) { return pid > 0 && ::kill(-pid, SIGKILL) == 0; }
+bool KillProcessGroup(int pid) {
+    return pid > 0 && ::kill(-pid, SIGKILL) == 0;
+}
 
 } // namespace cw

@@ -7,8 +7,12 @@ namespace cw {
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -120,7 +124,8 @@ bool TryStrToFloat(std::string_view text, char decimalSep, double& value) {
         ++i;
     if (i != n)
         return false;
-    const long double result = mantissa * std::pow(10.0L, static_cast<long double>(exponent - fractionDigits));
+    const long double result =
+        mantissa * std::pow(10.0L, static_cast<long double>(exponent - fractionDigits));
     if (!std::isfinite(static_cast<double>(result)))
         return false;
     value = static_cast<double>(negative ? -result : result);
@@ -154,7 +159,9 @@ std::string TrimRight(std::string_view text) {
     return std::string(text.substr(0, e));
 }
 
-std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+std::string Trim(std::string_view text) {
+    return TrimLeft(TrimRight(text));
+}
 
 std::string UpperCase(std::string_view text) {
     std::string result(text);
@@ -180,7 +187,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     if (from.empty())

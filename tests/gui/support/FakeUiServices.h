@@ -22,12 +22,12 @@ public:
     QList<QStringList> openFileNamesAnswers; // one answer per GetOpenFileNames call
     QStringList openFileNameAnswers;
     QStringList saveFileNameAnswers;
-    QString saveSelectedFilter;              // handed back as the chosen filter
+    QString saveSelectedFilter; // handed back as the chosen filter
     QStringList directoryAnswers;
-    QList<bool> questionAnswers;             // empty: answer No
-    QStringList textAnswers;                 // empty: cancelled
+    QList<bool> questionAnswers; // empty: answer No
+    QStringList textAnswers;     // empty: cancelled
     bool powerOffResult = true;
-    QList<bool> countdownAnswers; // empty: the countdown runs out
+    QList<bool> countdownAnswers;         // empty: the countdown runs out
     std::function<bool()> powerOffAnswer; // when set, answers in place of powerOffResult
 
     QList<Message> messages;
@@ -43,7 +43,8 @@ public:
         Record(caption, dir, filter);
         return openFileNamesAnswers.isEmpty() ? QStringList() : openFileNamesAnswers.takeFirst();
     }
-    QString GetOpenFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override {
+    QString GetOpenFileName(QWidget*, const QString& caption, const QString& dir,
+                            const QString& filter) override {
         Record(caption, dir, filter);
         return openFileNameAnswers.isEmpty() ? QString() : openFileNameAnswers.takeFirst();
     }
@@ -58,8 +59,12 @@ public:
         Record(caption, dir, QString());
         return directoryAnswers.isEmpty() ? QString() : directoryAnswers.takeFirst();
     }
-    void Warning(QWidget*, const QString& text) override { messages.append({QStringLiteral("warning"), text}); }
-    void Critical(QWidget*, const QString& text) override { messages.append({QStringLiteral("critical"), text}); }
+    void Warning(QWidget*, const QString& text) override {
+        messages.append({QStringLiteral("warning"), text});
+    }
+    void Critical(QWidget*, const QString& text) override {
+        messages.append({QStringLiteral("critical"), text});
+    }
     void Information(QWidget*, const QString& text) override {
         messages.append({QStringLiteral("information"), text});
     }

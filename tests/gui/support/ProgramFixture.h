@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "../../support/TempDir.h"
 #include "About.h"
 #include "AppContext.h"
 #include "CmdLine.h"
 #include "Errors.h"
-#include "../../support/TempDir.h"
 #include "FakeUiServices.h"
 #include "FileInfo.h"
 #include "Main.h"

@@ -84,8 +84,8 @@ Started Start(const std::string& exePath, const std::vector<std::string>& args) 
     Handle writeEnd(w);
     if (!::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0))
         win::ThrowLastError("SetHandleInformation");
-    Handle nul(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr));
+    Handle nul(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr));
     if (!nul.Valid())
         win::ThrowLastError("NUL");
 
@@ -211,7 +211,9 @@ bool ConsoleProcess::ReadIfAny() {
     return true;
 }
 
-void ConsoleProcess::ReadAvailable() { ReadIfAny(); }
+void ConsoleProcess::ReadAvailable() {
+    ReadIfAny();
+}
 
 bool ConsoleProcess::TryFinish() {
     if (finished_)

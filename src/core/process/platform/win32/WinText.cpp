@@ -52,6 +52,8 @@ std::system_error LastError(const std::string& what) {
     return std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
 }
 
-void ThrowLastError(const std::string& what) { throw LastError(what); }
+void ThrowLastError(const std::string& what) {
+    throw LastError(what);
+}
 
 } // namespace cw::win

@@ -10,13 +10,21 @@
 
 namespace cw {
 
-bool IsPathSeparator(char c) { return c == '/'; }
+bool IsPathSeparator(char c) {
+    return c == '/';
+}
 
-bool IsAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
+bool IsAbsolutePath(const std::string& path) {
+    return !path.empty() && path.front() == '/';
+}
 
-std::filesystem::path FsPath(const std::string& utf8) { return std::filesystem::path(utf8); }
+std::filesystem::path FsPath(const std::string& utf8) {
+    return std::filesystem::path(utf8);
+}
 
-std::string FsPathText(const std::filesystem::path& path) { return path.string(); }
+std::string FsPathText(const std::filesystem::path& path) {
+    return path.string();
+}
 
 std::string GetEnvVar(const char* name) {
     const char* value = std::getenv(name);
@@ -54,7 +62,9 @@ bool IsReadOnlyFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool IsExecutableFile(const std::string& path) { return FileExists(path) && ::access(path.c_str(), X_OK) == 0; }
+bool IsExecutableFile(const std::string& path) {
+    return FileExists(path) && ::access(path.c_str(), X_OK) == 0;
+}
 
 std::string HomeDir() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')

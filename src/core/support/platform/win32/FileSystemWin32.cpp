@@ -1,7 +1,7 @@
 #include "support/TL_FileSystem.h"
 
-#include "support/TL_Strings.h"
 #include "process/platform/win32/WinText.h"
+#include "support/TL_Strings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,9 @@
 namespace cw {
 namespace {
 
-bool IsSep(char c) { return c == '\\' || c == '/'; }
+bool IsSep(char c) {
+    return c == '\\' || c == '/';
+}
 
 size_t LastSep(std::string_view path) {
     const size_t sep = path.find_last_of("\\/");
@@ -191,8 +193,8 @@ bool ExistsButNotRegular(const std::string& path) {
     if (a != INVALID_FILE_ATTRIBUTES)
         return (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return !path.empty() && ::GetFileType(win::Handle(::CreateFileW(win::FilePath(path).c_str(), 0,
-                                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                                    OPEN_EXISTING, 0, nullptr))
+                                                                    FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                                    nullptr, OPEN_EXISTING, 0, nullptr))
                                               .Get()) == FILE_TYPE_CHAR;
 }
 
@@ -218,7 +220,9 @@ std::string EncoderPathArg(const std::string& path) {
     return !path.empty() && path.front() == '-' ? ".\\" + path : path;
 }
 
-bool SomethingExists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+bool SomethingExists(const std::string& path) {
+    return Attributes(path) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::string GetUniqueFileName(const std::string& path, std::string_view separator, int digits) {
     return GetUniqueFileName(path, separator, digits, SomethingExists);

@@ -78,7 +78,8 @@ bool TerminateApp(const std::string& exePath) {
         if (entry.th32ParentProcessID != self)
             continue;
         const std::wstring image = ImagePath(entry.th32ProcessID);
-        if (image.empty() || ::CompareStringOrdinal(image.c_str(), -1, target.c_str(), -1, TRUE) != CSTR_EQUAL)
+        if (image.empty() ||
+            ::CompareStringOrdinal(image.c_str(), -1, target.c_str(), -1, TRUE) != CSTR_EQUAL)
             continue;
         if (win::TerminateJobOf(entry.th32ProcessID, 1)) {
             result = true;

@@ -1,7 +1,7 @@
 #include "support/TL_Shortcuts.h"
 
-#include "support/TL_FileSystem.h"
 #include "process/platform/win32/WinText.h"
+#include "support/TL_FileSystem.h"
 
 #include <knownfolders.h>
 #include <objbase.h>
@@ -57,7 +57,8 @@ bool MakeDirs(const std::string& dir) {
     const std::string parent = ExtractFileDir(dir);
     if (!parent.empty() && parent != dir && !MakeDirs(parent))
         return false;
-    return ::CreateDirectoryW(win::FilePath(dir).c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+    return ::CreateDirectoryW(win::FilePath(dir).c_str(), nullptr) ||
+           ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 } // namespace
@@ -161,7 +162,8 @@ bool ReadShortcut(const std::string& path, ShortcutInfo& info) {
     // The item list keeps the full Unicode path; the link's plain path text
     // may have passed through the ANSI code page.
     PIDLIST_ABSOLUTE items = nullptr;
-    if (SUCCEEDED(link->GetIDList(&items)) && items != nullptr && ::SHGetPathFromIDListW(items, buffer.data()))
+    if (SUCCEEDED(link->GetIDList(&items)) && items != nullptr &&
+        ::SHGetPathFromIDListW(items, buffer.data()))
         info.Target = take();
     ::CoTaskMemFree(items);
     if (info.Target.empty()) {

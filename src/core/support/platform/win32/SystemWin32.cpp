@@ -1,7 +1,7 @@
 #include "support/TL_System.h"
 
-#include "support/TL_FileSystem.h"
 #include "process/platform/win32/WinText.h"
+#include "support/TL_FileSystem.h"
 
 #include <knownfolders.h>
 #include <shellapi.h>
@@ -16,7 +16,9 @@ bool FileData(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 
 } // namespace
 
-bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsPathSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 bool IsAbsolutePath(const std::string& path) {
     if (path.size() >= 3 && path[1] == ':' && IsPathSeparator(path[2]))
@@ -24,9 +26,13 @@ bool IsAbsolutePath(const std::string& path) {
     return path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]);
 }
 
-std::filesystem::path FsPath(const std::string& utf8) { return std::filesystem::path(win::Widen(utf8)); }
+std::filesystem::path FsPath(const std::string& utf8) {
+    return std::filesystem::path(win::Widen(utf8));
+}
 
-std::string FsPathText(const std::filesystem::path& path) { return win::Narrow(path.native()); }
+std::string FsPathText(const std::filesystem::path& path) {
+    return win::Narrow(path.native());
+}
 
 std::string GetEnvVar(const char* name) {
     const std::wstring wname = win::Widen(name);
@@ -44,7 +50,9 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp) {
     if (!FileData(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return false;
     stamp.Size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    auto ticks = [](const FILETIME& t) {
+        return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
     stamp.ModifiedSec = static_cast<int64_t>(ticks(data.ftLastWriteTime) / 10000000);
     stamp.ModifiedNsec = static_cast<int64_t>(ticks(data.ftLastWriteTime) % 10000000) * 100;
     stamp.ChangedSec = static_cast<int64_t>(ticks(data.ftCreationTime) / 10000000);
@@ -55,8 +63,9 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp) {
 bool GetFileId(const std::string& path, FileId& id) {
     if (path.empty())
         return false;
-    win::Handle h(::CreateFileW(win::FilePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    win::Handle h(::CreateFileW(win::FilePath(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!h.Valid() || !::GetFileInformationByHandle(h.Get(), &info))
         return false;
@@ -69,7 +78,8 @@ bool IsWritableDir(const std::string& dir) {
     if (!DirExists(dir))
         return false;
     // Folder rights are only known by trying: create and remove a file.
-    const std::string probe = JoinPath(dir, ".clipwright-write-test-" + std::to_string(::GetCurrentProcessId()));
+    const std::string probe =
+        JoinPath(dir, ".clipwright-write-test-" + std::to_string(::GetCurrentProcessId()));
     const std::wstring wide = win::FilePath(probe);
     win::Handle h(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
@@ -77,11 +87,14 @@ bool IsWritableDir(const std::string& dir) {
 }
 
 bool IsReadOnlyFile(const std::string& path) {
-    const DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(win::FilePath(path).c_str());
+    const DWORD a =
+        path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(win::FilePath(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-bool IsExecutableFile(const std::string& path) { return FileExists(path); }
+bool IsExecutableFile(const std::string& path) {
+    return FileExists(path);
+}
 
 namespace {
 
@@ -96,9 +109,13 @@ std::string KnownFolder(REFKNOWNFOLDERID id) {
 
 } // namespace
 
-std::string HomeDir() { return KnownFolder(FOLDERID_Profile); }
+std::string HomeDir() {
+    return KnownFolder(FOLDERID_Profile);
+}
 
-std::string UserConfigBaseDir() { return KnownFolder(FOLDERID_RoamingAppData); }
+std::string UserConfigBaseDir() {
+    return KnownFolder(FOLDERID_RoamingAppData);
+}
 
 std::string RunningProgramPath() {
     std::wstring buffer(32768, L'\0');
@@ -122,12 +139,12 @@ std::vector<std::string> ProgramArguments(int, char**) {
 std::string BatchFileBytes(const std::string& utf8) {
     const std::wstring wide = win::Widen(utf8);
     BOOL lossy = FALSE;
-    const int n = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                                        nullptr, 0, nullptr, &lossy);
+    const int n = ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                        static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
     if (!lossy && n > 0) {
         std::string oem(static_cast<size_t>(n), '\0');
-        ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), oem.data(),
-                              n, nullptr, nullptr);
+        ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                              oem.data(), n, nullptr, nullptr);
         return oem;
     }
     const size_t firstLine = utf8.find("\r\n");
