@@ -44,8 +44,10 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <shellapi.h>
+// windows.h first: the other system headers build on its types.
 #include <windows.h>
+
+#include <shellapi.h>
 #define STDOUT_FILENO 1
 #define STDERR_FILENO 2
 #else
