@@ -10,9 +10,9 @@ set -eu
 . "$(dirname "$0")/lib.sh"
 trap 'rm -rf "$tmp"' EXIT
 
-DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1 ||
+DESTDIR="$tmp/stage" cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log" >&2; fail "cmake --install"; }
-usr=$tmp/root/usr
+usr=$tmp/stage/usr
 desktop=$usr/share/applications/$app_id.desktop
 metainfo=$usr/share/metainfo/$app_id.metainfo.xml
 
