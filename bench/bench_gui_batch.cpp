@@ -1,15 +1,19 @@
-// A batch of 20 short generated clips converted by the program (its windows,
-// its driver, the real encoder) against the same encoder commands run one
-// after another by the shell script the program exports. Reports the
-// program's extra time per file beside what it is allowed (the two 150 ms
-// pauses, the probe and 50 ms), and the program's own CPU time as a share of
-// the encoder's.
+// A batch of 20 short generated clips converted by the program one at a time
+// (its windows, its driver, the real encoder) against the same encoder
+// commands run one after another by the shell script the program exports,
+// over several rounds that alternate which of the two goes first. Reports the
+// program's extra time per file beside the script (median of the rounds), what
+// of it is not the two 150 ms pauses (which would show a probe or painting in
+// the way), the allowance (the pauses, the probe and 50 ms), and the program's
+// own CPU time as a share of the encoder's.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "../tests/core/FakeConversionView.h"
 #include "BenchProgram.h"
@@ -26,6 +30,7 @@ using namespace cw::test;
 using namespace cw::bench;
 
 constexpr int kFiles = 20;
+constexpr int kRounds = 5;
 
 void BM_BatchAgainstShell(benchmark::State& state) {
     Program program("ffmpeg");
@@ -56,56 +61,82 @@ void BM_BatchAgainstShell(benchmark::State& state) {
     const double probe = Seconds(Clock::now() - probeStart) / kFiles;
     const double probeSelfCpu = (CpuTimes::Now().Self - probeCpuBefore.Self) / kFiles;
 
+    struct PaintCounter : QObject {
+        std::map<std::string, int> counts;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                ++counts[std::string(o->metaObject()->className()) + "/" + o->objectName().toStdString()];
+            return false;
+        }
+    };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+
     for (auto _ : state) {
         // The same commands from the exported script.
         program.main->SetOutDir(dir + QStringLiteral("/by script"));
         program.ui.saveFileNameAnswers << dir + QStringLiteral("/convert.sh");
         Action(*program.main, "actSaveBAT")->trigger();
-        QDir(dir).mkdir(QStringLiteral("by script"));
-        const auto shellStart = Clock::now();
-        RunQuietly({"/bin/sh", (dir + QStringLiteral("/convert.sh")).toStdString()});
-        const double shell = Seconds(Clock::now() - shellStart);
-
-        // The program.
-        program.main->SetOutDir(dir + QStringLiteral("/by program"));
-        struct PaintCounter : QObject {
-            std::map<std::string, int> counts;
-            bool eventFilter(QObject* o, QEvent* e) override {
-                if (e->type() == QEvent::Paint)
-                    ++counts[std::string(o->metaObject()->className()) + "/" + o->objectName().toStdString()];
-                return false;
+        const auto runScript = [&] {
+            QDir(dir + QStringLiteral("/by script")).removeRecursively();
+            QDir(dir).mkdir(QStringLiteral("by script"));
+            const auto start = Clock::now();
+            RunQuietly({"/bin/sh", (dir + QStringLiteral("/convert.sh")).toStdString()});
+            return Seconds(Clock::now() - start);
+        };
+        double programCpu = 0, encoderCpu = 0;
+        const auto runProgram = [&] {
+            QDir(dir + QStringLiteral("/by program")).removeRecursively();
+            program.main->SetOutDir(dir + QStringLiteral("/by program"));
+            PaintCounter painter;
+            if (qEnvironmentVariableIsSet("CW_COUNT_PAINTS"))
+                qApp->installEventFilter(&painter);
+            const CpuTimes before = CpuTimes::Now();
+            const auto start = Clock::now();
+            Action(*program.main, "actConvert")->trigger();
+            const double run = Seconds(Clock::now() - start);
+            const CpuTimes after = CpuTimes::Now();
+            qApp->removeEventFilter(&painter);
+            for (const auto& [name, n] : painter.counts)
+                std::fprintf(stderr, "paint %5d %s\n", n, name.c_str());
+            programCpu += after.Self - before.Self;
+            encoderCpu += after.Children - before.Children;
+            int done = 0;
+            for (int i = 0; i < kFiles; ++i)
+                done += program.main->Files().Row(i).Rec.Status == "Done" ? 1 : 0;
+            if (done != kFiles)
+                state.SkipWithError("not every file was converted");
+            return run;
+        };
+        std::vector<double> shells, runs;
+        for (int round = 0; round < kRounds; ++round) {
+            if (round % 2 == 0) {
+                shells.push_back(runScript());
+                runs.push_back(runProgram());
+            } else {
+                runs.push_back(runProgram());
+                shells.push_back(runScript());
             }
-        } painter;
-        if (qEnvironmentVariableIsSet("CW_COUNT_PAINTS"))
-            qApp->installEventFilter(&painter);
-        const CpuTimes cpuBefore = CpuTimes::Now();
-        const auto runStart = Clock::now();
-        Action(*program.main, "actConvert")->trigger();
-        const double run = Seconds(Clock::now() - runStart);
-        const CpuTimes cpuAfter = CpuTimes::Now();
-        qApp->removeEventFilter(&painter);
-        for (const auto& [name, n] : painter.counts)
-            std::fprintf(stderr, "paint %5d %s\n", n, name.c_str());
+        }
+        const double shell = median(shells);
+        const double run = median(runs);
         state.SetIterationTime(run);
 
-        int done = 0;
-        for (int i = 0; i < kFiles; ++i)
-            done += program.main->Files().Row(i).Rec.Status == "Done" ? 1 : 0;
-        if (done != kFiles)
-            state.SkipWithError("not every file was converted");
-
         const double extraPerFile = (run - shell) / kFiles;
-        const double allowed = 0.150 + 0.150 + probe + 0.050;
-        const double programCpu = cpuAfter.Self - cpuBefore.Self;
-        const double encoderCpu = cpuAfter.Children - cpuBefore.Children;
+        const double pauses = 0.150 + 0.150;
+        const double allowed = pauses + probe + 0.050;
         state.counters["shell_s"] = shell;
         state.counters["program_s"] = run;
+        state.counters["rounds"] = kRounds;
         state.counters["probe_ms"] = probe * 1000;
         state.counters["probe_self_cpu_ms"] = probeSelfCpu * 1000;
         state.counters["extra_per_file_ms"] = extraPerFile * 1000;
+        state.counters["extra_beyond_pauses_ms"] = (extraPerFile - pauses) * 1000;
         state.counters["allowed_per_file_ms"] = allowed * 1000;
-        state.counters["program_cpu_s"] = programCpu;
-        state.counters["encoder_cpu_s"] = encoderCpu;
+        state.counters["program_cpu_s"] = programCpu / kRounds;
+        state.counters["encoder_cpu_s"] = encoderCpu / kRounds;
         state.counters["cpu_share_pct"] = encoderCpu > 0 ? 100 * programCpu / encoderCpu : 0;
         // The driver alone, with a view that draws nothing: the share of the screen.
         {

@@ -1,10 +1,13 @@
 // Twenty generated clips converted by the program (its windows, its driver,
 // the real encoder) one at a time and at "Auto", against the commands of the
 // script it exports run one after another and N at a time with xargs -P.
-// Arguments: seconds per clip, picture width and height, output format index.
+// Arguments: seconds per clip, picture width and height, output format index,
+// rounds. Each round runs everything once, the program first in every other
+// round, and every figure is the median over the rounds (the machine is
+// shared, and a short run's time varies by a third from one run to the next).
 // Figures: every time in seconds, auto_vs_best_xargs (the program at Auto
 // over the best xargs -P), extra_per_file_ms at one at a time (beside the
-// script) and the target of each.
+// script).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -87,68 +90,101 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
     const int cores = ProcessorCount();
     const int autoAtOnce = ResolveFilesAtOnce(kFilesAtOnceAuto, format, cores);
 
+    const int rounds = static_cast<int>(state.range(4));
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+
     for (auto _ : state) {
         program.main->SetOutDir(dir + QStringLiteral("/by script"));
         program.ui.saveFileNameAnswers << dir + QStringLiteral("/convert.sh");
         Action(*program.main, "actSaveBAT")->trigger();
-        QDir(dir).mkdir(QStringLiteral("by script"));
         const std::vector<std::string> parts = SplitScript(dir + QStringLiteral("/convert.sh"), dir);
         if (static_cast<int>(parts.size()) != kFiles)
             state.SkipWithError("the script does not hold one call per file");
+        std::vector<int> jobs;
+        for (int n : {2, 4, 8, cores})
+            if (n <= cores && (jobs.empty() || jobs.back() != n))
+                jobs.push_back(n);
 
-        const auto shellStart = Clock::now();
-        RunQuietly({"/bin/sh", (dir + QStringLiteral("/convert.sh")).toStdString()});
-        const double shell = Seconds(Clock::now() - shellStart);
-        std::vector<std::pair<int, double>> xargs;
-        for (int jobs : {2, 4, 8, cores}) {
-            if (jobs > cores)
-                continue;
+        std::vector<double> shell;
+        std::vector<std::vector<double>> xargs(jobs.size());
+        std::vector<double> program1, programAuto;
+        const auto emptyScriptDir = [&] {
             QDir(dir + QStringLiteral("/by script")).removeRecursively();
             QDir(dir).mkdir(QStringLiteral("by script"));
-            xargs.emplace_back(jobs, RunXargs(parts, jobs, dir));
-        }
-        const auto best = *std::min_element(xargs.begin(), xargs.end(),
-                                            [](const auto& a, const auto& b) { return a.second < b.second; });
-
-        // The program at one at a time, then at Auto; each starts from an empty directory.
-        double run[2] = {0, 0};
-        const int atOnce[2] = {1, kFilesAtOnceAuto};
-        for (int k = 0; k < 2; ++k) {
-            const QString out = dir + QStringLiteral("/by program %1").arg(k);
-            QDir(out).removeRecursively();
-            program.main->SetOutDir(out);
-            program.ctx.AppParams.FilesAtOnce = atOnce[k];
+        };
+        const auto runScripts = [&] {
+            emptyScriptDir();
             const auto start = Clock::now();
-            Action(*program.main, "actConvert")->trigger();
-            run[k] = Seconds(Clock::now() - start);
-            int done = 0;
-            for (int i = 0; i < kFiles; ++i)
-                done += program.main->Files().Row(i).Rec.Status == "Done" ? 1 : 0;
-            if (done != kFiles)
-                state.SkipWithError("not every file was converted");
+            RunQuietly({"/bin/sh", (dir + QStringLiteral("/convert.sh")).toStdString()});
+            shell.push_back(Seconds(Clock::now() - start));
+            for (size_t j = 0; j < jobs.size(); ++j) {
+                emptyScriptDir();
+                xargs[j].push_back(RunXargs(parts, jobs[j], dir));
+            }
+        };
+        // The program at one at a time, then at Auto; each starts from an empty directory.
+        const auto runProgram = [&] {
+            for (int k = 0; k < 2; ++k) {
+                const QString out = dir + QStringLiteral("/by program %1").arg(k);
+                QDir(out).removeRecursively();
+                program.main->SetOutDir(out);
+                program.ctx.AppParams.FilesAtOnce = k == 0 ? 1 : kFilesAtOnceAuto;
+                const auto start = Clock::now();
+                Action(*program.main, "actConvert")->trigger();
+                (k == 0 ? program1 : programAuto).push_back(Seconds(Clock::now() - start));
+                int done = 0;
+                for (int i = 0; i < kFiles; ++i)
+                    done += program.main->Files().Row(i).Rec.Status == "Done" ? 1 : 0;
+                if (done != kFiles)
+                    state.SkipWithError("not every file was converted");
+            }
+        };
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0) {
+                runScripts();
+                runProgram();
+            } else {
+                runProgram();
+                runScripts();
+            }
         }
-        state.SetIterationTime(run[1]);
+        size_t best = 0;
+        for (size_t j = 0; j < jobs.size(); ++j)
+            if (median(xargs[j]) < median(xargs[best]))
+                best = j;
+        const double atAuto = median(programAuto);
+        state.SetIterationTime(atAuto);
+        state.counters["rounds"] = rounds;
         state.counters["files_at_once_auto"] = autoAtOnce;
-        state.counters["script_s"] = shell;
-        for (const auto& [jobs, s] : xargs)
-            state.counters["xargs_P" + std::to_string(jobs) + "_s"] = s;
-        state.counters["best_P"] = best.first;
-        state.counters["program_1_s"] = run[0];
-        state.counters["program_auto_s"] = run[1];
-        state.counters["auto_vs_best_xargs"] = run[1] / best.second;
-        state.counters["auto_vs_xargs_nproc"] = run[1] / xargs.back().second;
-        state.counters["extra_per_file_at_1_ms"] = (run[0] - shell) / kFiles * 1000;
+        state.counters["script_s"] = median(shell);
+        for (size_t j = 0; j < jobs.size(); ++j)
+            state.counters["xargs_P" + std::to_string(jobs[j]) + "_s"] = median(xargs[j]);
+        state.counters["best_P"] = jobs[best];
+        state.counters["program_1_s"] = median(program1);
+        state.counters["program_auto_s"] = atAuto;
+        state.counters["auto_vs_best_xargs"] = atAuto / median(xargs[best]);
+        state.counters["auto_vs_xargs_nproc"] = atAuto / median(xargs.back());
+        // The same within each round, where both ran under the same load.
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round)
+            ratios.push_back(programAuto[static_cast<size_t>(round)] /
+                             xargs.back()[static_cast<size_t>(round)]);
+        state.counters["auto_vs_xargs_nproc_same_round"] = median(ratios);
+        state.counters["extra_per_file_at_1_ms"] = (median(program1) - median(shell)) / kFiles * 1000;
     }
 }
 
 // The table of the issue: 4 s 320 x 240 to MP3, WAV, H.264 MP4; 30 s 1280 x
 // 720 to MPEG-4 MP4 and H.264 MP4.
 BENCHMARK(BM_ParallelAgainstXargs)
-    ->Args({4, 320, 240, kFormatMp3})
-    ->Args({4, 320, 240, kFormatWav})
-    ->Args({4, 320, 240, kFormatMp4H264})
-    ->Args({30, 1280, 720, kFormatMp4Mpeg4})
-    ->Args({30, 1280, 720, kFormatMp4H264})
+    ->Args({4, 320, 240, kFormatMp3, 5})
+    ->Args({4, 320, 240, kFormatWav, 5})
+    ->Args({4, 320, 240, kFormatMp4H264, 5})
+    ->Args({30, 1280, 720, kFormatMp4Mpeg4, 1})
+    ->Args({30, 1280, 720, kFormatMp4H264, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
-// Start-up to the main window shown, and adding 10,000 files to the list the
-// way a list file does (AddToList for each line), on the offscreen platform.
+// Start-up to the main window shown and painted, and adding 10,000 files to the
+// list the way a list file does (AddToList for each line). The platform is the
+// caller's (scripts/bench.sh runs this one on a virtual X display), offscreen
+// when none is chosen.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -49,7 +51,8 @@ BENCHMARK(BM_MainWindowShown)
     ->Repetitions(3)
     ->ReportAggregatesOnly();
 
-// The whole program: process start to the main window shown.
+// The whole program: process start to the main window shown (its own report)
+// and to its first paint, the iteration's time.
 void BM_ProgramStartToShown(benchmark::State& state) {
     QString exe = qEnvironmentVariable("CLIPWRIGHT_EXE");
     if (exe.isEmpty())
@@ -65,29 +68,44 @@ void BM_ProgramStartToShown(benchmark::State& state) {
     QFile::copy(exe, copy);
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString report = dir + QStringLiteral("/report.txt");
+    const QString painted = dir + QStringLiteral("/painted.txt");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("HOME", dir);
     env.insert("XDG_CONFIG_HOME", dir + QStringLiteral("/config"));
     env.insert("CLIPWRIGHT_TEST_REPORT", report);
+    env.insert("CLIPWRIGHT_PAINT_REPORT", painted);
+    const auto written = [](const QString& path) {
+        return QFile::exists(path) && QFileInfo(path).size() > 0;
+    };
+    double shownSum = 0;
+    int runs = 0;
     for (auto _ : state) {
         QFile::remove(report);
+        QFile::remove(painted);
         QProcess program;
         program.setProcessEnvironment(env);
         QElapsedTimer timer;
         timer.start();
         program.start(copy, {});
-        while (!QFile::exists(report) || QFileInfo(report).size() == 0) {
+        qint64 shown = -1;
+        while (!written(painted)) {
+            if (shown < 0 && written(report))
+                shown = timer.nsecsElapsed();
             if (timer.elapsed() > 10000) {
                 state.SkipWithError("the program did not come up");
                 break;
             }
-            QThread::usleep(500);
+            QThread::usleep(200);
         }
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        const qint64 paintedAt = timer.nsecsElapsed();
+        state.SetIterationTime(static_cast<double>(paintedAt) / 1e9);
+        shownSum += static_cast<double>(shown < 0 ? paintedAt : shown) / 1e6;
+        ++runs;
         program.terminate();
         program.waitForFinished(10000);
     }
+    state.counters["shown_ms"] = runs > 0 ? shownSum / runs : 0;
+    state.SetLabel(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")).toStdString());
 }
 BENCHMARK(BM_ProgramStartToShown)
     ->Unit(benchmark::kMillisecond)

@@ -73,6 +73,35 @@ void RouteTerminationSignals(QWidget* mainWindow) {
     sigaction(SIGHUP, &action, nullptr);
 }
 
+// Benchmark hook, inert unless CLIPWRIGHT_PAINT_REPORT names a file: once the
+// main window has painted itself for the first time the program writes
+// "painted" there, so that start-up can be timed to what the user sees.
+class FirstPaintReport : public QObject {
+public:
+    explicit FirstPaintReport(QWidget* window)
+        : QObject(window), path_(qEnvironmentVariable("CLIPWRIGHT_PAINT_REPORT")) {
+        if (!path_.isEmpty())
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // After this paint has been drawn and put on the screen.
+            QTimer::singleShot(0, this, [this] {
+                QFile out(path_);
+                if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    out.write("painted\n");
+            });
+        }
+        return false;
+    }
+
+private:
+    QString path_;
+};
+
 // Test hook, inert unless CLIPWRIGHT_TEST_REPORT names a file: once the main
 // window is shown, and again when it has closed, the program writes its state
 // there for its own tests (the rows of the list; at the close also the
@@ -150,6 +179,7 @@ int main(int argc, char* argv[]) {
 
     cw::ConnectDesktopSession(main, desktop);
     RouteTerminationSignals(&main);
+    new FirstPaintReport(&main);
     main.show();
     QTimer::singleShot(0, &main, [&windows] {
         WriteTestReport(windows.Main(), windows.Main().Files(), windows.Progress(), false);

@@ -422,12 +422,7 @@ TEST_F(BatchRun, AProbeWithoutAnswerFailsItsFileAfterTheTimeLimit) {
     AddRow("a.avi", "");
     scripts.clear();
     // The program's encoder with a short limit: the one of a run is 30 s.
-    struct QuickGiveUp : ProgramEncoder {
-        using ProgramEncoder::ProgramEncoder;
-        ProbeEnd Probe(const std::string& in, TMediaInfo& info, const ProbeKeepGoing& keepGoing) override {
-            return GetMediaInfo(in, FAKE_ENCODER_PATH, info, '.', keepGoing, 300);
-        }
-    } program(FAKE_ENCODER_PATH, '.');
+    ProgramEncoder program(FAKE_ENCODER_PATH, '.', 300);
     BatchConverter driver(state, errorCount, view, view);
     driver.SetPauseMs(0);
     const auto started = std::chrono::steady_clock::now();

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/TempDir.h"
 
 namespace cw {
 namespace {
@@ -242,6 +246,112 @@ TEST(MediaProbeTest, ProbesThroughTheRunnerAndIgnoresTheExitCode) {
     EXPECT_EQ(info.FrameCount, 100);
     EXPECT_EQ(info.Streams[0].Text, "Stream #0:0: Video: mpeg4, yuv420p, 320x240, 25 fps, 25 tbr, 25 tbn");
     EXPECT_FALSE(info.Streams[1].Present);
+}
+
+// What the encoder prints when asked about three files at once and the third
+// is no media file: it stops there, the fourth is never opened.
+TEST(MediaProbeTest, OneRunOverSeveralInputsIsSortedIntoEachInputsOwnLines) {
+    const Lines printed = {
+        "ffmpeg version 5.1.6-0+deb12u1 Copyright (c) 2000-2024 the FFmpeg developers",
+        "  built with gcc 12 (Debian 12.2.0-14)",
+        "Input #0, avi, from 'a.avi':",
+        "  Metadata:",
+        "    software        : Lavf59.27.100",
+        "  Duration: 00:00:04.05, start: 0.000000, bitrate: 373 kb/s",
+        "  Stream #0:0: Video: mpeg4 (Simple Profile), yuv420p, 320x240, 25 fps, 25 tbr, 25 tbn",
+        "  Stream #0:1: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s",
+        "[aac @ 0x55e547278600] Estimating duration from bitrate, this may be inaccurate",
+        "Input #1, aac, from 'r.aac':",
+        "  Duration: 00:00:03.02, bitrate: 98 kb/s",
+        "  Stream #1:0(eng): Audio: aac (LC), 44100 Hz, mono, fltp, 98 kb/s",
+        "    Chapter #1:0: start 0.000000, end 1.000000",
+        "[avi @ 0x55e5472a1b40] Format avi detected only with low score of 1, misdetection possible!",
+        "g.avi: Invalid data found when processing input",
+    };
+    ProbeOutputSplitter split(4);
+    for (const std::string& line : printed)
+        split.Add(line);
+    EXPECT_EQ(split.DescriptionsBegun(), 2u);
+    EXPECT_TRUE(split.Described(0));
+    EXPECT_TRUE(split.Described(1));
+    EXPECT_FALSE(split.Described(2));
+    EXPECT_FALSE(split.Described(3));
+
+    const TMediaInfo video = Parse(split.Lines(0), '.');
+    EXPECT_EQ(video.DurationSec, 4);
+    EXPECT_DOUBLE_EQ(video.FPS, 25.0);
+    ASSERT_EQ(video.Layout.size(), 2u);
+    EXPECT_FALSE(video.DurationEstimated); // the notice before input 1 is input 1's
+
+    const TMediaInfo sound = Parse(split.Lines(1), '.');
+    EXPECT_TRUE(sound.DurationEstimated);
+    EXPECT_EQ(sound.DurationSec, 3);
+    ASSERT_EQ(sound.Layout.size(), 1u);
+    EXPECT_EQ(sound.Layout[0].Index, 0);
+    EXPECT_EQ(sound.Layout[0].Language, "eng");
+    EXPECT_EQ(sound.Streams[0].Text, "Stream #0:0(eng): Audio: aac (LC), 44100 Hz, mono, fltp, 98 kb/s");
+    EXPECT_EQ(split.Lines(1)[1], "Input #0, aac, from 'r.aac':");
+    EXPECT_EQ(split.Lines(1).back(), "    Chapter #0:0: start 0.000000, end 1.000000");
+
+    EXPECT_EQ(split.Lines(2), Lines(printed.end() - 2, printed.end()));
+    EXPECT_TRUE(split.Lines(3).empty());
+}
+
+TEST(MediaProbeTest, HeadingsOutOfTurnStartNoDescription) {
+    ProbeOutputSplitter split(2);
+    for (const char* line : {"Input #1, avi, from 'b.avi':", "  Duration: 00:00:09.00, start: 0.000000",
+                             "Input #0, avi, from 'a.avi':", "Input #2, avi, from 'c.avi':", "Input #x, y",
+                             "Input #1, avi, from 'b.avi':"})
+        split.Add(line);
+    // Input 1 first (input 0 printed nothing), then neither a step back, a
+    // number beyond the inputs, nor a heading for input 1 again counts.
+    EXPECT_FALSE(split.Described(0));
+    EXPECT_TRUE(split.Described(1));
+    EXPECT_EQ(split.DescriptionsBegun(), 1u);
+    EXPECT_EQ(Parse(split.Lines(1), '.').DurationSec, 9);
+    EXPECT_TRUE(split.Lines(0).empty());
+}
+
+// The fake encoder answers a probe of several files as the encoder does: a
+// heading per file, then what it would print about that file alone.
+TEST(MediaProbeTest, SeveralFilesInOneRunEachWithItsOwnTimeLimit) {
+    test::TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"a.avi", "b.avi", "c.avi", "d.avi"})
+        files.push_back(dir.Write(name, "media"));
+    files.insert(files.begin() + 2, dir.File("missing.avi"));
+    const std::string log = dir.File("encoders.log");
+    ::setenv("FAKE_ENCODER_LOG", log.c_str(), 1);
+    // b.avi keeps the encoder busy for a minute.
+    ::setenv("FAKE_ENCODER_SCRIPT",
+             "--if-arg\na.avi\n--out\n  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s\\n\n"
+             "--if-arg\nb.avi\n--probe-sleep\n60000\n"
+             "--if-arg\nc.avi\n--out\n  Duration: 00:00:03.00, start: 0.000000, bitrate: 1 kb/s\\n\n"
+             "--if-arg\nd.avi\n--out\n  Duration: 00:00:04.00, start: 0.000000, bitrate: 1 kb/s\\n"
+             "  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s\\n",
+             1);
+    std::vector<TMediaInfo> infos;
+    const std::vector<ProbeEnd> ends = GetMediaInfoOfMany(files, FAKE_ENCODER_PATH, infos, '.', {}, 300);
+    ::unsetenv("FAKE_ENCODER_SCRIPT");
+    ::unsetenv("FAKE_ENCODER_LOG");
+
+    ASSERT_EQ(ends.size(), 5u);
+    ASSERT_EQ(infos.size(), 5u);
+    EXPECT_EQ(ends, (std::vector<ProbeEnd>{ProbeEnd::Answered, ProbeEnd::TimedOut, ProbeEnd::Answered,
+                                           ProbeEnd::Answered, ProbeEnd::Answered}));
+    const std::vector<int32_t> seconds = {1, 0, 0, 3, 4};
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(infos[i].FilePath, files[i]);
+        EXPECT_EQ(infos[i].DurationSec, seconds[i]) << files[i];
+    }
+    EXPECT_EQ(infos[4].Streams[0].Text, "Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s");
+    EXPECT_FALSE(infos[2].Streams[0].Present);
+    // One run stopped at b.avi, a second one for c.avi and d.avi.
+    std::ifstream records(log);
+    int starts = 0;
+    for (std::string word, pid, ns; records >> word >> pid >> ns;)
+        starts += word == "start" ? 1 : 0;
+    EXPECT_EQ(starts, 2);
 }
 
 } // namespace

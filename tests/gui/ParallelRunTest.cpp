@@ -24,10 +24,10 @@ using namespace cw;
 namespace {
 
 // Every file lasts 4 s by the probe; the encoder reports 1 s of it, waits, and
-// writes its output. (The probe runs the same script: it writes its input.)
+// writes its output (the conversion only: its arguments hold "-y").
 const char* kScript = "--out\n  Duration: 00:00:04.00, start: 0.000000, bitrate: 64 kb/s\\n\n"
-                      "--out\nframe=25 fps=25 q=2.0 size=10kB time=00:00:01.00 bitrate=1\\r\n"
-                      "--sleep\n1200\n--file\n@last\n10\n--exit\n0";
+                      "--if-arg\n-y\n--out\nframe=25 fps=25 q=2.0 size=10kB time=00:00:01.00 bitrate=1\\r\n"
+                      "--if-arg\n-y\n--sleep\n1200\n--if-arg\n-y\n--file\n@last\n10\n--exit\n0";
 
 } // namespace
 

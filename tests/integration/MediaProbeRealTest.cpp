@@ -144,6 +144,61 @@ TEST_F(MediaProbeRealTest, UnreadableFileGivesPathAndSizeOnly) {
     EXPECT_EQ(StreamCount(info), 0);
 }
 
+// Asked about several files in one run, each of both encoders says of each
+// file what it says of the file alone, also past a file it cannot read.
+TEST_F(MediaProbeRealTest, SeveralFilesInOneRunGiveWhatEachGivesAlone) {
+    std::vector<std::string> args = kVideo25;
+    args.insert(args.end(), {"-c:v", "mpeg4", "-c:a", "aac", "-metadata:s:a:0", "language=pol"});
+    const std::string video = Make("many video.mov", args);
+    const std::string sound = Make("many -sound.aac", {"-f", "lavfi", "-i", "sine=d=7", "-b:a", "96k"});
+    const std::string tone = Make("many tone.wav", {"-f", "lavfi", "-i", "sine=duration=2"});
+    const std::string garbage = dir_ + "/many garbage.avi";
+    FILE* f = fopen(garbage.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("this is no video", f);
+    fclose(f);
+    const std::string broken = dir_ + "/many line\nbreak.wav";
+    fs::copy_file(tone, broken);
+    const std::vector<std::string> files = {video,  garbage, sound, dir_ + "/missing.avi",
+                                            broken, tone,    video};
+    for (const test::TestEncoder& encoder : test::TestEncoders()) {
+        if (!test::EncoderMissing(encoder).empty())
+            continue;
+        SCOPED_TRACE(encoder.Name);
+        std::vector<TMediaInfo> many;
+        const std::vector<ProbeEnd> ends = GetMediaInfoOfMany(files, encoder.Path, many, '.');
+        ASSERT_EQ(many.size(), files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i]);
+            TMediaInfo alone;
+            GetMediaInfo(files[i], encoder.Path, alone, '.');
+            EXPECT_EQ(ends[i], ProbeEnd::Answered);
+            EXPECT_EQ(many[i].FilePath, alone.FilePath);
+            EXPECT_EQ(many[i].FileSize, alone.FileSize);
+            EXPECT_EQ(many[i].DurationText, alone.DurationText);
+            EXPECT_EQ(many[i].DurationSec, alone.DurationSec);
+            EXPECT_EQ(many[i].DurationEstimated, alone.DurationEstimated);
+            EXPECT_DOUBLE_EQ(many[i].FPS, alone.FPS);
+            EXPECT_EQ(many[i].FrameCount, alone.FrameCount);
+            for (size_t k = 0; k < kStreamSlots; ++k)
+                EXPECT_EQ(many[i].Streams[k].Text, alone.Streams[k].Text);
+            ASSERT_EQ(many[i].Layout.size(), alone.Layout.size());
+            for (size_t k = 0; k < alone.Layout.size(); ++k) {
+                EXPECT_EQ(many[i].Layout[k].Index, alone.Layout[k].Index);
+                EXPECT_EQ(many[i].Layout[k].Codec, alone.Layout[k].Codec);
+                EXPECT_EQ(many[i].Layout[k].Language, alone.Layout[k].Language);
+            }
+        }
+        // The files were read, not merely left empty alike.
+        EXPECT_EQ(many[0].DurationSec, 4);
+        EXPECT_EQ(many[0].Layout.size(), 2u);
+        EXPECT_EQ(many[0].Layout[1].Language, "pol");
+        EXPECT_TRUE(many[2].DurationEstimated);
+        EXPECT_EQ(many[4].DurationSec, 2);
+        EXPECT_EQ(many[6].Layout.size(), 2u);
+    }
+}
+
 // The probe's numbers drive the monitor on a real encode: the percentage
 // never goes back and ends at 100.
 TEST_F(MediaProbeRealTest, MonitorFollowsARealEncode) {

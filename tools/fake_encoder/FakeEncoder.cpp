@@ -6,6 +6,9 @@
 //   --cat FILE        write the bytes of FILE ("-": of standard input)
 //   --sleep MS        wait MS milliseconds
 //   --probe-sleep MS  the same, only when called as a probe ("-i FILE" alone)
+// Called as a probe of several files ("-i A -i B ..."), it carries out its
+// script for each as for "-i FILE" alone, writing the heading "Input #N, fake,
+// from 'FILE':" before the first thing it writes about the file.
 //   --file PATH SIZE  write a file of SIZE bytes; PATH "@last" is the last
 //                     argument of the command line (an encoder's output file)
 //   --args            write every command-line argument on a line of its own
@@ -365,23 +368,18 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }
 #endif
 
-int main(int argc, char** argv) {
-    Record("start");
-    std::vector<std::string> cmdline = Arguments(argc, argv);
-    std::vector<std::string> script;
-    if (!cmdline.empty() && cmdline[0].rfind("--", 0) == 0)
-        script = cmdline;
-    else
-        script = ScriptFromEnvironment();
+// A probe of several files: the heading of the file being described, written
+// before the first thing the script writes about it (as the encoder prints it
+// once the file is open, after any wait).
+std::string g_heading;
 
-#ifndef _WIN32
-    struct sigaction sa {};
-    sa.sa_handler = OnTerm;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-#endif
+void WriteHeading() {
+    if (!g_heading.empty())
+        WriteAll(STDOUT_FILENO, std::exchange(g_heading, std::string()));
+}
 
+// Carries out the script for one command line; the exit code it sets.
+int RunScript(const std::vector<std::string>& script, const std::vector<std::string>& cmdline) {
     int exitCode = 0;
     bool guard = true; // the conditions before the next item hold
     const auto argContains = [&](const std::string& text) {
@@ -414,6 +412,9 @@ int main(int argc, char** argv) {
             i += valueCount(op);
             continue;
         }
+        if (op == "--out" || op == "--err" || op == "--chars" || op == "--cat" || op == "--args" ||
+            op == "--fds")
+            WriteHeading();
         if (op == "--out" || op == "--err") {
             need(i, 1);
             WriteAll(op == "--out" ? STDOUT_FILENO : STDERR_FILENO, Unescape(script[++i]));
@@ -513,6 +514,48 @@ int main(int argc, char** argv) {
         } else {
             Fail("unknown item " + op);
         }
+    }
+    return exitCode;
+}
+
+// "-i A -i B ...": the encoder asked about several files at once.
+bool IsProbeOfMany(const std::vector<std::string>& cmdline) {
+    if (cmdline.size() < 4 || cmdline.size() % 2 != 0)
+        return false;
+    for (size_t i = 0; i < cmdline.size(); i += 2)
+        if (cmdline[i] != "-i")
+            return false;
+    return true;
+}
+
+int main(int argc, char** argv) {
+    Record("start");
+    std::vector<std::string> cmdline = Arguments(argc, argv);
+    std::vector<std::string> script;
+    if (!cmdline.empty() && cmdline[0].rfind("--", 0) == 0)
+        script = cmdline;
+    else
+        script = ScriptFromEnvironment();
+
+#ifndef _WIN32
+    struct sigaction sa {};
+    sa.sa_handler = OnTerm;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+#endif
+
+    int exitCode = 0;
+    if (IsProbeOfMany(cmdline)) {
+        // As the encoder does: a heading per input, then what a probe of that
+        // input alone would print.
+        for (size_t i = 1; i < cmdline.size(); i += 2) {
+            g_heading = "Input #" + std::to_string(i / 2) + ", fake, from '" + cmdline[i] + "':\n";
+            exitCode = RunScript(script, {"-i", cmdline[i]});
+            WriteHeading();
+        }
+    } else {
+        exitCode = RunScript(script, cmdline);
     }
     Record("end");
     return exitCode;

@@ -312,22 +312,30 @@ FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
     return result;
 }
 
-// Probes the rows of a run on threads of their own (one per processor, so
-// that as many encoders as processors can start at once), in list order,
-// while the run goes on: a row waits for its own probe only, and the run's
-// total playing time is known soon after the start.
+// Probes the rows of a run on threads of their own, in list order, while the
+// run goes on: a row waits for its own probe only, and the run's total playing
+// time is known soon after the start. One run of the encoder describes up to
+// kMaxGroup rows, each row ready as soon as its description is in: the
+// encoder's start-up costs as much as a short sound file's conversion, and
+// starting one per row kept the first encodes of a large run waiting. Runs of
+// several groups go side by side, one per processor at most.
 class Prober {
 public:
+    // The most rows one run of the encoder is asked about.
+    static constexpr size_t kMaxGroup = 16;
+
     // `inputs`: one path per row, "" for a row that needs no probe.
     Prober(Encoder& encoder, std::vector<std::string> inputs)
         : encoder_(encoder), inputs_(std::move(inputs)), infos_(inputs_.size()),
           ends_(inputs_.size(), ProbeEnd::Answered), ready_(new std::atomic<bool>[inputs_.size()]) {
-        size_t needed = 0;
         for (size_t i = 0; i < inputs_.size(); ++i) {
             ready_[i] = inputs_[i].empty();
-            needed += inputs_[i].empty() ? 0 : 1;
+            if (!inputs_[i].empty())
+                order_.push_back(i);
         }
-        const size_t workers = std::min(needed, static_cast<size_t>(std::clamp(ProcessorCount(), 2, 16)));
+        const size_t groups = (order_.size() + kMaxGroup - 1) / kMaxGroup;
+        group_ = groups == 0 ? 1 : (order_.size() + groups - 1) / groups;
+        const size_t workers = std::min(groups, static_cast<size_t>(std::clamp(ProcessorCount(), 2, 16)));
         for (size_t w = 0; w < workers; ++w)
             threads_.emplace_back([this] { Work(); });
     }
@@ -355,28 +363,42 @@ public:
 private:
     void Work() {
         for (;;) {
-            const size_t row = next_++;
-            if (stop_ || row >= inputs_.size())
+            const size_t first = next_.fetch_add(group_);
+            if (stop_ || first >= order_.size())
                 break;
-            if (inputs_[row].empty())
-                continue;
+            const size_t last = std::min(first + group_, order_.size());
+            std::vector<std::string> paths;
+            for (size_t k = first; k < last; ++k)
+                paths.push_back(inputs_[order_[k]]);
             try {
                 // An abort ends a probe under way too; one that never answers
-                // gives up after its time limit.
-                ends_[row] = encoder_.Probe(inputs_[row], infos_[row], [this] { return !stop_; });
+                // gives up after its time limit. A row is ready as soon as its
+                // description is in, while the encoder describes the next.
+                std::vector<TMediaInfo> infos;
+                encoder_.ProbeMany(
+                    paths, infos, [this] { return !stop_; },
+                    [this, first](size_t k, const TMediaInfo& info, ProbeEnd end) {
+                        const size_t row = order_[first + k];
+                        infos_[row] = info;
+                        ends_[row] = end;
+                        ready_[row].store(true, std::memory_order_release);
+                    });
             } catch (...) {
                 std::lock_guard<std::mutex> lock(errorMutex_);
                 if (!error_)
                     error_ = std::current_exception();
                 stop_ = true;
             }
-            ready_[row].store(true, std::memory_order_release);
+            for (size_t k = first; k < last; ++k)
+                ready_[order_[k]].store(true, std::memory_order_release);
         }
         ++done_;
     }
 
     Encoder& encoder_;
     const std::vector<std::string> inputs_;
+    std::vector<size_t> order_; // the rows to probe, in list order
+    size_t group_ = 1;          // rows per run of the encoder
     std::vector<TMediaInfo> infos_;
     std::vector<ProbeEnd> ends_;
     std::unique_ptr<std::atomic<bool>[]> ready_;
@@ -419,6 +441,10 @@ public:
                 while (next < rq_.Rows.size() && !rq_.Rows[next].Checked)
                     ++next;
                 if (next == rq_.Rows.size())
+                    break;
+                // A row whose probe is still under way waits with the running
+                // encoders watched, not beside them.
+                if (!running_.empty() && prober_ && !prober_->Ready(next))
                     break;
                 if (!BeginRow(static_cast<int>(next++)))
                     return false;

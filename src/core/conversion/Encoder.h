@@ -18,17 +18,40 @@ public:
     // called from several threads at once.
     virtual ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info,
                            const ProbeKeepGoing& keepGoing) = 0;
+    // The probes of several files, in order, each handed to onReady (when
+    // given) as soon as it is final; by default one Probe each.
+    virtual std::vector<ProbeEnd> ProbeMany(const std::vector<std::string>& inputPaths,
+                                            std::vector<TMediaInfo>& infos, const ProbeKeepGoing& keepGoing,
+                                            const ProbeReady& onReady) {
+        infos.assign(inputPaths.size(), TMediaInfo{});
+        std::vector<ProbeEnd> ends;
+        for (size_t i = 0; i < inputPaths.size(); ++i) {
+            ends.push_back(Probe(inputPaths[i], infos[i], keepGoing));
+            if (onReady)
+                onReady(i, infos[i], ends[i]);
+        }
+        return ends;
+    }
     // Starts one conversion; lines go to `lines`, then to onLine.
     virtual std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                                   LineAssembler::LineSink onLine) = 0;
 };
 
-// The encoder file at a path.
+// The encoder file at a path; a probe that has not answered within
+// probeTimeLimitMs gives up.
 class ProgramEncoder : public Encoder {
 public:
-    ProgramEncoder(std::string path, char decimalSep) : path_(std::move(path)), decimalSep_(decimalSep) {}
+    ProgramEncoder(std::string path, char decimalSep, int probeTimeLimitMs = kProbeTimeLimitMs)
+        : path_(std::move(path)), decimalSep_(decimalSep), probeTimeLimitMs_(probeTimeLimitMs) {}
     ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info, const ProbeKeepGoing& keepGoing) override {
-        return GetMediaInfo(inputPath, path_, info, decimalSep_, keepGoing);
+        return GetMediaInfo(inputPath, path_, info, decimalSep_, keepGoing, probeTimeLimitMs_);
+    }
+    // One run of the encoder describes them all.
+    std::vector<ProbeEnd> ProbeMany(const std::vector<std::string>& inputPaths,
+                                    std::vector<TMediaInfo>& infos, const ProbeKeepGoing& keepGoing,
+                                    const ProbeReady& onReady) override {
+        return GetMediaInfoOfMany(inputPaths, path_, infos, decimalSep_, keepGoing, probeTimeLimitMs_,
+                                  onReady);
     }
     std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                           LineAssembler::LineSink onLine) override {
@@ -38,6 +61,7 @@ public:
 private:
     std::string path_;
     char decimalSep_;
+    int probeTimeLimitMs_;
 };
 
 } // namespace cw

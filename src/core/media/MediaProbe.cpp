@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
 
 #include "process/ConRun.h"
@@ -241,40 +242,218 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
                           : 0;
 }
 
-ProbeEnd GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
-                      char decimalSep, const ProbeKeepGoing& keepGoing, int timeLimitMs) {
-    info = TMediaInfo{};
+namespace {
+
+// Waits for a probe's encoder with its output read; ends it when keepGoing
+// says no or when the deadline (asked anew each round) has passed.
+ProbeEnd WaitForProbe(ConsoleProcess& process, const ProbeKeepGoing& keepGoing,
+                      const std::function<std::chrono::steady_clock::time_point()>& deadline) {
+    ProbeEnd end = ProbeEnd::Answered;
+    while (!process.Finished()) {
+        PollOutputs({&process}, kIdleIntervalMs);
+        if (process.Finished())
+            break;
+        if (keepGoing && !keepGoing()) {
+            end = ProbeEnd::Stopped;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline()) {
+            end = ProbeEnd::TimedOut;
+            break;
+        }
+    }
+    // Its answer is of no use any more: ended without a grace to speak of.
+    if (!process.Finished())
+        process.EndAndReap(kAbortEnd);
+    return end;
+}
+
+// The info a probe starts from: the file's path and size.
+TMediaInfo FileOnly(const std::string& fileName) {
+    TMediaInfo info;
     info.FilePath = CutUtf8(fileName, kMediaPathMax);
     info.FileSize = FileSizeByName(fileName);
-    if (!FileExists(fileName) || encoderPath.empty() || !FileExists(encoderPath))
+    return info;
+}
+
+bool CanProbe(const std::string& fileName, const std::string& encoderPath) {
+    return FileExists(fileName) && !encoderPath.empty() && FileExists(encoderPath);
+}
+
+} // namespace
+
+ProbeEnd GetMediaInfo(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
+                      char decimalSep, const ProbeKeepGoing& keepGoing, int timeLimitMs) {
+    info = FileOnly(fileName);
+    if (!CanProbe(fileName, encoderPath))
         return ProbeEnd::Answered;
     LineList lines;
     ProbeEnd end = ProbeEnd::Answered;
     {
         ConsoleProcess process(encoderPath, {"-i", EncoderPathArg(fileName)}, &lines, {});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
-        while (!process.Finished()) {
-            PollOutputs({&process}, kIdleIntervalMs);
-            if (process.Finished())
-                break;
-            if (keepGoing && !keepGoing()) {
-                end = ProbeEnd::Stopped;
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                end = ProbeEnd::TimedOut;
-                break;
-            }
-        }
-        // Its answer is of no use any more: ended without a grace to speak of.
-        if (!process.Finished())
-            process.EndAndReap(kAbortEnd);
+        end = WaitForProbe(process, keepGoing, [deadline] { return deadline; });
     }
     // A description too long for the list keeps its head, where the duration is.
     std::vector<std::string> kept = lines.Head();
     kept.insert(kept.end(), lines.Lines().begin(), lines.Lines().end());
     ParseMediaInfo(kept, info, decimalSep);
     return end;
+}
+
+namespace {
+
+// The number of "Input #3, avi, from 'a.avi':", npos for any other line.
+size_t InputHeadingNumber(std::string_view line) {
+    constexpr std::string_view kHeading = "Input #";
+    if (line.rfind(kHeading, 0) != 0)
+        return std::string_view::npos;
+    size_t at = kHeading.size();
+    size_t number = 0;
+    for (; at < line.size() && IsDigit(line[at]); ++at) {
+        number = number * 10 + static_cast<size_t>(line[at] - '0');
+        if (number > 1000000)
+            return std::string_view::npos;
+    }
+    if (at == kHeading.size() || at >= line.size() || line[at] != ',')
+        return std::string_view::npos;
+    return number;
+}
+
+// The line as the encoder would print it for this input alone: "Input #3,",
+// "Stream #3:1" and "Chapter #3:0" become "#0".
+std::string AsOnlyInput(const std::string& line, size_t number) {
+    const size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || number == 0)
+        return line;
+    const std::string digits = std::to_string(number);
+    for (std::string_view word : {"Input #", "Stream #", "Chapter #"}) {
+        if (line.compare(at, word.size(), word) != 0 ||
+            line.compare(at + word.size(), digits.size(), digits) != 0)
+            continue;
+        const size_t after = at + word.size() + digits.size();
+        if (after < line.size() && (line[after] == ',' || line[after] == ':' || line[after] == '.'))
+            return line.substr(0, at + word.size()) + "0" + line.substr(after);
+    }
+    return line;
+}
+
+} // namespace
+
+void ProbeOutputSplitter::Add(const std::string& line) {
+    if (blocks_.empty())
+        return;
+    const size_t heading = InputHeadingNumber(line);
+    if (heading != std::string_view::npos && heading >= current_ && heading < blocks_.size() &&
+        !described_[heading]) {
+        if (inDescription_)
+            ended_[current_] = true;
+        current_ = heading;
+        described_[heading] = true;
+        inDescription_ = true;
+        ++begun_;
+    } else if (inDescription_ && !line.empty() && line[0] != ' ' && line[0] != '\t') {
+        // The description has ended: what follows is about opening the next input.
+        ended_[current_] = true;
+        inDescription_ = false;
+        if (current_ + 1 < blocks_.size())
+            ++current_;
+    }
+    std::vector<std::string>& block = blocks_[current_];
+    if (block.size() < kMaxLines)
+        block.push_back(inDescription_ ? AsOnlyInput(line, current_) : line);
+}
+
+std::vector<ProbeEnd> GetMediaInfoOfMany(const std::vector<std::string>& fileNames,
+                                         const std::string& encoderPath, std::vector<TMediaInfo>& infos,
+                                         char decimalSep, const ProbeKeepGoing& keepGoing, int timeLimitMs,
+                                         const ProbeReady& onReady) {
+    infos.clear();
+    std::vector<ProbeEnd> ends(fileNames.size(), ProbeEnd::Answered);
+    const auto ready = [&](size_t i) {
+        if (onReady)
+            onReady(i, infos[i], ends[i]);
+    };
+    const auto alone = [&](size_t i) {
+        ends[i] = GetMediaInfo(fileNames[i], encoderPath, infos[i], decimalSep, keepGoing, timeLimitMs);
+        ready(i);
+    };
+    for (const std::string& name : fileNames)
+        infos.push_back(FileOnly(name));
+    std::vector<size_t> together; // the files for one run, in order
+    for (size_t i = 0; i < fileNames.size(); ++i) {
+        if (!CanProbe(fileNames[i], encoderPath))
+            ready(i);
+        // A line break in the name would break the description's lines apart.
+        else if (fileNames[i].find_first_of("\r\n") != std::string::npos)
+            alone(i);
+        else
+            together.push_back(i);
+    }
+    size_t next = 0;
+    while (next < together.size()) {
+        const size_t count = together.size() - next;
+        if (count == 1) {
+            alone(together[next++]);
+            continue;
+        }
+        ProbeOutputSplitter split(count);
+        size_t parsed = 0; // the files of this run whose info is final
+        const auto takeDescribed = [&](bool processEnded) {
+            while (parsed < count && split.Described(parsed) && (processEnded || split.Ended(parsed))) {
+                const size_t i = together[next + parsed++];
+                ParseMediaInfo(split.Lines(parsed - 1), infos[i], decimalSep);
+                ready(i);
+            }
+        };
+        std::vector<std::string> args;
+        for (size_t k = 0; k < count; ++k) {
+            args.push_back("-i");
+            args.push_back(EncoderPathArg(fileNames[together[next + k]]));
+        }
+        ProbeEnd end = ProbeEnd::Answered;
+        {
+            ConsoleProcess process(encoderPath, args, nullptr, [&](const std::string& line) {
+                split.Add(line);
+                takeDescribed(false);
+            });
+            // Each file has the time limit from the moment the encoder turns to it.
+            const auto limit = std::chrono::milliseconds(timeLimitMs);
+            auto deadline = std::chrono::steady_clock::now() + limit;
+            size_t begun = 0;
+            end = WaitForProbe(process, keepGoing, [&] {
+                if (split.DescriptionsBegun() != begun) {
+                    begun = split.DescriptionsBegun();
+                    deadline = std::chrono::steady_clock::now() + limit;
+                }
+                return deadline;
+            });
+        }
+        takeDescribed(true);
+        if (parsed == count)
+            break;
+        const size_t stuck = together[next + parsed];
+        if (end == ProbeEnd::Stopped) {
+            ParseMediaInfo(split.Lines(parsed), infos[stuck], decimalSep);
+            for (size_t k = next + parsed; k < together.size(); ++k) {
+                ends[together[k]] = ProbeEnd::Stopped;
+                ready(together[k]);
+            }
+            break;
+        }
+        if (end == ProbeEnd::TimedOut) {
+            // This file kept the encoder busy past its limit.
+            ends[stuck] = ProbeEnd::TimedOut;
+            ParseMediaInfo(split.Lines(parsed), infos[stuck], decimalSep);
+            ready(stuck);
+        } else {
+            // The encoder gave up at this file (or does not describe several):
+            // the file's own probe says what the encoder makes of it.
+            alone(stuck);
+        }
+        next += parsed + 1;
+    }
+    return ends;
 }
 
 void MeasureEstimatedDuration(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,

@@ -67,6 +67,48 @@ ProbeEnd GetMediaInfo(const std::string& fileName, const std::string& encoderPat
                       char decimalSep, const ProbeKeepGoing& keepGoing = {},
                       int timeLimitMs = kProbeTimeLimitMs);
 
+// The probe of several files by one run of the encoder (`-i a -i b ...`): its
+// start-up, which costs as much as describing a small file, is paid once.
+// Each file gets what GetMediaInfo would give it. A file the encoder could not
+// describe (it stops at the first) is probed on its own and the files after it
+// by a further run; a file name with a line break is always probed on its own.
+// The time limit is each file's; keepGoing stops them all. onReady, when
+// given, is called once per file, as soon as its info is final (mostly while
+// the encoder goes on describing the files after it), with the file's index.
+using ProbeReady = std::function<void(size_t index, const TMediaInfo& info, ProbeEnd end)>;
+std::vector<ProbeEnd> GetMediaInfoOfMany(const std::vector<std::string>& fileNames,
+                                         const std::string& encoderPath, std::vector<TMediaInfo>& infos,
+                                         char decimalSep, const ProbeKeepGoing& keepGoing = {},
+                                         int timeLimitMs = kProbeTimeLimitMs, const ProbeReady& onReady = {});
+
+// Sorts the lines of one encoder run over several inputs into the lines of
+// each input, numbered as if it had been the only one ("Input #0", "Stream
+// #0:1"). What the encoder says while it opens an input comes before that
+// input's description and counts as the input's.
+class ProbeOutputSplitter {
+public:
+    explicit ProbeOutputSplitter(size_t inputs)
+        : blocks_(inputs), described_(inputs, false), ended_(inputs, false) {}
+    void Add(const std::string& line);
+    const std::vector<std::string>& Lines(size_t input) const { return blocks_[input]; }
+    // The encoder printed the input's description.
+    bool Described(size_t input) const { return described_[input]; }
+    // The input's description is complete: other lines have followed it.
+    bool Ended(size_t input) const { return ended_[input]; }
+    // The inputs the encoder has begun to describe.
+    size_t DescriptionsBegun() const { return begun_; }
+
+private:
+    // The longest list kept per input; its head, where the description is.
+    static constexpr size_t kMaxLines = 5000;
+    std::vector<std::vector<std::string>> blocks_;
+    std::vector<bool> described_;
+    std::vector<bool> ended_;
+    size_t current_ = 0;
+    size_t begun_ = 0;
+    bool inDescription_ = false;
+};
+
 // When the probe gave only an estimate of a sound file's playing time,
 // decodes the sound with the encoder and takes the time it reached instead.
 // Gives up after a few seconds and keeps the estimate.

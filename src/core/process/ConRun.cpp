@@ -7,8 +7,10 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -54,8 +56,56 @@ uint32_t ExitCodeOf(int status) {
     return kStillRunning;
 }
 
-// Everything the child does between fork and exec is async-signal-safe: the
-// argument and environment arrays are built before the fork.
+// What the child needs, all of it prepared before the clone.
+struct ChildStart {
+    const char* exePath;
+    char* const* argv;
+    int writeFd;  // becomes its standard output and error
+    int reportFd; // where it writes errno when it cannot exec
+    pid_t parent;
+};
+
+// The child between the clone and the exec. It runs in this process's memory
+// (CLONE_VM) on a stack of its own while this process waits for its exec
+// (CLONE_VFORK): system calls only, nothing written outside its own stack.
+// Unlike a fork, nothing of this process's memory is copied, which on a busy
+// machine makes a start take well under a millisecond instead of several.
+__attribute__((no_sanitize("address"))) int StartChild(void* arg) {
+    const ChildStart& c = *static_cast<const ChildStart*>(arg);
+    // A group of its own, so that ending the encoder ends whatever it
+    // started; default signal handling whatever this process uses.
+    ::setpgid(0, 0);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        ::sigaction(sig, &dfl, nullptr);
+    // The encoder dies with the program, also when the program is killed:
+    // otherwise it would finish a temporary file nobody renames. The signal
+    // follows the thread that started it, which is the one that waits for it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != c.parent)
+        ::_exit(127); // the program died before the line above
+    const int devNull = ::open("/dev/null", O_RDONLY);
+    if (devNull < 0 || ::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(c.writeFd, STDOUT_FILENO) < 0 ||
+        ::dup2(c.writeFd, STDERR_FILENO) < 0) {
+        const int err = errno;
+        [[maybe_unused]] const ssize_t n = ::write(c.reportFd, &err, sizeof err);
+        ::_exit(127);
+    }
+    // Only the three standard descriptors reach the encoder; the report
+    // pipe moves to 3 and closes at the exec.
+    if (c.reportFd != 3 && ::dup3(c.reportFd, 3, O_CLOEXEC) < 0)
+        ::_exit(127);
+    ::closefrom(4);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(c.exePath, c.argv, environ);
+    const int err = errno;
+    [[maybe_unused]] const ssize_t n = ::write(3, &err, sizeof err);
+    ::_exit(127);
+}
+
 pid_t Spawn(const std::string& exePath, const std::vector<std::string>& args, int writeFd) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
@@ -77,46 +127,15 @@ pid_t Spawn(const std::string& exePath, const std::vector<std::string>& args, in
     sigset_t previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // A group of its own, so that ending the encoder ends whatever it
-        // started; default signal handling whatever this process uses.
-        ::setpgid(0, 0);
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        for (int sig = 1; sig < NSIG; ++sig)
-            ::sigaction(sig, &dfl, nullptr);
-        // The encoder dies with the program, also when the program is killed:
-        // otherwise it would finish a temporary file nobody renames. The signal
-        // follows the thread that forked, which is the one that waits for it.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127); // the program died before the line above
-        const int devNull = ::open("/dev/null", O_RDONLY);
-        if (devNull < 0 || ::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(writeFd, STDOUT_FILENO) < 0 ||
-            ::dup2(writeFd, STDERR_FILENO) < 0) {
-            const int err = errno;
-            [[maybe_unused]] const ssize_t n = ::write(report[1], &err, sizeof err);
-            ::_exit(127);
-        }
-        // Only the three standard descriptors reach the encoder; the report
-        // pipe moves to 3 and closes at the exec.
-        if (report[1] != 3 && ::dup3(report[1], 3, O_CLOEXEC) < 0)
-            ::_exit(127);
-        ::closefrom(4);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(exePath.c_str(), argv.data(), environ);
-        const int err = errno;
-        [[maybe_unused]] const ssize_t n = ::write(3, &err, sizeof err);
-        ::_exit(127);
-    }
-    const int forkError = errno;
+    ChildStart start{exePath.c_str(), argv.data(), writeFd, report[1], ::getpid()};
+    constexpr size_t kChildStack = 64 * 1024;
+    const std::unique_ptr<char[]> stack(new char[kChildStack]);
+    const pid_t pid =
+        ::clone(StartChild, stack.get() + kChildStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    const int startError = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0)
-        ThrowErrno(forkError, "Cannot start " + exePath);
+        ThrowErrno(startError, "Cannot start " + exePath);
     // Also here, so that the group exists before anybody signals it.
     ::setpgid(pid, pid);
     reportWrite.Reset();
