@@ -1,11 +1,13 @@
-// Loading a 100,000-line list file through the main window's "Load file list..."
-// action, list view included (target: at most 2 s).
+// Loading a list file of 100,000 existing files through the main window's
+// "Load file list..." action, list view included (target: at most 2 s).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Main.h"
@@ -27,10 +29,16 @@ public:
 
 void BM_GuiLoadListFile100k(benchmark::State& state) {
     QTemporaryDir dir;
+    // Files that exist, as a user's list names: the list checks each one.
     std::string text;
-    for (int i = 0; i < 100000; ++i)
-        text +=
-            "/home/user/Videos/holiday " + std::to_string(i % 97) + "/clip_" + std::to_string(i) + ".avi\r\n";
+    for (int i = 0; i < 100000; ++i) {
+        const std::string folder = dir.path().toStdString() + "/Videos/holiday " + std::to_string(i % 97);
+        if (i < 97)
+            std::filesystem::create_directories(folder);
+        const std::string file = folder + "/clip_" + std::to_string(i) + ".avi";
+        std::ofstream{file};
+        text += file + "\r\n";
+    }
     const QString listFile = dir.path() + "/big.lst";
     cw::WriteFileAtomically(listFile.toStdString(), text);
     QDir().mkpath(dir.path() + "/app");

@@ -1,9 +1,10 @@
-// Loading a list file of 100,000 lines into the file list (target: at most 2 s),
-// and saving it again.
+// Loading a list file of 100,000 existing files into the file list (target: at
+// most 2 s), and saving it again.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "media/ListFiles.h"
@@ -11,6 +12,8 @@
 
 namespace {
 
+// A list file of `lines` files that exist (empty ones, in 97 directories), as
+// a user's list names: the list checks every file it admits.
 struct TempListFile {
     std::string dir;
     std::string path;
@@ -19,9 +22,14 @@ struct TempListFile {
         dir = ::mkdtemp(pattern);
         path = dir + "/big.lst";
         std::string text;
-        for (int i = 0; i < lines; ++i)
-            text += "/home/user/Videos/holiday " + std::to_string(i % 97) + "/clip_" + std::to_string(i) +
-                    ".avi\r\n";
+        for (int i = 0; i < lines; ++i) {
+            const std::string folder = dir + "/Videos/holiday " + std::to_string(i % 97);
+            if (i < 97)
+                std::filesystem::create_directories(folder);
+            const std::string file = folder + "/clip_" + std::to_string(i) + ".avi";
+            std::ofstream{file};
+            text += file + "\r\n";
+        }
         cw::WriteFileAtomically(path, text);
     }
     ~TempListFile() { std::filesystem::remove_all(dir); }
