@@ -1,8 +1,11 @@
 // Exporting a script of 200 rows through the batch driver with its pauses as
 // the program sets them: the export runs nothing, so it waits for nothing
 // (it once paid 2 x 150 ms a row, 30 s for 200 rows). Target: under 0.7 s.
+// With today's encoder every row is probed (its groups are fitted to its
+// streams): the second benchmark exports 200 real clips that way.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +41,41 @@ void BM_ExportScript200Rows(benchmark::State& state) {
     state.counters["target_s"] = 0.7;
 }
 BENCHMARK(BM_ExportScript200Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+#ifdef FFMPEG_PATH
+void BM_ExportScript200ProbedClips(benchmark::State& state) {
+    test::TempDir dir;
+    const std::string first = dir.File("clip 0.avi");
+    if (std::system(("'" FFMPEG_PATH "' -nostdin -v error -y -f lavfi -i testsrc=duration=2:size=160x120 "
+                     "-f lavfi -i sine=duration=2 -shortest '" +
+                     first + "'")
+                        .c_str()) != 0) {
+        state.SkipWithError("the encoder made no clip");
+        return;
+    }
+    RunRequest rq;
+    rq.EncoderPath = FFMPEG_PATH;
+    rq.Dialect = EncoderDialect::Modern;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "clip " + std::to_string(i) + ".avi";
+        if (i > 0)
+            std::filesystem::copy_file(first, dir.File(name));
+        rq.Rows.push_back(FileRow{TLiRec{name, dir.Path(), "", "Ready"}, true});
+    }
+    for (auto _ : state) {
+        TConversionState conv;
+        conv.ScriptMode = true;
+        conv.ScriptFileName = dir.File("convert.sh");
+        int errors = 0;
+        test::FakeConversionView view;
+        BatchConverter driver(conv, errors, view, view);
+        if (!driver.Run(rq).Completed)
+            state.SkipWithError("the export did not complete");
+    }
+    state.counters["target_s"] = 0.7;
+}
+BENCHMARK(BM_ExportScript200ProbedClips)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
 
 } // namespace
 

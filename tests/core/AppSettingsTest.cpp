@@ -183,15 +183,15 @@ TEST(AppSettingsTest, FilesAtOnceKey) {
 }
 
 TEST(AppSettingsTest, FilesAtOnceAutoRule) {
-    // Sound and MPEG-4: every core; H.264: a quarter of them, at least one;
-    // a number never above the cores.
+    // Sound and MPEG-4: every core; H.264: half of them, at least one; a
+    // number never above the cores.
     EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp3, 15), 15);
     EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatWav, 2), 2);
-    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp4H264, 15), 3);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp4H264, 15), 7);
     EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatM4vH264, 3), 1);
     EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMovMpeg4, 2), 2);
     EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp4Mpeg4, 15), 15);
-    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, -1, 8), 2);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, -1, 8), 4);
     EXPECT_EQ(ResolveFilesAtOnce(1, kFormatMp3, 15), 1);
     EXPECT_EQ(ResolveFilesAtOnce(32, kFormatMp3, 15), 15);
     EXPECT_GE(ProcessorCount(), 1);

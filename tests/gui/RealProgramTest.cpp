@@ -75,6 +75,7 @@ public:
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("LC_ALL"));
         env.insert(QStringLiteral("CLIPWRIGHT_TEST_REPORT"), Report());
+        env.insert(QStringLiteral("CLIPWRIGHT_PAINT_REPORT"), File(QStringLiteral("painted.txt")));
         process_.setProcessEnvironment(env);
         process_.setWorkingDirectory(Root());
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -183,6 +184,9 @@ void RealProgramTest::ctrlEConvertsTheClipGivenAsArgument() {
     QVERIFY(program.Start({clip}));
     const QString main = program.Window(kMainTitle);
     QVERIFY2(!main.isEmpty(), "the main window appears");
+    // The start-up benchmark times the program to this report of its first paint.
+    QTRY_COMPARE_WITH_TIMEOUT(ReadText(program.File(QStringLiteral("painted.txt"))), QStringLiteral("painted\n"),
+                              kWait);
     QVERIFY(RealProgram::Focus(main));
     QVERIFY(Keys({"ctrl+e"}));
 

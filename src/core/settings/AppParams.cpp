@@ -54,9 +54,9 @@ int FilesAtOnceFromText(std::string_view text) {
 int ResolveFilesAtOnce(int setting, int outputFormat, int cores) {
     cores = std::max(1, cores);
     // The sound and MPEG-4 encoders use one thread per file; x264 spreads
-    // each file over several of its own.
+    // each file over several of its own, and holds far more memory.
     if (setting == kFilesAtOnceAuto)
-        return IsSoundFormat(outputFormat) || IsMpeg4Format(outputFormat) ? cores : std::max(1, cores / 4);
+        return IsSoundFormat(outputFormat) || IsMpeg4Format(outputFormat) ? cores : std::max(1, cores / 2);
     return std::clamp(setting, 1, cores);
 }
 

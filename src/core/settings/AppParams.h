@@ -30,7 +30,7 @@ std::string FilesAtOnceToText(int setting);
 int FilesAtOnceFromText(std::string_view text);
 // How many files a run converts at once: the setting up to `cores`; Auto is
 // every core for the sound formats and MPEG-4 (one thread each does the work)
-// and a quarter of them, at least one, for H.264 (x264 threads on its own).
+// and half of them, at least one, for H.264 (x264 threads on its own).
 int ResolveFilesAtOnce(int setting, int outputFormat, int cores);
 // The processors this process may use, at least 1.
 int ProcessorCount();
