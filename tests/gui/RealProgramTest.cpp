@@ -185,8 +185,8 @@ void RealProgramTest::ctrlEConvertsTheClipGivenAsArgument() {
     const QString main = program.Window(kMainTitle);
     QVERIFY2(!main.isEmpty(), "the main window appears");
     // The start-up benchmark times the program to this report of its first paint.
-    QTRY_COMPARE_WITH_TIMEOUT(ReadText(program.File(QStringLiteral("painted.txt"))), QStringLiteral("painted\n"),
-                              kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadText(program.File(QStringLiteral("painted.txt"))),
+                              QStringLiteral("painted\n"), kWait);
     QVERIFY(RealProgram::Focus(main));
     QVERIFY(Keys({"ctrl+e"}));
 
