@@ -5,17 +5,33 @@
 // streams): the second benchmark exports 200 real clips that way.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "../tests/core/FakeConversionView.h"
 #include "../tests/support/TempDir.h"
+#include "BenchTiming.h"
 #include "conversion/BatchConverter.h"
 
 namespace {
 
 using namespace cw;
+
+// The rows exported to dir/convert.sh once per iteration, with the pauses as
+// the program sets them (150 ms).
+void ExportEachIteration(benchmark::State& state, const RunRequest& rq, const test::TempDir& dir) {
+    for (auto _ : state) {
+        TConversionState conv;
+        conv.ScriptMode = true;
+        conv.ScriptFileName = dir.File("convert.sh");
+        int errors = 0;
+        test::FakeConversionView view;
+        BatchConverter driver(conv, errors, view, view);
+        if (!driver.Run(rq).Completed)
+            state.SkipWithError("the export did not complete");
+    }
+    state.counters["target_s"] = 0.7;
+}
 
 void BM_ExportScript200Rows(benchmark::State& state) {
     test::TempDir dir;
@@ -28,17 +44,7 @@ void BM_ExportScript200Rows(benchmark::State& state) {
         dir.Write(name, "video");
         rq.Rows.push_back(FileRow{TLiRec{name, dir.Path(), "5 bytes", "Ready"}, true});
     }
-    for (auto _ : state) {
-        TConversionState conv;
-        conv.ScriptMode = true;
-        conv.ScriptFileName = dir.File("convert.sh");
-        int errors = 0;
-        test::FakeConversionView view;
-        BatchConverter driver(conv, errors, view, view); // the pauses stay at 150 ms
-        if (!driver.Run(rq).Completed)
-            state.SkipWithError("the export did not complete");
-    }
-    state.counters["target_s"] = 0.7;
+    ExportEachIteration(state, rq, dir);
 }
 BENCHMARK(BM_ExportScript200Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -46,10 +52,9 @@ BENCHMARK(BM_ExportScript200Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ExportScript200ProbedClips(benchmark::State& state) {
     test::TempDir dir;
     const std::string first = dir.File("clip 0.avi");
-    if (std::system(("'" FFMPEG_PATH "' -nostdin -v error -y -f lavfi -i testsrc=duration=2:size=160x120 "
-                     "-f lavfi -i sine=duration=2 -shortest '" +
-                     first + "'")
-                        .c_str()) != 0) {
+    if (bench::RunQuietly({FFMPEG_PATH, "-nostdin", "-y", "-f", "lavfi", "-i",
+                           "testsrc=duration=2:size=160x120", "-f", "lavfi", "-i", "sine=duration=2",
+                           "-shortest", first}) != 0) {
         state.SkipWithError("the encoder made no clip");
         return;
     }
@@ -62,17 +67,7 @@ void BM_ExportScript200ProbedClips(benchmark::State& state) {
             std::filesystem::copy_file(first, dir.File(name));
         rq.Rows.push_back(FileRow{TLiRec{name, dir.Path(), "", "Ready"}, true});
     }
-    for (auto _ : state) {
-        TConversionState conv;
-        conv.ScriptMode = true;
-        conv.ScriptFileName = dir.File("convert.sh");
-        int errors = 0;
-        test::FakeConversionView view;
-        BatchConverter driver(conv, errors, view, view);
-        if (!driver.Run(rq).Completed)
-            state.SkipWithError("the export did not complete");
-    }
-    state.counters["target_s"] = 0.7;
+    ExportEachIteration(state, rq, dir);
 }
 BENCHMARK(BM_ExportScript200ProbedClips)->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
