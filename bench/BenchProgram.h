@@ -29,7 +29,14 @@ struct Program : test::RunningProgram {
     }
 };
 
-// The offscreen platform unless the caller chose one; then the application object.
+// The program's rows exported as a shell script to `script`, its outputs
+// going to `outDir` (through the Save-script action, as a user does it).
+inline void ExportShellScript(Program& program, const QString& outDir, const QString& script) {
+    program.main->SetOutDir(outDir);
+    program.ui.saveFileNameAnswers << script;
+    test::Action(*program.main, "actSaveBAT")->trigger();
+}
+
 // The registered benchmarks, run inside an application object (offscreen
 // unless the caller chose a platform).
 inline int RunBenchmarksWithApplication(int argc, char** argv) {

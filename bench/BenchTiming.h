@@ -2,6 +2,7 @@
 // line's alike: no Qt here.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <string>
@@ -16,6 +17,12 @@ using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// The middle one of several timings (the upper middle of an even count).
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // CPU seconds (user + system) of this process and of its waited-for children.

@@ -69,16 +69,10 @@ void BM_BatchAgainstShell(benchmark::State& state) {
             return false;
         }
     };
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
 
     for (auto _ : state) {
         // The same commands from the exported script.
-        program.main->SetOutDir(dir + QStringLiteral("/by script"));
-        program.ui.saveFileNameAnswers << dir + QStringLiteral("/convert.sh");
-        Action(*program.main, "actSaveBAT")->trigger();
+        ExportShellScript(program, dir + QStringLiteral("/by script"), dir + QStringLiteral("/convert.sh"));
         const auto runScript = [&] {
             QDir(dir + QStringLiteral("/by script")).removeRecursively();
             QDir(dir).mkdir(QStringLiteral("by script"));
@@ -120,8 +114,8 @@ void BM_BatchAgainstShell(benchmark::State& state) {
                 shells.push_back(runScript());
             }
         }
-        const double shell = median(shells);
-        const double run = median(runs);
+        const double shell = Median(shells);
+        const double run = Median(runs);
         state.SetIterationTime(run);
 
         const double extraPerFile = (run - shell) / kFiles;

@@ -91,15 +91,9 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
     const int autoAtOnce = ResolveFilesAtOnce(kFilesAtOnceAuto, format, cores);
 
     const int rounds = static_cast<int>(state.range(4));
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
 
     for (auto _ : state) {
-        program.main->SetOutDir(dir + QStringLiteral("/by script"));
-        program.ui.saveFileNameAnswers << dir + QStringLiteral("/convert.sh");
-        Action(*program.main, "actSaveBAT")->trigger();
+        ExportShellScript(program, dir + QStringLiteral("/by script"), dir + QStringLiteral("/convert.sh"));
         const std::vector<std::string> parts = SplitScript(dir + QStringLiteral("/convert.sh"), dir);
         if (static_cast<int>(parts.size()) != kFiles)
             state.SkipWithError("the script does not hold one call per file");
@@ -153,27 +147,27 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
         }
         size_t best = 0;
         for (size_t j = 0; j < jobs.size(); ++j)
-            if (median(xargs[j]) < median(xargs[best]))
+            if (Median(xargs[j]) < Median(xargs[best]))
                 best = j;
-        const double atAuto = median(programAuto);
+        const double atAuto = Median(programAuto);
         state.SetIterationTime(atAuto);
         state.counters["rounds"] = rounds;
         state.counters["files_at_once_auto"] = autoAtOnce;
-        state.counters["script_s"] = median(shell);
+        state.counters["script_s"] = Median(shell);
         for (size_t j = 0; j < jobs.size(); ++j)
-            state.counters["xargs_P" + std::to_string(jobs[j]) + "_s"] = median(xargs[j]);
+            state.counters["xargs_P" + std::to_string(jobs[j]) + "_s"] = Median(xargs[j]);
         state.counters["best_P"] = jobs[best];
-        state.counters["program_1_s"] = median(program1);
+        state.counters["program_1_s"] = Median(program1);
         state.counters["program_auto_s"] = atAuto;
-        state.counters["auto_vs_best_xargs"] = atAuto / median(xargs[best]);
-        state.counters["auto_vs_xargs_nproc"] = atAuto / median(xargs.back());
+        state.counters["auto_vs_best_xargs"] = atAuto / Median(xargs[best]);
+        state.counters["auto_vs_xargs_nproc"] = atAuto / Median(xargs.back());
         // The same within each round, where both ran under the same load.
         std::vector<double> ratios;
         for (int round = 0; round < rounds; ++round)
             ratios.push_back(programAuto[static_cast<size_t>(round)] /
                              xargs.back()[static_cast<size_t>(round)]);
-        state.counters["auto_vs_xargs_nproc_same_round"] = median(ratios);
-        state.counters["extra_per_file_at_1_ms"] = (median(program1) - median(shell)) / kFiles * 1000;
+        state.counters["auto_vs_xargs_nproc_same_round"] = Median(ratios);
+        state.counters["extra_per_file_at_1_ms"] = (Median(program1) - Median(shell)) / kFiles * 1000;
     }
 }
 
