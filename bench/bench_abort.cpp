@@ -14,7 +14,7 @@
 
 #include "../tests/core/FakeConversionView.h"
 #include "conversion/BatchConverter.h"
-#include "conversion/EncoderInterface.h"
+#include "conversion/EncoderDialect.h"
 #include "process/ConRun.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "BenchProgram.h"
 #include "FileListModel.h"
 #include "conversion/BatchConverter.h"
-#include "conversion/EncoderInterface.h"
+#include "conversion/EncoderDialect.h"
 #include "media/MediaProbe.h"
 #include "settings/AppParams.h"
 

@@ -14,7 +14,7 @@
 #include "Main.h"
 #include "ShortcutRouter.h"
 #include "UiServices.h"
-#include "conversion/EncoderInterface.h"
+#include "conversion/EncoderDialect.h"
 #include "settings/AppParams.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"

@@ -20,7 +20,7 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/BatchConverter.h"
 #include "conversion/CmdLinePreview.h"
-#include "conversion/EncoderInterface.h"
+#include "conversion/EncoderDialect.h"
 #include "text/LangConversion.h"
 
 namespace cw {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/Encoder.h"
+#include "conversion/EncoderAccess.h"
 
 namespace cw::test {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "conversion/ArgumentBuilder.h"
-#include "conversion/EncoderInterface.h"
+#include "conversion/EncoderDialect.h"
 #include "integration/support/MediaTools.h"
 #include "settings/EncoderSettings.h"
 #include "support/TempDir.h"

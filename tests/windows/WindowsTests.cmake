@@ -28,12 +28,12 @@ set(WIN_SKIPPED_CASES
   ProfilesTest.ProfileListOfTheDirectory ProfilesTest.LongNamesAreCut ProfilesTest.WhatLoadDoesForEachItem
   GetUniqueFileName.NumbersFromOneAndNeverCutsLongNumbers BatchPaths.InputPathAndTemporaryName
   IsSameFile.LinksAndDotsNameTheSameFile WriteFileAtomically.LongNamesAndALinkWhereTheTemporaryFileGoes
-  EncoderInterface.ReadEncoderVersionRunsTheProgram EncoderInterface.ResolveDialectWithoutAnEncoder
+  EncoderDialect.ReadEncoderVersionRunsTheProgram EncoderDialect.ResolveDialectWithoutAnEncoder
   OutputPlanTest.PlanTable OutputPlanTest.OutputDirectoryAndUntickedRows
   ArgumentBuilder.ModernAssemblySeeksBeforeInputAndKeepsPathsWhole)
 set(WIN_CORE_TESTS)
 foreach(name ArgumentBuilderTest CmdLinePreviewTest DialogFilterTest EnablingRulesTest
-             EncoderInterfaceTest EncoderSettingsTest ErrorLogTest FileInfoTextTest FileNamesTest
+             EncoderDialectTest EncoderSettingsTest ErrorLogTest FileInfoTextTest FileNamesTest
              LangDesktopTest LineAssemblerTest OutputMonitorTest OutputPlanTest
              ProfilesTest RunSummaryTextTest SourceFitTest TL_StringsTest)
   list(APPEND WIN_CORE_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/core/${name}.cpp)

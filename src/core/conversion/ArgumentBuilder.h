@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/EncoderInterface.h"
+#include "conversion/EncoderDialect.h"
 #include "media/MediaProbe.h"
 #include "settings/EncoderSettings.h"
 #include "text/Lang.h"

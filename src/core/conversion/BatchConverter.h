@@ -10,8 +10,8 @@
 
 #include "conversion/ConversionState.h"
 #include "conversion/ConversionView.h"
-#include "conversion/Encoder.h"
-#include "conversion/EncoderInterface.h"
+#include "conversion/EncoderAccess.h"
+#include "conversion/EncoderDialect.h"
 #include "conversion/OutputPlan.h"
 #include "media/FileList.h"
 #include "settings/AppParams.h"

@@ -1,4 +1,4 @@
-#include "conversion/EncoderInterface.h"
+#include "conversion/EncoderDialect.h"
 
 #include <algorithm>
 #include <chrono>

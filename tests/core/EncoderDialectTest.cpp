@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "conversion/EncoderInterface.h"
+#include "conversion/EncoderDialect.h"
 #include "support/TempDir.h"
 
 namespace cw {
@@ -16,7 +16,7 @@ std::string MakeScript(const test::TempDir& dir, const std::string& name, const 
     return path;
 }
 
-TEST(EncoderInterface, DetectDialectFromVersionOutput) {
+TEST(EncoderDialect, DetectDialectFromVersionOutput) {
     struct Case {
         const char* Name;
         const char* Output;
@@ -62,7 +62,7 @@ TEST(EncoderInterface, DetectDialectFromVersionOutput) {
     }
 }
 
-TEST(EncoderInterface, DialectSettingText) {
+TEST(EncoderDialect, DialectSettingText) {
     for (DialectSetting s : {DialectSetting::Auto, DialectSetting::Legacy, DialectSetting::Modern})
         EXPECT_EQ(DialectSettingFromText(DialectSettingToText(s)), s);
     EXPECT_STREQ(DialectSettingToText(DialectSetting::Auto), "auto");
@@ -74,7 +74,7 @@ TEST(EncoderInterface, DialectSettingText) {
     EXPECT_EQ(DialectSettingFromText(""), DialectSetting::Auto);
 }
 
-TEST(EncoderInterface, ResolveDialectReadsEachEncoderFileOnce) {
+TEST(EncoderDialect, ResolveDialectReadsEachEncoderFileOnce) {
     test::TempDir dir;
     const std::string encoder = dir.Write("ffmpeg", "first build");
     int reads = 0;
@@ -109,7 +109,7 @@ TEST(EncoderInterface, ResolveDialectReadsEachEncoderFileOnce) {
     EXPECT_EQ(reads, 3);
 }
 
-TEST(EncoderInterface, ResolveDialectWithoutAnEncoder) {
+TEST(EncoderDialect, ResolveDialectWithoutAnEncoder) {
     test::TempDir dir;
     int reads = 0;
     const auto reader = [&](const std::string&) {
@@ -135,7 +135,7 @@ TEST(EncoderInterface, ResolveDialectWithoutAnEncoder) {
     EXPECT_EQ(reads, 2);
 }
 
-TEST(EncoderInterface, ReadEncoderVersionRunsTheProgram) {
+TEST(EncoderDialect, ReadEncoderVersionRunsTheProgram) {
     const std::string real = ReadEncoderVersion(FFMPEG_PATH);
     EXPECT_EQ(real.rfind("ffmpeg version ", 0), 0u) << real.substr(0, 200);
     EXPECT_EQ(DetectDialect(real), EncoderDialect::Modern);
