@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "../tests/core/FakeConversionView.h"
+#include "../tests/core/FakeRunListener.h"
 #include "conversion/BatchConverter.h"
 #include "conversion/EncoderDialect.h"
 #include "process/ConRun.h"
@@ -43,24 +43,24 @@ void BM_AbortOfARealEncode(benchmark::State& state) {
     for (auto _ : state) {
         TConversionState conversion;
         int errors = 0;
-        test::FakeConversionView view;
+        test::FakeRunListener view;
         RunRequest rq;
         rq.Rows.push_back(FileRow{TLiRec{"long.avi", dir.string(), "", "Ready"}, true});
         rq.Settings.OutputFormat = kFormatMp4H264;
         rq.Settings.AdditionalParams = {"-vf \"scale=1920:1080\" -preset veryslow"};
         rq.ResolutionItems = {"Auto", "Custom"};
-        rq.OutputExistsIndex = kExistsOverwrite;
+        rq.IfExists = OutputExistsPolicy::Overwrite;
         rq.EncoderPath = FFMPEG_PATH;
         rq.Dialect = ResolveDialect(FFMPEG_PATH, DialectSetting::Auto, ReadEncoderVersion);
 
         Clock::time_point abortAt{};
-        view.onPump = [&](test::FakeConversionView& v) {
+        view.onPump = [&](test::FakeRunListener& v) {
             if (abortAt == Clock::time_point{} && v.progress > 0) {
                 abortAt = Clock::now();
-                conversion.AbortRequested = true;
+                v.Control().Abort();
             }
         };
-        BatchConverter driver(conversion, errors, view, view);
+        BatchConverter driver(conversion, errors, view, view, view.Control());
         const RunResult result = driver.Run(rq);
         const auto ended = Clock::now();
         if (!result.Aborted || abortAt == Clock::time_point{}) {

@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-#include "../tests/core/FakeConversionView.h"
+#include "../tests/core/FakeRunListener.h"
 #include "BenchProgram.h"
 #include "FileListModel.h"
 #include "conversion/BatchConverter.h"
@@ -136,15 +136,12 @@ void BM_BatchAgainstShell(benchmark::State& state) {
         {
             TConversionState conv;
             int errors = 0;
-            struct CountingView : test::FakeConversionView {
+            struct CountingView : test::FakeRunListener {
                 int echoes = 0, statuses = 0;
-                void UpdateEcho(size_t keep, const std::string& text) override {
-                    ++echoes;
-                    FakeConversionView::UpdateEcho(keep, text);
-                }
-                void SetStatus(const std::string& s) override {
-                    ++statuses;
-                    FakeConversionView::SetStatus(s);
+                void FileProgressed(const FileProgress& f) override {
+                    echoes += f.Echo.What != EchoUpdate::Kind::None ? 1 : 0;
+                    statuses += f.HasReadings ? 1 : 0;
+                    FakeRunListener::FileProgressed(f);
                 }
             } view;
             RunRequest rq;
@@ -154,7 +151,7 @@ void BM_BatchAgainstShell(benchmark::State& state) {
             rq.Dialect = EncoderDialect::Modern;
             rq.OutDirIsInDir = false;
             rq.OutDir = (dir + QStringLiteral("/by driver")).toStdString();
-            BatchConverter driver(conv, errors, view, view);
+            BatchConverter driver(conv, errors, view, view, view.Control());
             const CpuTimes before = CpuTimes::Now();
             driver.Run(rq);
             const CpuTimes after = CpuTimes::Now();

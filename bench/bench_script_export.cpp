@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../tests/core/FakeConversionView.h"
+#include "../tests/core/FakeRunListener.h"
 #include "../tests/support/TempDir.h"
 #include "BenchTiming.h"
 #include "conversion/BatchConverter.h"
@@ -20,14 +20,14 @@ using namespace cw;
 // The rows exported to dir/convert.sh once per iteration, with the pauses as
 // the program sets them (150 ms).
 void ExportEachIteration(benchmark::State& state, const RunRequest& rq, const test::TempDir& dir) {
+    RunRequest request = rq;
+    request.ScriptFile = dir.File("convert.sh");
     for (auto _ : state) {
         TConversionState conv;
-        conv.ScriptMode = true;
-        conv.ScriptFileName = dir.File("convert.sh");
         int errors = 0;
-        test::FakeConversionView view;
-        BatchConverter driver(conv, errors, view, view);
-        if (!driver.Run(rq).Completed)
+        test::FakeRunListener view;
+        BatchConverter driver(conv, errors, view, view, view.Control());
+        if (!driver.Run(request).Completed)
             state.SkipWithError("the export did not complete");
     }
     state.counters["target_s"] = 0.7;

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OutputPolicy policy;
     policy.OutDirIsInDir = true;
     policy.Ext = kExts[in.Byte() % 7];
-    policy.ExistsIndex = static_cast<int>(in.Byte() % 4) - 1;
+    policy.IfExists = static_cast<OutputExistsPolicy>(in.Byte() % 4);
     policy.CheckTargets = true;
     std::vector<FileRow> rows;
     std::error_code ec;

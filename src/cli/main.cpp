@@ -1,10 +1,11 @@
-// clipwright-cli: the window's conversions from a terminal. The same batch
-// driver runs with a terminal view; settings, profiles and texts are the
-// window's.
+// clipwright-cli: the window's conversions from a terminal. The same request
+// and the same batch driver run with a terminal listener; settings, profiles
+// and texts are the window's.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -13,17 +14,15 @@
 #include "CliOptions.h"
 #include "Console.h"
 #include "Json.h"
-#include "TerminalView.h"
+#include "TerminalListener.h"
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/BatchConverter.h"
 #include "conversion/CmdLinePreview.h"
-#include "conversion/OutputPlan.h"
 #include "conversion/RunSummaryText.h"
 #include "media/FileList.h"
 #include "media/ListFiles.h"
 #include "settings/AppParams.h"
 #include "settings/AppSettings.h"
-#include "settings/EnablingRules.h"
 #include "settings/Profiles.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
@@ -62,13 +61,199 @@ std::string FindProfile(const std::string& wanted, const TAppParams& params) {
     return {};
 }
 
-int Run(const std::vector<std::string>& args) {
-    const char decimalSep = LocaleDecimalSeparator();
-    Language lang = LanguageFromArgs(args).value_or(LocaleIsPolish() ? Language::Polish : Language::English);
+// The window's own files: where they are, the encoder and its dialect, with
+// the command line's overrides. `error` names a bad value.
+bool ReadProgramSettings(const CliOptions& opt, TAppParams& params, std::string& error, Language lang) {
+    InitProgramAppParams(params, GetAppDir(GetProgramPath()));
+    AppSettings appSettings;
+    LoadSettingsFromIni(params.IniFile, appSettings, params, ScreenSize{});
+    if (opt.Encoder)
+        params.EncoderFile = *opt.Encoder;
+    if (opt.Dialect) {
+        const auto dialect = DialectFromText(*opt.Dialect);
+        if (!dialect) {
+            error = BadValue("dialect", *opt.Dialect, lang);
+            return false;
+        }
+        params.EncoderDialect = *dialect;
+    }
+    return true;
+}
 
+// The settings: the defaults, the profile, then the options in their order.
+bool ReadEncoderSettings(const CliOptions& opt, const TAppParams& params, EncoderSettings& settings,
+                         std::vector<std::string>& resolutionItems, std::string& error, Language lang) {
+    SetDefaultParams(settings);
+    resolutionItems = LoadResolutionItems(params.ResolutionsFile);
+    if (resolutionItems.size() > 1)
+        resolutionItems[1] = ResolutionCustomText(lang);
+    if (opt.Profile) {
+        const std::string file = FindProfile(*opt.Profile, params);
+        ProfileListSizes sizes;
+        sizes.Resolution = static_cast<int>(resolutionItems.size());
+        if (file.empty() || !LoadProfile(file, settings, sizes)) {
+            error = std::string(txt::CliProfileNotFound(lang)) + *opt.Profile;
+            return false;
+        }
+    }
+    bool extraGiven = false;
+    for (const auto& [name, value] : opt.Settings) {
+        // The first --extra replaces the profile's parameters; more add lines.
+        if (name == "extra" && !std::exchange(extraGiven, true))
+            settings.AdditionalParams.clear();
+        if (!ApplySettingOption(name, value, settings, resolutionItems)) {
+            error = BadValue(name, value, lang);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The files, as the window's list would hold them.
+bool CollectFiles(const CliOptions& opt, FileList& files, std::string& error, Language lang) {
+    for (const std::string& file : opt.Files) {
+        if (!FileExists(file)) {
+            error = std::string(txt::CliFileNotFound(lang)) + file;
+            return false;
+        }
+        if (!files.AddToList(file, lang)) {
+            error = std::string(txt::CliNotSupported(lang)) + file;
+            return false;
+        }
+    }
+    for (const std::string& list : opt.Lists) {
+        std::vector<std::string> paths;
+        try {
+            paths = ReadListFile(list);
+        } catch (const std::system_error& e) {
+            error = std::string(txt::CliListUnreadable(lang)) + "\"" + list + "\": " + e.what();
+            return false;
+        }
+        for (const std::string& path : paths)
+            files.AddToList(path, lang);
+    }
+    return true;
+}
+
+// What the command line chose for the run, as the window's choices would be.
+bool ReadRunChoices(const CliOptions& opt, RunChoices& choices, std::string& error, Language lang) {
+    if (opt.IfExists) {
+        const std::optional<OutputExistsPolicy> policy = IfExistsFromText(*opt.IfExists);
+        if (!policy) {
+            error = BadValue("if-exists", *opt.IfExists, lang);
+            return false;
+        }
+        choices.IfExists = *policy;
+    }
+    if (opt.Jobs) {
+        choices.FilesAtOnce = JobsFromText(*opt.Jobs);
+        if (!choices.FilesAtOnce) {
+            error = BadValue("jobs", *opt.Jobs, lang);
+            return false;
+        }
+    }
+    choices.OutDir = opt.OutputDir;
+    choices.ScriptFile = opt.Script.value_or(std::string());
+    choices.Lang = lang;
+    choices.DecimalSep = LocaleDecimalSeparator();
+    return true;
+}
+
+// The window's preview text for these settings, then where each file would
+// go, planned with the checks of a run; converts nothing.
+int DryRun(const RunRequest& rq, MessageSink& sink) {
+    const BuilderInput input{
+        &rq.Settings, rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, rq.Lang, &sink};
+    const ParamGroups groups = BuildParamGroups(input);
+    if (groups.HasError())
+        return kExitUsage;
+    std::printf("%s\n", BuildCmdLinePreview(groups).c_str());
+    // A run makes a missing output directory first; until then its rows
+    // cannot be checked against it.
+    const bool checkTargets = rq.OutDirIsInDir || DirExists(rq.OutDir);
+    const std::vector<PlannedOutput> plans = PlanRequest(rq, checkTargets);
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const std::string in = RunInputPath(rq.Rows[i].Rec);
+        RowEnd end;
+        end.Plan = &plans[i];
+        const FileResult result = Decide(end);
+        if (plans[i].Skip || plans[i].Problem != FileProblem::None)
+            std::printf("%s: %s\n", in.c_str(), FileStatusText(result, rq.Lang).c_str());
+        else
+            std::printf("%s -> %s\n", in.c_str(), plans[i].Path.c_str());
+    }
+    return kExitOk;
+}
+
+// The last words of a run: the JSON end event, or the summary line.
+void PrintEnd(const RunRequest& rq, const RunSummary& counts, double seconds, int exitCode, bool completed,
+              OutputMode mode, TerminalListener& terminal) {
+    if (mode == OutputMode::Json) {
+        JsonLine end;
+        end.Str("event", "end");
+        if (rq.ScriptMode())
+            end.Str("script", rq.ScriptFile);
+        std::printf("%s\n", end.Int("files", counts.Files)
+                                .Int("done", counts.Done)
+                                .Int("renamed", counts.Renamed)
+                                .Int("overwritten", counts.Overwritten)
+                                .Int("skipped", counts.Skipped)
+                                .Int("failed", counts.Failed)
+                                .Int("aborted", counts.Aborted)
+                                .Int("not_started", counts.NotReached)
+                                .Num("seconds", seconds)
+                                .Int("exit_code", exitCode)
+                                .Str("summary", counts.Text)
+                                .Text()
+                                .c_str());
+    } else if (exitCode != kExitUsage) {
+        if (rq.ScriptMode() && completed)
+            terminal.PrintLine(std::string(txt::CliScriptWritten(rq.Lang)) + rq.ScriptFile);
+        else
+            terminal.PrintLine(counts.Text);
+    }
+    if (exitCode == kExitInterrupted)
+        std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, txt::CliInterrupted(rq.Lang));
+}
+
+// Converts (or writes the script) and reports; the program's exit status.
+int Convert(const RunRequest& rq, OutputMode mode, TerminalListener& terminal) {
+    InstallStopSignals();
+    TConversionState state;
+    RunControl control;
+    int errorCount = 0;
+    BatchConverter driver(state, errorCount, terminal, terminal, control);
+    // The window's pauses let it repaint between files; a terminal needs none.
+    driver.SetPauseMs(0);
+    const auto started = std::chrono::steady_clock::now();
+    RunResult result;
+    try {
+        result = driver.Run(rq);
+    } catch (const std::system_error& e) {
+        terminal.ShowWarning(e.what());
+        return kExitFailed;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    // The driver sums up a conversion it ran; a script run or one refused early is summed up here.
+    const RunSummary counts =
+        terminal.Summary().value_or(SummarizeRun(rq, result, std::llround(seconds * 1000), rq.Lang));
+    int exitCode = kExitOk;
+    if (result.Aborted || StopRequested())
+        exitCode = kExitInterrupted;
+    else if (!result.Completed)
+        exitCode = kExitUsage;
+    else if (counts.Failed > 0)
+        exitCode = kExitFailed;
+    PrintEnd(rq, counts, seconds, exitCode, result.Completed, mode, terminal);
+    return exitCode;
+}
+
+int Run(const std::vector<std::string>& args) {
+    Language lang = LanguageFromArgs(args).value_or(LocaleIsPolish() ? Language::Polish : Language::English);
     CliOptions opt;
     std::string error;
-    if (!ParseCommandLine(args, opt, error, lang))
+    if (!ParseCliArguments(args, opt, error, lang))
         return UsageError(error, lang);
     if (opt.Lang && !LanguageFromText(*opt.Lang))
         return UsageError(BadValue("lang", *opt.Lang, lang), lang);
@@ -81,174 +266,25 @@ int Run(const std::vector<std::string>& args) {
         return kExitOk;
     }
 
-    // The window's own files: where they are, the encoder and its dialect.
     TAppParams params;
-    InitProgramAppParams(params, GetAppDir(GetProgramPath()));
-    AppSettings appSettings;
-    LoadSettingsFromIni(params.IniFile, appSettings, params, ScreenSize{});
-    if (opt.Encoder)
-        params.EncoderFile = *opt.Encoder;
-    if (opt.Dialect) {
-        const auto dialect = DialectFromText(*opt.Dialect);
-        if (!dialect)
-            return UsageError(BadValue("dialect", *opt.Dialect, lang), lang);
-        params.EncoderDialect = *dialect;
-    }
-    int existsIndex = kExistsRename;
-    if (opt.IfExists && (existsIndex = IfExistsIndexFromText(*opt.IfExists)) < 0)
-        return UsageError(BadValue("if-exists", *opt.IfExists, lang), lang);
-
-    // The settings: the defaults, the profile, then the options in their order.
-    EncoderSettings settings;
-    SetDefaultParams(settings);
-    std::vector<std::string> resolutionItems = LoadResolutionItems(params.ResolutionsFile);
-    if (resolutionItems.size() > 1)
-        resolutionItems[1] = ResolutionCustomText(lang);
-    if (opt.Profile) {
-        const std::string file = FindProfile(*opt.Profile, params);
-        ProfileListSizes sizes;
-        sizes.Resolution = static_cast<int>(resolutionItems.size());
-        if (file.empty() || !LoadProfile(file, settings, sizes))
-            return UsageError(std::string(txt::CliProfileNotFound(lang)) + *opt.Profile, lang);
-    }
-    bool extraGiven = false;
-    for (const auto& [name, value] : opt.Settings) {
-        // The first --extra replaces the profile's parameters; more add lines.
-        if (name == "extra" && !std::exchange(extraGiven, true))
-            settings.AdditionalParams.clear();
-        if (!ApplySettingOption(name, value, settings, resolutionItems))
-            return UsageError(BadValue(name, value, lang), lang);
-    }
-    EnablingInputs enabling;
-    enabling.OutputFormat = settings.OutputFormat;
-    enabling.DoNotCopyAudio = settings.DoNotCopyAudio;
-    enabling.Resolution = settings.Resolution;
-    enabling.Lang = lang;
-    const bool volumeEnabled = ComputeEnabling(enabling).AudioVolume;
-    const std::string encoderPath = GetEncoderPath(params);
-    const EncoderDialect dialect = ResolveDialect(encoderPath, params.EncoderDialect, ReadEncoderVersion);
-
-    TConversionState state;
-    OutputMode mode = opt.Json    ? OutputMode::Json
-                      : opt.Quiet ? OutputMode::Quiet
-                                  : (StdoutIsTerminal() ? OutputMode::Live : OutputMode::Plain);
-    TerminalView view(state, mode, lang);
-
-    // The files, as the window's list would hold them.
+    RunChoices choices;
     FileList files;
-    for (const std::string& file : opt.Files) {
-        if (!FileExists(file))
-            return UsageError(std::string(txt::CliFileNotFound(lang)) + file, lang);
-        if (!files.AddToList(file, lang))
-            return UsageError(std::string(txt::CliNotSupported(lang)) + file, lang);
-    }
-    for (const std::string& list : opt.Lists) {
-        std::vector<std::string> paths;
-        try {
-            paths = ReadListFile(list);
-        } catch (const std::system_error& e) {
-            return UsageError(std::string(txt::CliListUnreadable(lang)) + "\"" + list + "\": " + e.what(),
-                              lang);
-        }
-        for (const std::string& path : paths)
-            files.AddToList(path, lang);
-    }
+    if (!ReadProgramSettings(opt, params, error, lang) || !ReadRunChoices(opt, choices, error, lang) ||
+        !ReadEncoderSettings(opt, params, choices.Settings, choices.ResolutionItems, error, lang) ||
+        !CollectFiles(opt, files, error, lang))
+        return UsageError(error, lang);
+    choices.Rows = files.Rows();
+    const RunRequest rq = BuildRunRequest(std::move(choices), params);
 
-    if (opt.DryRun) {
-        const BuilderInput input{&settings, resolutionItems, volumeEnabled, decimalSep, dialect, lang, &view};
-        const ParamGroups groups = BuildParamGroups(input);
-        if (groups.HasError())
-            return kExitUsage;
-        std::printf("%s\n", BuildCmdLinePreview(groups).c_str());
-        // And where each file would go, planned as the run would plan it.
-        const OutputPolicy policy{!opt.OutputDir, opt.OutputDir.value_or(std::string()),
-                                  GetExt(settings.OutputFormat, true), existsIndex, false};
-        const std::vector<PlannedOutput> plans = PlanRun(files.Rows(), policy);
-        for (size_t i = 0; i < plans.size(); ++i) {
-            const std::string in = RunInputPath(files.Row(static_cast<int>(i)).Rec);
-            if (plans[i].Skip)
-                std::printf("%s: %s\n", in.c_str(), FileStatusText({FileOutcome::Skipped, 0}, lang).c_str());
-            else
-                std::printf("%s -> %s\n", in.c_str(), plans[i].Path.c_str());
-        }
-        return kExitOk;
-    }
-    if (files.Count() == 0)
+    const OutputMode mode = opt.Json    ? OutputMode::Json
+                            : opt.Quiet ? OutputMode::Quiet
+                                        : (StdoutIsTerminal() ? OutputMode::Live : OutputMode::Plain);
+    TerminalListener terminal(mode, lang);
+    if (opt.DryRun)
+        return DryRun(rq, terminal);
+    if (rq.Rows.empty())
         return UsageError(txt::CliNoFiles(lang), lang);
-
-    RunRequest rq;
-    rq.Rows = files.Rows();
-    rq.Settings = settings;
-    rq.ResolutionItems = resolutionItems;
-    rq.VolumeEnabled = volumeEnabled;
-    rq.OutputExistsIndex = existsIndex;
-    rq.AfterConversionIndex = kAfterNothing;
-    rq.OutDirIsInDir = !opt.OutputDir;
-    rq.OutDir = opt.OutputDir.value_or(std::string());
-    rq.EncoderPath = encoderPath;
-    rq.Dialect = dialect;
-    rq.Lang = lang;
-    rq.DecimalSep = decimalSep;
-    if (opt.Script) {
-        state.ScriptMode = true;
-        state.ScriptFileName = *opt.Script;
-        view.SetScriptMode(true);
-    }
-
-    InstallStopSignals();
-    int errorCount = 0;
-    BatchConverter driver(state, errorCount, view, view);
-    // The window's pauses let it repaint between files; a terminal needs none.
-    driver.SetPauseMs(0);
-    const auto started = std::chrono::steady_clock::now();
-    RunResult result;
-    try {
-        result = driver.Run(rq);
-    } catch (const std::system_error& e) {
-        view.ShowWarning(e.what());
-        return kExitFailed;
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    // The driver sums up a conversion it ran; a script run or one refused early is summed up here.
-    const RunSummary counts =
-        view.Summary().value_or(SummarizeRun(rq, result, std::llround(seconds * 1000), lang));
-    int exitCode = kExitOk;
-    if (result.Aborted || StopRequested())
-        exitCode = kExitInterrupted;
-    else if (!result.Completed)
-        exitCode = kExitUsage;
-    else if (counts.Failed > 0)
-        exitCode = kExitFailed;
-
-    const std::string& summary = counts.Text;
-    if (mode == OutputMode::Json) {
-        JsonLine end;
-        end.Str("event", "end");
-        if (state.ScriptMode)
-            end.Str("script", state.ScriptFileName);
-        std::printf("%s\n", end.Int("files", counts.Files)
-                                .Int("done", counts.Done)
-                                .Int("renamed", counts.Renamed)
-                                .Int("overwritten", counts.Overwritten)
-                                .Int("skipped", counts.Skipped)
-                                .Int("failed", counts.Failed)
-                                .Int("aborted", counts.Aborted)
-                                .Int("not_started", counts.NotReached)
-                                .Num("seconds", seconds)
-                                .Int("exit_code", exitCode)
-                                .Str("summary", summary)
-                                .Text()
-                                .c_str());
-    } else if (exitCode != kExitUsage) {
-        if (state.ScriptMode && result.Completed)
-            view.PrintLine(std::string(txt::CliScriptWritten(lang)) + state.ScriptFileName);
-        else
-            view.PrintLine(summary);
-    }
-    if (exitCode == kExitInterrupted)
-        std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, txt::CliInterrupted(lang));
-    return exitCode;
+    return Convert(rq, mode, terminal);
 }
 
 } // namespace

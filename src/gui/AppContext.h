@@ -4,6 +4,7 @@
 #pragma once
 
 #include "conversion/ConversionState.h"
+#include "conversion/RunControl.h"
 #include "settings/AppParams.h"
 #include "text/Lang.h"
 
@@ -22,6 +23,8 @@ struct AppContext {
 
     // The conversion run's record.
     TConversionState Conversion;
+    // The Abort and Pause buttons' say over the run.
+    RunControl Control;
 };
 
 // Sets a flag for the lifetime of the guard and restores the value it had.

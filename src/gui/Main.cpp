@@ -168,7 +168,7 @@ void TFormMain::FormClose() {
 void TFormMain::closeEvent(QCloseEvent* event) {
     // During a run the close stops the run; the window closes once it has returned.
     if (IsConverting()) {
-        ctx_.Conversion.AbortRequested = true;
+        ctx_.Control.Abort();
         ctx_.Conversion.CloseAfterRun = true;
         event->ignore();
         return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppContext.h"
+#include "conversion/RunRequest.h"
 #include "media/FileList.h"
 #include "settings/EnablingRules.h"
 #include "settings/EncoderSettings.h"
@@ -215,6 +216,10 @@ private:
     void actShowCmdLineExecute();
     void actShowProgressWindowExecute();
     void actShowHideFormErrorsExecute();
+    // One run for both: a conversion, or the script `scriptFile` when it is not empty.
+    void RunConversion(const std::string& scriptFile);
+    RunRequest BuildRequest(const std::string& scriptFile) const;
+    void CarryOut(AfterConversionAction after);
 
     // --- Profile handlers (MainProfiles.cpp) ---
     void actLoadProfileExecute();

@@ -1,6 +1,6 @@
 // The conversion handlers of the main window: the Convert action and the
-// script export run the core's batch driver with this window, the progress
-// window and the error log as its view.
+// script export build one request and run the core's batch driver, which this
+// window, the progress window and the error log follow as its listener.
 #include "Main.h"
 #include "QtText.h"
 
@@ -27,55 +27,110 @@ namespace cw {
 
 namespace {
 
-// The driver's way to the screen: rows in the main window, the progress
-// window, the error log, and the main window's message boxes.
-class WindowConversionView : public ConversionView, public MessageSink {
+// The run's events on the screen: rows in the main window, the progress
+// window, the error log, the tray, and the main window's message boxes.
+class WindowRunListener : public RunListener, public MessageSink {
 public:
-    WindowConversionView(TFormMain& main, UiServices& ui, SecondaryWindows& windows)
+    WindowRunListener(TFormMain& main, UiServices& ui, SecondaryWindows& windows)
         : main_(&main), ctx_(main.Context()), ui_(ui), progress_(windows.Progress), errors_(windows.Errors) {}
 
-    void DisableAll() override { main_->DisableAll(); }
-    void EnableAll() override {
+    void RunStarted(const RunStart& start) override {
+        single_ = start.AtOnce == 1;
+        errors_.ClearErrorLog();
+        errors_.setWindowTitle(Q(start.ErrorsCaption));
+        main_->DisableAll();
+        progress_.SetAbortCaption(QString::fromUtf8(txt::Abort(ctx_.AppLang)));
+    }
+    void RunProgressed(const RunProgress& p) override {
+        if (!converting_)
+            BeginConversion(p.Files);
+        progress_.SetRunState(Q(p.TimeLeft), p.Paused);
+        SetTrayTip(p.Paused ? std::string(txt::Paused(ctx_.AppLang)) : p.TimeLeft);
+        if (!p.Status.empty())
+            progress_.SetStatus(Q(p.Status));
+        if (p.BarPercent >= 0)
+            progress_.SetProgress(p.BarPercent);
+    }
+    void FileStarted(const FileStart& f) override {
+        SetRowStatus(f.Row, f.RowStatus);
+        if (!single_)
+            return;
+        progress_.SetInputFile(Q(f.Input));
+        progress_.ResetStatusColor();
+        progress_.SetOutputFile(Q(f.Output));
+        if (!f.Encodes)
+            return;
+        progress_.SetProgress(0);
+        progress_.SetPbColor(ctx_.AppParams.ProgressColor);
+        progress_.SetEcho({});
+        progress_.SetStatus(Q(f.Status));
+    }
+    void FileProgressed(const FileProgress& f) override {
+        if (f.HasReadings && !f.RowStatus.empty())
+            SetRowStatus(f.Row, f.RowStatus);
+        if (f.HasReadings && single_) {
+            progress_.SetProgress(f.Readings.Percent);
+            progress_.SetStatus(Q(f.Status));
+        }
+        if (f.EchoSwitched) {
+            progress_.SetInputFile(Q(f.Input));
+            progress_.SetOutputFile(Q(f.Output));
+        }
+        if (f.Echo.What == EchoUpdate::Kind::Whole)
+            progress_.SetEcho(f.Echo.Text);
+        else if (f.Echo.What == EchoUpdate::Kind::Delta)
+            progress_.UpdateEcho(f.Echo.KeepLines, f.Echo.Text);
+    }
+    void FileEnded(const FileEnd& f) override {
+        if (f.FillBar)
+            progress_.SetProgress(100);
+        if (f.ColourStatus)
+            progress_.SetStatusColor(f.Success ? ctx_.AppParams.SuccessColor : ctx_.AppParams.FailureColor);
+        SetRowStatus(f.Row, f.Status);
+        if (single_)
+            progress_.SetStatus(Q(f.Status));
+    }
+    void LogEntryAdded(const LogEntry& e) override { errors_.AddErrorLogEntry(e.Text, e.Number); }
+    void RunEnded(const RunEnd& end) override {
+        if (end.Completed)
+            progress_.SetAbortCaption(QString::fromUtf8(txt::Close(ctx_.AppLang)));
         if (main_)
             main_->EnableAll();
+        if (end.ShowErrorLog)
+            errors_.show();
+        if (!end.ErrorsCaption.empty())
+            errors_.setWindowTitle(Q(end.ErrorsCaption));
+        if (converting_)
+            EndConversion(end.Summary);
     }
-    void SetRowStatus(int row, const std::string& status) override {
-        if (main_)
-            main_->FilesModel()->SetStatus(row, Q(status));
-    }
-    void ShowProgressWindow() override {
-        progress_.show();
-        progress_.raise();
-    }
-    void SetAbortCaption(const std::string& caption) override { progress_.SetAbortCaption(Q(caption)); }
-    void SetInputFile(const std::string& path) override { progress_.SetInputFile(Q(path)); }
-    void SetOutputFile(const std::string& path) override { progress_.SetOutputFile(Q(path)); }
-    void SetStatus(const std::string& status) override { progress_.SetStatus(Q(status)); }
-    void SetStatusColor(const Rgb& color) override { progress_.SetStatusColor(color); }
-    void ResetStatusColor() override { progress_.ResetStatusColor(); }
-    void SetProgress(int percent) override { progress_.SetProgress(percent); }
-    void SetBarColor(const Rgb& color) override { progress_.SetPbColor(color); }
-    void SetEcho(const std::string& text) override { progress_.SetEcho(text); }
-    void UpdateEcho(size_t keepLines, const std::string& text) override {
-        progress_.UpdateEcho(keepLines, text);
-    }
-    void ClearErrorLog() override { errors_.ClearErrorLog(); }
-    void AddErrorLogEntry(const std::string& text, int number) override {
-        errors_.AddErrorLogEntry(text, number);
-    }
-    void SetErrorsCaption(const std::string& caption) override { errors_.setWindowTitle(Q(caption)); }
-    void ShowErrorsWindow() override { errors_.show(); }
     bool PumpMessages() override {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         // The main window gone or closing: the run stops as on an abort.
         return main_ && !ctx_.Conversion.CloseAfterRun;
+    }
+    int EchoRow() override {
+        if (!main_)
+            return -1;
+        const QList<int> rows = main_->SelectedRows();
+        return rows.size() == 1 ? rows.front() : -1;
     }
     void ShowWarning(const std::string& text) override {
         if (main_)
             ui_.Warning(main_, Q(text));
     }
 
-    void RunStarted(int fileCount) override {
+    bool Started() const { return started_; }
+    const std::string& Summary() const { return summary_; }
+    bool AbortedRun() const { return abortedRun_; }
+
+private:
+    // The conversion comes to its files: the progress window shows it, and
+    // what lasts exactly as long as the run begins.
+    void BeginConversion(int files) {
+        converting_ = true;
+        progress_.SetProgress(0);
+        progress_.show();
+        progress_.raise();
         if (started_ || !main_)
             return;
         started_ = true;
@@ -83,9 +138,9 @@ public:
         // Pausing stays possible from the tray while the rest of its menu is locked.
         if (main_->TrayMenu())
             main_->TrayMenu()->insertAction(main_->TrayMenu()->actions().value(0), progress_.actPause);
-        emit main_->runStarted(fileCount);
+        emit main_->runStarted(files);
     }
-    void RunEnded(const RunSummary& summary) override {
+    void EndConversion(const RunSummary& summary) {
         summary_ = summary.Text;
         abortedRun_ = summary.AbortedRun;
         progress_.SetRunning(false);
@@ -96,22 +151,10 @@ public:
             progress_.SetStatus(Q(summary.Text));
         SetTrayTip(summary.Text);
     }
-    void SetRunProgress(const RunProgress& p) override {
-        progress_.SetRunState(Q(p.TimeLeft), p.Paused);
-        SetTrayTip(p.Paused ? std::string(txt::Paused(ctx_.AppLang)) : p.TimeLeft);
+    void SetRowStatus(int row, const std::string& status) {
+        if (main_)
+            main_->FilesModel()->SetStatus(row, Q(status));
     }
-    int EchoRow() override {
-        if (!main_)
-            return -1;
-        const QList<int> rows = main_->SelectedRows();
-        return rows.size() == 1 ? rows.front() : -1;
-    }
-
-    bool Started() const { return started_; }
-    const std::string& Summary() const { return summary_; }
-    bool AbortedRun() const { return abortedRun_; }
-
-private:
     void SetTrayTip(const std::string& line) {
         if (!main_ || !main_->TrayIcon())
             return;
@@ -127,6 +170,8 @@ private:
     UiServices& ui_;
     TFormProgress& progress_;
     TFormErrors& errors_;
+    bool single_ = true;
+    bool converting_ = false;
     bool started_ = false;
     bool abortedRun_ = false;
     std::string summary_;
@@ -151,51 +196,85 @@ EncoderDialect DialectFor(const std::string& encoderPath, DialectSetting setting
 
 } // namespace
 
+namespace {
+
+// The middle strip's choice lists, as the core names their items.
+OutputExistsPolicy ExistsPolicyOfItem(int index) {
+    switch (index) {
+    case 0:
+        return OutputExistsPolicy::Rename;
+    case 1:
+        return OutputExistsPolicy::Overwrite;
+    case 2:
+        return OutputExistsPolicy::Skip;
+    default:
+        return OutputExistsPolicy::None;
+    }
+}
+
+AfterConversionAction AfterActionOfItem(int index) {
+    switch (index) {
+    case 1:
+        return AfterConversionAction::CloseApplication;
+    case 2:
+        return AfterConversionAction::PowerOffAndClose;
+    default:
+        return AfterConversionAction::Nothing;
+    }
+}
+
+} // namespace
+
 void TFormMain::actConvertExecute() {
+    RunConversion({});
+}
+
+RunRequest TFormMain::BuildRequest(const std::string& scriptFile) const {
+    RunChoices choices;
+    choices.Rows = files_.Rows();
+    choices.Settings = ReadSettings();
+    choices.ResolutionItems = ResolutionItems();
+    choices.IfExists = ExistsPolicyOfItem(OutputExistsIndex());
+    choices.After = AfterActionOfItem(AfterConversionIndex());
+    if (!OutDirIsInDir())
+        choices.OutDir = OutDir().toStdString();
+    choices.ScriptFile = scriptFile;
+    choices.Lang = ctx_.AppLang;
+    choices.DecimalSep = ctx_.DecimalSep;
+    return BuildRunRequest(std::move(choices), ctx_.AppParams);
+}
+
+void TFormMain::RunConversion(const std::string& scriptFile) {
     if (IsConverting())
         return;
-    RunRequest rq;
-    rq.Rows = files_.Rows();
-    rq.Settings = ReadSettings();
-    rq.ResolutionItems = ResolutionItems();
-    rq.VolumeEnabled = VolumeEnabled();
-    rq.OutputExistsIndex = OutputExistsIndex();
-    rq.AfterConversionIndex = AfterConversionIndex();
-    rq.OutDirIsInDir = OutDirIsInDir();
-    rq.OutDir = OutDir().toStdString();
-    rq.EncoderPath = GetEncoderPath(ctx_.AppParams);
-    rq.Dialect = DialectFor(rq.EncoderPath, ctx_.AppParams.EncoderDialect);
-    rq.Lang = ctx_.AppLang;
-    rq.DecimalSep = ctx_.DecimalSep;
-    rq.ProgressColor = ctx_.AppParams.ProgressColor;
-    rq.SuccessColor = ctx_.AppParams.SuccessColor;
-    rq.FailureColor = ctx_.AppParams.FailureColor;
-    rq.FilesAtOnce =
-        ResolveFilesAtOnce(ctx_.AppParams.FilesAtOnce, rq.Settings.OutputFormat, ProcessorCount());
-
-    WindowConversionView view(*this, ui_, *windows_);
-    BatchConverter driver(ctx_.Conversion, ctx_.ErrorCount, view, view);
+    const RunRequest rq = BuildRequest(scriptFile);
+    WindowRunListener listener(*this, ui_, *windows_);
+    BatchConverter driver(ctx_.Conversion, ctx_.ErrorCount, listener, listener, ctx_.Control);
     RunResult result;
     try {
         result = driver.Run(rq);
     } catch (...) {
-        if (view.Started())
+        if (listener.Started())
             emit runEnded(QString(), true);
         if (std::exchange(ctx_.Conversion.CloseAfterRun, false))
             close();
         throw;
     }
-    if (view.Started()) {
+    if (listener.Started()) {
         // The run's summary stays on the status bar until the next message.
-        if (!view.Summary().empty())
-            statusBar()->showMessage(Q(view.Summary()));
-        emit runEnded(Q(view.Summary()), view.AbortedRun());
+        if (!listener.Summary().empty())
+            statusBar()->showMessage(Q(listener.Summary()));
+        emit runEnded(Q(listener.Summary()), listener.AbortedRun());
     }
     if (std::exchange(ctx_.Conversion.CloseAfterRun, false)) {
         close();
         return;
     }
-    switch (result.After) {
+    CarryOut(result.After);
+}
+
+void TFormMain::CarryOut(AfterConversionAction after) {
+    switch (after) {
     case AfterConversionAction::Nothing:
         break;
     case AfterConversionAction::CloseApplication:
@@ -235,9 +314,7 @@ void TFormMain::actSaveBATExecute() {
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += chosenFilter == shFilter ? QStringLiteral(".sh") : QStringLiteral(".bat");
-    ctx_.Conversion.ScriptFileName = name.toStdString();
-    FlagGuard scriptMode(ctx_.Conversion.ScriptMode, true);
-    actConvertExecute();
+    RunConversion(name.toStdString());
 }
 
 void TFormMain::actShowCmdLineExecute() {

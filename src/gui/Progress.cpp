@@ -136,16 +136,16 @@ void TFormProgress::SetLang() {
                                         caption == QString::fromUtf8(txt::Close(Language::Polish)));
     SetAbortCaption(QString::fromUtf8(closes ? txt::Close(lang) : txt::Abort(lang)));
     actPause->setText(
-        QString::fromUtf8(ctx_.Conversion.PauseRequested ? txt::Resume(lang) : txt::Pause(lang)));
+        QString::fromUtf8(ctx_.Control.PauseRequested() ? txt::Resume(lang) : txt::Pause(lang)));
 }
 
 void TFormProgress::actPauseExecute() {
     if (!ctx_.Conversion.Converting || ctx_.Conversion.ScriptMode)
         return;
-    ctx_.Conversion.PauseRequested = !ctx_.Conversion.PauseRequested;
+    ctx_.Control.TogglePause();
     const Language lang = ctx_.AppLang;
     actPause->setText(
-        QString::fromUtf8(ctx_.Conversion.PauseRequested ? txt::Resume(lang) : txt::Pause(lang)));
+        QString::fromUtf8(ctx_.Control.PauseRequested() ? txt::Resume(lang) : txt::Pause(lang)));
 }
 
 void TFormProgress::SetRunState(const QString& timeLeft, bool paused) {
@@ -246,7 +246,7 @@ void TFormProgress::UpdateEcho(size_t keepLines, const std::string& text) {
 
 void TFormProgress::actAbortExecute() {
     if (ctx_.Conversion.Converting)
-        ctx_.Conversion.AbortRequested = true;
+        ctx_.Control.Abort();
     else
         hide();
 }

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 
 #include "cli/CliProcess.h"
@@ -19,6 +20,7 @@
 #include "settings/EnablingRules.h"
 #include "settings/EncoderSettings.h"
 #include "settings/Profiles.h"
+#include "support/EncoderLog.h"
 #include "text/LangSettings.h"
 
 namespace cw::test {
@@ -505,6 +507,82 @@ TEST_F(CliTest, LiveLineOnATerminal) {
     ASSERT_NE(end, std::string::npos) << r.Out;
     EXPECT_EQ(r.Out.substr(end - 2, 2), " \r");
     EXPECT_TRUE(Contains(r.Out.substr(end), "1 file: 1 done — ")) << r.Out;
+}
+
+// Several files at once: never more encoders than asked for, the same outputs
+// and statuses as one at a time, and an interrupt that ends every one of them.
+TEST_F(CliTest, SeveralFilesAtOnceWithJobs) {
+    // Each conversion reports progress, waits and writes its output; c3 fails.
+    const std::string script =
+        "--if-arg\n-y\n--out\nframe=1 fps=1 q=1 size=1kB time=00:00:01.00 bitrate=1\\r\n"
+        "--if-arg\n-y\n--sleep\n300\n--if-arg\n-y\n--file\n@last\n20\n"
+        "--if-arg\n-y\n--if-arg\nc3.avi\n--exit\n1";
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 8; ++i)
+        inputs.push_back(work.Write("c" + std::to_string(i) + ".avi", "input"));
+    // What each file came to, by input: outcome, status and output name.
+    const auto endsOf = [](const std::vector<JsonValue>& events) {
+        std::map<std::string, std::string> ends;
+        for (const JsonValue& e : events)
+            if (e["event"].text == "file-end")
+                ends[e["input"].text] = e["outcome"].text + " | " + e["status"].text + " | " +
+                                        std::filesystem::path(e["output"].text).filename().string();
+        return ends;
+    };
+    std::map<std::string, std::string> ends[2];
+    const char* jobs[2] = {"1", "4"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(jobs[k]);
+        const std::string log = work.File(std::string("encoder-") + jobs[k] + ".log");
+        std::vector<std::string> args = {"--encoder",
+                                         FAKE_ENCODER_PATH,
+                                         "--json",
+                                         "--jobs",
+                                         jobs[k],
+                                         "--output-dir",
+                                         work.File(std::string("out") + jobs[k])};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        const CliResult r =
+            cli.Run({args, {{"FAKE_ENCODER_SCRIPT", script}, {"FAKE_ENCODER_LOG", log}}, {}, 0});
+        EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err; // one failed
+        const std::vector<JsonValue> events = JsonEvents(r.Out);
+        ends[k] = endsOf(events);
+        EXPECT_EQ(ends[k].size(), 8u) << r.Out;
+        // Every file event names its row; the rows are the list's.
+        for (const JsonValue& e : events)
+            if (e["event"].text == "start" || e["event"].text == "file-end")
+                EXPECT_EQ(e["input"].text, inputs[static_cast<size_t>(e["row"].number)]);
+        EXPECT_EQ(events.back()["summary"].text.rfind("8 files: 7 done, 1 failed", 0), 0u);
+        // Eight conversions, their probes besides.
+        const std::vector<EncoderRecord> records = ReadEncoderRecords(log);
+        EXPECT_LE(MostAlive(records), k == 0 ? 2 : 5) << "a probe may run beside the conversions";
+        if (k == 1)
+            EXPECT_GE(MostAlive(records), 2);
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_EQ(ends[1][inputs[3]], "failed | Error (1) | c3.mp4");
+
+    // Ctrl+C ends all four with nothing partial left, and no file after them starts.
+    const std::string log = work.File("interrupted.log");
+    CliCall call;
+    call.Args = {"--encoder", FAKE_ENCODER_PATH, "--json", "--jobs", "4", "--output-dir", work.File("outi")};
+    call.Args.insert(call.Args.end(), inputs.begin(), inputs.end());
+    call.Env = {{"FAKE_ENCODER_SCRIPT", "--if-arg\n-y\n--file\n@last\n1000\n--if-arg\n-y\n--sleep\n60000\n"},
+                {"FAKE_ENCODER_LOG", log}};
+    call.SignalWhen = [&](const std::string&) {
+        return FileThere(work.File("outi")) && PartFiles(work.File("outi")).size() == 4;
+    };
+    call.Signal = SIGINT;
+    const CliResult r = cli.Run(call);
+    ASSERT_TRUE(r.Signalled) << r.Out << r.Err;
+    EXPECT_EQ(r.ExitCode, 130) << r.Out << r.Err;
+    EXPECT_LT(r.Seconds, 30) << "ran to its end";
+    EXPECT_TRUE(PartFiles(work.File("outi")).empty());
+    for (const EncoderRecord& rec : ReadEncoderRecords(log))
+        EXPECT_NE(::kill(rec.pid, 0), 0) << rec.pid; // gone and reaped
+    const JsonValue end = JsonEvents(r.Out).back();
+    EXPECT_EQ(end["aborted"].number, 4);
+    EXPECT_EQ(end["not_started"].number, 4);
 }
 
 // Every option of --help is in the man page and in the bash completion.

@@ -5,10 +5,11 @@
 #include <fstream>
 #include <map>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "conversion/BatchConverter.h"
-#include "core/FakeConversionView.h"
+#include "core/FakeRunListener.h"
 #include "core/ScriptedEncoder.h"
 #include "support/TL_FileSystem.h"
 #include "support/TempDir.h"
@@ -27,7 +28,7 @@ struct BatchRun : ::testing::Test {
     fs::path dir{tempDir.Path()};
     TConversionState state;
     int errorCount = 0;
-    test::FakeConversionView view;
+    test::FakeRunListener view;
     test::ScriptedEncoder encoder;
     std::map<std::string, std::string>& scripts = encoder.scripts; // by input path; items one per line
     int& encoderRuns = encoder.runs;
@@ -36,7 +37,7 @@ struct BatchRun : ::testing::Test {
     void SetUp() override {
         rq.EncoderPath = FAKE_ENCODER_PATH;
         rq.Dialect = EncoderDialect::Modern;
-        rq.AfterConversionIndex = kAfterCloseApp;
+        rq.After = AfterConversionAction::CloseApplication;
     }
     void TearDown() override { ::unsetenv("FAKE_ENCODER_SCRIPT"); }
     std::string P(const std::string& name) const { return (dir / name).string(); }
@@ -53,7 +54,7 @@ struct BatchRun : ::testing::Test {
     }
     std::string TempOf(const std::string& name) const { return TemporaryOutputPath(P(name)); }
     RunResult Run() {
-        BatchConverter driver(state, errorCount, view, view);
+        BatchConverter driver(state, errorCount, view, view, view.Control());
         driver.SetPauseMs(0);
         return driver.Run(rq, encoder);
     }
@@ -100,7 +101,7 @@ TEST_F(BatchRun, SecondOfThreeFailsTheBatchGoesOnAndTheLogHoldsOneEntry) {
 }
 
 TEST_F(BatchRun, AbortInTheSecondFileStopsTheRunAndKeepsTheOlderOutput) {
-    rq.OutputExistsIndex = kExistsOverwrite;
+    rq.IfExists = OutputExistsPolicy::Overwrite;
     AddRow("a.avi", Writes(TempOf("a.mp4"), 100));
     // Writes part of a file, then runs until terminated.
     AddRow("b.avi", "--file\n" + TempOf("b.mp4") +
@@ -108,9 +109,9 @@ TEST_F(BatchRun, AbortInTheSecondFileStopsTheRunAndKeepsTheOlderOutput) {
                         "--sleep\n20000");
     AddRow("c.avi", Writes(TempOf("c.mp4"), 100));
     std::ofstream(dir / "b.mp4") << "older output";
-    view.onPump = [this](test::FakeConversionView& v) {
+    view.onPump = [this](test::FakeRunListener& v) {
         if (v.inputFile == P("b.avi") && encoderRuns == 2)
-            state.AbortRequested = true;
+            v.Control().Abort();
     };
     const auto started = std::chrono::steady_clock::now();
     const RunResult result = Run();
@@ -130,7 +131,7 @@ TEST_F(BatchRun, AbortInTheSecondFileStopsTheRunAndKeepsTheOlderOutput) {
 }
 
 TEST_F(BatchRun, FailedOverwriteKeepsTheOldFileAndASuccessfulOneReplacesIt) {
-    rq.OutputExistsIndex = kExistsOverwrite;
+    rq.IfExists = OutputExistsPolicy::Overwrite;
     AddRow("a.avi", Writes(TempOf("a.mp4"), 10, 1));
     AddRow("b.avi", Writes(TempOf("b.mp4"), 10));
     std::ofstream(dir / "a.mp4") << "old a";
@@ -146,11 +147,11 @@ TEST_F(BatchRun, FailedOverwriteKeepsTheOldFileAndASuccessfulOneReplacesIt) {
 TEST_F(BatchRun, NoOutputReplacesAnotherInputOfTheList) {
     // clip.avi would become clip.mp4, which is a listed input (ticked or not):
     // neither "Overwrite it" nor a missing policy may destroy it.
-    for (const int policy : {int{kExistsOverwrite}, -1}) {
-        SCOPED_TRACE(policy);
+    for (const OutputExistsPolicy policy : {OutputExistsPolicy::Overwrite, OutputExistsPolicy::None}) {
+        SCOPED_TRACE(static_cast<int>(policy));
         rq = RunRequest{};
         rq.EncoderPath = FAKE_ENCODER_PATH;
-        rq.OutputExistsIndex = policy;
+        rq.IfExists = policy;
         AddRow("clip.avi", Writes("@last", 10));
         AddRow("clip.mp4", Writes("@last", 10), false);
         Run();
@@ -179,7 +180,7 @@ TEST_F(BatchRun, ExistingOutputPolicies) {
     AddRow("b.avi", Writes(TempOf("b.mp4"), 10));
     std::ofstream(dir / "a.mp4") << "old";
     std::ofstream(dir / "b.mp4") << "old";
-    rq.OutputExistsIndex = kExistsRename;
+    rq.IfExists = OutputExistsPolicy::Rename;
     rq.Rows[1].Checked = false;
     Run();
     EXPECT_EQ(view.rowStatus[0], "OK - Renamed");
@@ -188,7 +189,7 @@ TEST_F(BatchRun, ExistingOutputPolicies) {
     EXPECT_EQ(view.rowStatus.count(1), 0u);
 
     // Skip with every output present: nothing runs, and the after-conversion choice applies.
-    rq.OutputExistsIndex = kExistsSkip;
+    rq.IfExists = OutputExistsPolicy::Skip;
     rq.Rows[1].Checked = true;
     std::ofstream(dir / "a.mp4") << "old";
     encoderRuns = 0;
@@ -245,7 +246,7 @@ TEST_F(BatchRun, OutputDirectoryIsCreatedOrRefused) {
 TEST_F(BatchRun, AnOutputNeverReplacesItsInput) {
     // Same name, and the same file reached through a linked directory.
     AddRow("clip.mp4", Writes(TempOf("clip_NEW.mp4"), 10));
-    rq.OutputExistsIndex = kExistsOverwrite;
+    rq.IfExists = OutputExistsPolicy::Overwrite;
     Run();
     EXPECT_EQ(view.outputFile, P("clip_NEW.mp4"));
     EXPECT_EQ(Content(dir / "clip.mp4"), "video");
@@ -291,7 +292,7 @@ TEST_F(BatchRun, PolishStatuses) {
 }
 
 TEST_F(BatchRun, OutputsOfOneRunNeverOverwriteEachOther) {
-    rq.OutputExistsIndex = kExistsOverwrite;
+    rq.IfExists = OutputExistsPolicy::Overwrite;
     AddRow("two.avi", Writes(TempOf("two.mp4"), 10));
     AddRow("two.mkv", Writes(TempOf("two_001.mp4"), 20));
     AddRow("two.mov", Writes(TempOf("two_002.mp4"), 30));
@@ -312,7 +313,7 @@ TEST_F(BatchRun, TargetsThatCannotBeWrittenFailTheirRowBeforeTheEncodeAndTheBatc
     AddRow("c.avi", Writes(TempOf("c.mp4"), 10));
     fs::create_directory(dir / "c.mp4");
     AddRow("d.avi", Writes(TempOf("d.mp4"), 10));
-    rq.OutputExistsIndex = kExistsOverwrite;
+    rq.IfExists = OutputExistsPolicy::Overwrite;
     const RunResult result = Run();
     EXPECT_EQ(view.rowStatus[0], "Error: the output name is too long");
     EXPECT_EQ(view.rowStatus[1], "Error: a directory has the output's name");
@@ -401,17 +402,28 @@ TEST_F(BatchRun, AProbeThatNeverEndsKeepsTheWindowAliveAndHonoursAnAbort) {
     AddRow("b.avi", "");
     scripts.clear();
     int pumps = 0;
-    view.onPump = [&](test::FakeConversionView&) {
+    view.onPump = [&](test::FakeRunListener&) {
         if (++pumps == 20)
-            state.AbortRequested = true;
+            view.Control().Abort();
     };
-    ProgramEncoder program(FAKE_ENCODER_PATH, '.');
-    BatchConverter driver(state, errorCount, view, view);
+    // The program's encoder, its conversions counted.
+    struct CountingEncoder : ProgramEncoder {
+        using ProgramEncoder::ProgramEncoder;
+        int starts = 0;
+        std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
+                                              LineAssembler::LineSink onLine) override {
+            ++starts;
+            return ProgramEncoder::Start(args, lines, std::move(onLine));
+        }
+    } program(FAKE_ENCODER_PATH, '.');
+    BatchConverter driver(state, errorCount, view, view, view.Control());
     driver.SetPauseMs(0);
     const auto started = std::chrono::steady_clock::now();
     driver.Run(rq, program);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_GE(pumps, 20);
+    // The row whose probe the abort cut short starts no encoder.
+    EXPECT_EQ(program.starts, 0);
     EXPECT_EQ(view.rowStatus[0], "Aborted");
     EXPECT_EQ(view.rowStatus.count(1), 0u);
     EXPECT_FALSE(fs::exists(dir / "a.mp4"));
@@ -423,7 +435,7 @@ TEST_F(BatchRun, AProbeWithoutAnswerFailsItsFileAfterTheTimeLimit) {
     scripts.clear();
     // The program's encoder with a short limit: the one of a run is 30 s.
     ProgramEncoder program(FAKE_ENCODER_PATH, '.', 300);
-    BatchConverter driver(state, errorCount, view, view);
+    BatchConverter driver(state, errorCount, view, view, view.Control());
     driver.SetPauseMs(0);
     const auto started = std::chrono::steady_clock::now();
     driver.Run(rq, program);
@@ -453,12 +465,43 @@ TEST_F(BatchRun, SizeLimitOutcomeAndTheOwnFilterGraphNote) {
         << view.logEntries[0].first;
 
     // The text's words know neither.
-    view = test::FakeConversionView{};
+    view = test::FakeRunListener{};
     rq.Dialect = EncoderDialect::Legacy;
-    rq.OutputExistsIndex = kExistsOverwrite;
+    rq.IfExists = OutputExistsPolicy::Overwrite;
     scripts[P("cut.avi")] = Writes(TempOf("cut.mp4"), 2000);
     Run();
     EXPECT_EQ(view.rowStatus[0], "OK - Overwritten");
     ASSERT_EQ(view.logEntries.size(), 1u);
     EXPECT_EQ(view.logEntries[0].first.find("-filter_complex, so"), std::string::npos);
+}
+
+TEST_F(BatchRun, AnEncoderThatCannotStartEndsTheRunAndUnlocksTheFrontEnd) {
+    // The second conversion cannot be started: the error ends the run.
+    struct FailsSecond : test::ScriptedEncoder {
+        std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
+                                              LineAssembler::LineSink onLine) override {
+            if (runs == 1)
+                throw std::system_error(ENOEXEC, std::generic_category(), "cannot start the encoder");
+            return ScriptedEncoder::Start(args, lines, std::move(onLine));
+        }
+    } failing;
+    AddRow("a.avi", Writes(TempOf("a.mp4"), 10));
+    AddRow("b.avi", Writes(TempOf("b.mp4"), 10));
+    AddRow("c.avi", Writes(TempOf("c.mp4"), 10));
+    failing.scripts = scripts;
+    BatchConverter driver(state, errorCount, view, view, view.Control());
+    driver.SetPauseMs(0);
+    EXPECT_THROW(driver.Run(rq, failing), std::system_error);
+    EXPECT_EQ(view.enabled, 1);
+    EXPECT_EQ(view.runEnded, 1);
+    EXPECT_EQ(view.summary.Done, 1);
+    EXPECT_EQ(view.summary.Failed, 1); // not counted as done
+    EXPECT_EQ(view.summary.NotReached, 1);
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    EXPECT_EQ(view.rowStatus[1], "Converting"); // the row it stopped at keeps its status
+    EXPECT_EQ(view.rowStatus.count(2), 0u);
+    EXPECT_NE(view.abortCaption, "Close");
+    EXPECT_FALSE(state.Converting);
+    EXPECT_TRUE(NoTemporaryFiles());
+    EXPECT_FALSE(fs::exists(dir / "b.mp4"));
 }

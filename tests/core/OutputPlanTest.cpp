@@ -21,7 +21,7 @@ struct PlanCase {
     const char* name;
     std::vector<std::string> rows;     // input names, all ticked
     std::vector<std::string> existing; // files already in the directory
-    int policy = kExistsRename;
+    OutputExistsPolicy policy = OutputExistsPolicy::Rename;
     std::vector<std::string> paths; // expected output names, "" for none
     std::vector<FileOutcome> outcomes;
 };
@@ -38,24 +38,24 @@ const PlanCase kPlanCases[] = {
     {.name = "overwrite",
      .rows = {"a.avi"},
      .existing = {"a.mp4"},
-     .policy = kExistsOverwrite,
+     .policy = OutputExistsPolicy::Overwrite,
      .paths = {"a.mp4"},
      .outcomes = {O::Overwritten}},
     {.name = "skip",
      .rows = {"a.avi"},
      .existing = {"a.mp4"},
-     .policy = kExistsSkip,
+     .policy = OutputExistsPolicy::Skip,
      .paths = {"a.mp4"},
      .outcomes = {O::Skipped}},
     {.name = "no policy selected writes over",
      .rows = {"a.avi"},
      .existing = {"a.mp4"},
-     .policy = -1,
+     .policy = OutputExistsPolicy::None,
      .paths = {"a.mp4"},
      .outcomes = {O::Converted}},
     {.name = "an input keeps its name",
      .rows = {"a.mp4"},
-     .policy = kExistsOverwrite,
+     .policy = OutputExistsPolicy::Overwrite,
      .paths = {"a_NEW.mp4"},
      .outcomes = {O::Converted}},
     {.name = "another listed input keeps its name",
@@ -70,24 +70,24 @@ const PlanCase kPlanCases[] = {
     // one would replace the earlier one's result.
     {.name = "overwrite never replaces an earlier row's output",
      .rows = {"a.avi", "a.mkv"},
-     .policy = kExistsOverwrite,
+     .policy = OutputExistsPolicy::Overwrite,
      .paths = {"a.mp4", "a_001.mp4"},
      .outcomes = {O::Converted, O::Renamed}},
     {.name = "overwrite still replaces a file from before the run",
      .rows = {"a.avi", "a.mkv"},
      .existing = {"a.mp4"},
-     .policy = kExistsOverwrite,
+     .policy = OutputExistsPolicy::Overwrite,
      .paths = {"a.mp4", "a_001.mp4"},
      .outcomes = {O::Overwritten, O::Renamed}},
     {.name = "without a policy",
      .rows = {"a.avi", "a.mkv"},
-     .policy = -1,
+     .policy = OutputExistsPolicy::None,
      .paths = {"a.mp4", "a_001.mp4"},
      .outcomes = {O::Converted, O::Renamed}},
     {.name = "skip does not skip a name an earlier row takes",
      .rows = {"a.avi", "a.mkv", "a.mov"},
      .existing = {"a_002.mp4"},
-     .policy = kExistsSkip,
+     .policy = OutputExistsPolicy::Skip,
      .paths = {"a.mp4", "a_001.mp4", "a_003.mp4"},
      .outcomes = {O::Converted, O::Renamed, O::Renamed}},
     {.name = "letter case does not make another name",
@@ -107,7 +107,7 @@ TEST(OutputPlanTest, PlanTable) {
         }
         for (const std::string& name : c.existing)
             dir.Write(name, "old");
-        const OutputPolicy policy{.OutDirIsInDir = true, .Ext = ".mp4", .ExistsIndex = c.policy};
+        const OutputPolicy policy{.OutDirIsInDir = true, .Ext = ".mp4", .IfExists = c.policy};
         const std::vector<PlannedOutput> plans = PlanRun(rows, policy);
         ASSERT_EQ(plans.size(), c.paths.size());
         for (size_t i = 0; i < plans.size(); ++i) {

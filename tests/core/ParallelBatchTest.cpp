@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "conversion/BatchConverter.h"
-#include "core/FakeConversionView.h"
+#include "core/FakeRunListener.h"
 #include "core/ScriptedEncoder.h"
+#include "support/EncoderLog.h"
 #include "support/TempDir.h"
 
 using namespace cw;
@@ -31,41 +32,20 @@ std::string Encodes(int size, int exitCode = 0, int sleepMs = 150) {
            std::to_string(exitCode);
 }
 
-struct Record {
-    std::string what;
-    int pid;
-    long long ns;
-};
+using Record = test::EncoderRecord;
 
 std::vector<Record> ReadRecords(const std::string& path) {
-    std::vector<Record> records;
-    std::ifstream in(path);
-    Record r;
-    while (in >> r.what >> r.pid >> r.ns)
-        records.push_back(r);
-    return records;
+    return test::ReadEncoderRecords(path);
 }
 
-// The most encoders alive at one moment, from their own start and end records.
-int MostAlive(const std::vector<Record>& records) {
-    std::vector<Record> sorted = records;
-    std::sort(sorted.begin(), sorted.end(), [](const Record& a, const Record& b) {
-        return a.ns != b.ns ? a.ns < b.ns : a.what == "end"; // an end before a start at the same time
-    });
-    int alive = 0, most = 0;
-    for (const Record& r : sorted) {
-        alive += r.what == "start" ? 1 : -1;
-        most = std::max(most, alive);
-    }
-    return most;
-}
+using test::MostAlive;
 
 struct Batch {
     test::TempDir dir;
     std::string log = dir.File("encoder.log");
     TConversionState state;
     int errorCount = 0;
-    test::FakeConversionView view;
+    test::FakeRunListener view;
     test::ScriptedEncoder encoder;
     RunRequest rq;
 
@@ -86,7 +66,7 @@ struct Batch {
     RunResult Run(int atOnce) {
         rq.FilesAtOnce = atOnce;
         ::setenv("FAKE_ENCODER_LOG", log.c_str(), 1);
-        BatchConverter driver(state, errorCount, view, view);
+        BatchConverter driver(state, errorCount, view, view, view.Control());
         driver.SetPauseMs(0);
         return driver.Run(rq, encoder);
     }
@@ -155,9 +135,9 @@ TEST(ParallelBatchTest, AbortEndsEveryEncoderAndLeavesNoPartialFile) {
     for (int i = 0; i < 6; ++i)
         b.AddRow("c" + std::to_string(i) + ".avi",
                  "--file\n@last\n50\n--out\nframe=1 time=00:00:01.00 size=1kB\\r\n--sleep\n20000");
-    b.view.onPump = [&b](test::FakeConversionView&) {
+    b.view.onPump = [&b](test::FakeRunListener&) {
         if (b.encoder.runs == 3)
-            b.state.AbortRequested = true;
+            b.view.Control().Abort();
     };
     const auto started = Clock::now();
     const RunResult result = b.Run(3);
@@ -178,7 +158,7 @@ TEST(ParallelBatchTest, AbortEndsEveryEncoderAndLeavesNoPartialFile) {
 
 TEST(ParallelBatchTest, RowsThatWouldShareAnOutputGetDifferentNames) {
     Batch b;
-    b.rq.OutputExistsIndex = kExistsOverwrite;
+    b.rq.IfExists = OutputExistsPolicy::Overwrite;
     b.AddRow("a.avi", Encodes(11));
     b.AddRow("a.mkv", Encodes(12));
     b.AddRow("a.mov", Encodes(13));
@@ -204,16 +184,16 @@ TEST(ParallelBatchTest, PauseStopsEveryEncoderAndResumeLetsThemFinish) {
     Clock::time_point pausedAt{};
     std::vector<char> statesWhilePaused;
     std::string statusWhilePaused;
-    b.view.onPump = [&](test::FakeConversionView& v) {
+    b.view.onPump = [&](test::FakeRunListener& v) {
         const auto now = Clock::now();
         if (b.encoder.runs == 2 && pausedAt == Clock::time_point{} && ReadRecords(b.log).size() == 2) {
-            b.state.PauseRequested = true;
+            b.view.Control().SetPaused(true);
             pausedAt = now;
-        } else if (b.state.PauseRequested && now - pausedAt > std::chrono::milliseconds(800)) {
+        } else if (b.view.Control().PauseRequested() && now - pausedAt > std::chrono::milliseconds(800)) {
             for (const Record& r : ReadRecords(b.log))
                 statesWhilePaused.push_back(ProcessState(r.pid));
             statusWhilePaused = v.status;
-            b.state.PauseRequested = false;
+            b.view.Control().SetPaused(false);
         }
     };
     const auto started = Clock::now();
@@ -245,13 +225,13 @@ TEST(ParallelBatchTest, RowsShowTheirPercentageAndTheRunItsCounts) {
     b.AddRow("c.avi", Encodes(10, 0, 400));
     encoder.scripts = b.encoder.scripts;
     std::vector<std::string> rowTexts, statuses;
-    b.view.onPump = [&](test::FakeConversionView& v) {
+    b.view.onPump = [&](test::FakeRunListener& v) {
         rowTexts.push_back(v.rowStatus[0]);
         statuses.push_back(v.status);
     };
     b.rq.FilesAtOnce = 2;
     ::setenv("FAKE_ENCODER_LOG", b.log.c_str(), 1);
-    BatchConverter driver(b.state, b.errorCount, b.view, b.view);
+    BatchConverter driver(b.state, b.errorCount, b.view, b.view, b.view.Control());
     driver.Run(b.rq, encoder);
     EXPECT_NE(std::find(rowTexts.begin(), rowTexts.end(), "Converting... 50 %"), rowTexts.end());
     EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const std::string& s) {

@@ -7,7 +7,7 @@
 
 #include "conversion/BatchConverter.h"
 #include "conversion/ScriptExport.h"
-#include "core/FakeConversionView.h"
+#include "core/FakeRunListener.h"
 #include "media/FileList.h"
 #include "process/ConRun.h"
 #include "support/TL_FileSystem.h"
@@ -23,7 +23,7 @@ struct ScriptRun : ::testing::Test {
     fs::path dir{tempDir.Path()};
     TConversionState state;
     int errorCount = 0;
-    test::FakeConversionView view;
+    test::FakeRunListener view;
     RunRequest rq;
 
     void SetUp() override {
@@ -31,7 +31,6 @@ struct ScriptRun : ::testing::Test {
         rq.EncoderPath = (dir / "ffmpeg").string();
         rq.Dialect = EncoderDialect::Legacy;
         rq.OutDirIsInDir = true;
-        state.ScriptMode = true;
     }
 
     void AddRow(const std::string& name, bool checked = true, bool create = true) {
@@ -40,8 +39,8 @@ struct ScriptRun : ::testing::Test {
         rq.Rows.push_back(FileRow{TLiRec{name, dir.string(), "5 bytes", "Ready"}, checked});
     }
     RunResult Export(const std::string& scriptName) {
-        state.ScriptFileName = (dir / scriptName).string();
-        BatchConverter driver(state, errorCount, view, view);
+        rq.ScriptFile = (dir / scriptName).string();
+        BatchConverter driver(state, errorCount, view, view, view.Control());
         driver.SetPauseMs(0);
         return driver.Run(rq);
     }
@@ -54,7 +53,7 @@ TEST_F(ScriptRun, BatLinesForTheDefaultsByteForByte) {
     AddRow("clip.avi");
     AddRow("skip.avi", false);
     AddRow("100% clip.mov");
-    rq.AfterConversionIndex = kAfterCloseApp;
+    rq.After = AfterConversionAction::CloseApplication;
     const RunResult result = Export("run.bat");
 
     const std::string d = dir.string();
@@ -96,7 +95,7 @@ TEST_F(ScriptRun, NamingAndPolicyAreThoseOfARunAndNothingIsDeleted) {
     AddRow("c.mp4");              // would be its own output
     std::ofstream(dir / "a.mp4"); // exists, empty: a script run must leave it
     std::ofstream(dir / "b.mp4") << "old";
-    rq.OutputExistsIndex = kExistsRename;
+    rq.IfExists = OutputExistsPolicy::Rename;
     Export("run.bat");
     const std::string text = ReadWholeFile(In("run.bat"));
     EXPECT_NE(text.find("\"" + In("a_001.mp4") + "\"\r\n"), std::string::npos);
@@ -104,7 +103,7 @@ TEST_F(ScriptRun, NamingAndPolicyAreThoseOfARunAndNothingIsDeleted) {
     EXPECT_NE(text.find("\"" + In("c_NEW.mp4") + "\"\r\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "a.mp4"));
 
-    rq.OutputExistsIndex = kExistsSkip;
+    rq.IfExists = OutputExistsPolicy::Skip;
     Export("skip.bat");
     const std::string skipped = ReadWholeFile(In("skip.bat"));
     EXPECT_EQ(skipped.find("%ffmpeg% -y -i \"" + In("a.avi")), std::string::npos);

@@ -66,20 +66,20 @@ private slots:
         form.show();
         ctx.Conversion.Converting = true;
         form.btnAbort->click();
-        QVERIFY(ctx.Conversion.AbortRequested);
+        QVERIFY(ctx.Control.AbortRequested());
         QVERIFY(form.isVisible());
         // The close box during a run aborts too; the window hides either way.
-        ctx.Conversion.AbortRequested = false;
+        ctx.Control.Reset();
         form.close();
-        QVERIFY(ctx.Conversion.AbortRequested);
+        QVERIFY(ctx.Control.AbortRequested());
         QVERIFY(!form.isVisible());
         // After the run the button closes the window.
         ctx.Conversion.Converting = false;
-        ctx.Conversion.AbortRequested = false;
+        ctx.Control.Reset();
         form.show();
         form.btnAbort->click();
         QVERIFY(!form.isVisible());
-        QVERIFY(!ctx.Conversion.AbortRequested);
+        QVERIFY(!ctx.Control.AbortRequested());
     }
 
     void echoDeltasKeepTheLinesBefore() {

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "conversion/BatchConverter.h"
-#include "core/FakeConversionView.h"
+#include "core/FakeRunListener.h"
 #include "integration/support/MediaTools.h"
 #include "settings/EncoderSettings.h"
 #include "support/TempDir.h"
@@ -56,10 +56,10 @@ TEST(BatchReal, ThreeClipsIntoTwoFormats) {
         SCOPED_TRACE(c.ext);
         TConversionState state;
         int errors = 0;
-        test::FakeConversionView view;
+        test::FakeRunListener view;
         RunRequest rq = RealRequest(dir, names, c.format);
         rq.OutDir = dir.File(std::string("out") + c.ext);
-        BatchConverter driver(state, errors, view, view);
+        BatchConverter driver(state, errors, view, view, view.Control());
         const RunResult result = driver.Run(rq);
         EXPECT_TRUE(result.Completed);
         EXPECT_EQ(errors, 0) << (view.logEntries.empty() ? "" : view.logEntries[0].first);
@@ -85,24 +85,24 @@ TEST(BatchReal, AbortOfALongEncodeEndsTheRunAndKeepsTheOlderOutput) {
     test::MakeClip(dir.File("long.avi"), test::ClipOptions{.Seconds = 60, .Width = 160, .Height = 120});
     TConversionState state;
     int errors = 0;
-    test::FakeConversionView view;
+    test::FakeRunListener view;
     RunRequest rq = RealRequest(dir, {"long.avi"}, kFormatMp4H264);
     rq.OutDirIsInDir = true;
-    rq.OutputExistsIndex = kExistsOverwrite;
+    rq.IfExists = OutputExistsPolicy::Overwrite;
     // Upscaling makes the encode take far longer than the test waits.
     rq.Settings.AdditionalParams = {"-vf \"scale=1920:1080\" -preset veryslow"};
     std::ofstream(dir.File("long.mp4")) << "older output";
 
     Clock::time_point abortAt{};
-    view.onPump = [&](test::FakeConversionView& v) {
+    view.onPump = [&](test::FakeRunListener& v) {
         // Abort once the encoder reports progress.
         if (abortAt == Clock::time_point{} && v.status.find("Complete") != std::string::npos &&
             v.progress > 0) {
             abortAt = Clock::now();
-            state.AbortRequested = true;
+            v.Control().Abort();
         }
     };
-    BatchConverter driver(state, errors, view, view);
+    BatchConverter driver(state, errors, view, view, view.Control());
     const auto started = Clock::now();
     const RunResult result = driver.Run(rq);
     const auto ended = Clock::now();
@@ -136,11 +136,11 @@ TEST(BatchReal, TwentyClipsAtAutoMakeTheSameFilesAsOneAtATime) {
         SCOPED_TRACE(atOnce[k]);
         TConversionState state;
         int errors = 0;
-        test::FakeConversionView view;
+        test::FakeRunListener view;
         RunRequest rq = RealRequest(dir, names, kFormatMp3);
         rq.OutDir = dir.File("out" + std::to_string(k));
         rq.FilesAtOnce = atOnce[k];
-        BatchConverter driver(state, errors, view, view);
+        BatchConverter driver(state, errors, view, view, view.Control());
         driver.SetPauseMs(0);
         ASSERT_TRUE(driver.Run(rq).Completed);
         EXPECT_EQ(errors, 0) << (view.logEntries.empty() ? "" : view.logEntries[0].first);

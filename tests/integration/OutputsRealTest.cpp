@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "conversion/BatchConverter.h"
-#include "core/FakeConversionView.h"
+#include "core/FakeRunListener.h"
 #include "integration/support/MediaTools.h"
 #include "settings/EncoderSettings.h"
 #include "support/TL_FileSystem.h"
@@ -157,9 +157,9 @@ protected:
         rq.OutDirIsInDir = false;
         rq.OutDir = out_.File(std::to_string(++runs_));
         TConversionState state;
-        test::FakeConversionView view;
+        test::FakeRunListener view;
         int errors = 0;
-        BatchConverter driver(state, errors, view, view);
+        BatchConverter driver(state, errors, view, view, view.Control());
         driver.SetPauseMs(0);
         const RunResult result = driver.Run(rq);
         EXPECT_TRUE(result.Completed);

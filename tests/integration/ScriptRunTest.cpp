@@ -8,7 +8,7 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/BatchConverter.h"
 #include "conversion/CmdLinePreview.h"
-#include "core/FakeConversionView.h"
+#include "core/FakeRunListener.h"
 #include "integration/support/MediaTools.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RunResult RunDriver(TConversionState& state, test::FakeConversionView& view, const RunRequest& rq) {
+RunResult RunDriver(TConversionState& state, test::FakeRunListener& view, const RunRequest& rq) {
     int errors = 0;
-    BatchConverter driver(state, errors, view, view);
+    BatchConverter driver(state, errors, view, view, view.Control());
     driver.SetPauseMs(0);
     RunResult result = driver.Run(rq);
     EXPECT_EQ(errors, 0) << (view.logEntries.empty() ? "" : view.logEntries[0].first);
@@ -52,17 +52,16 @@ TEST(ScriptRunReal, ShellScriptMakesTheSameFilesAsTheRun) {
 
         // The script, exported before anything exists, then run by sh.
         TConversionState state;
-        test::FakeConversionView scriptView;
-        state.ScriptMode = true;
-        state.ScriptFileName = dir.File("convert " + tag + ".sh");
+        test::FakeRunListener scriptView;
+        rq.ScriptFile = dir.File("convert " + tag + ".sh");
         rq.OutDir = dir.File("by script " + tag);
         ASSERT_TRUE(RunDriver(state, scriptView, rq).Completed);
         const test::ProgramResult sh = test::RunProgram("/bin/sh", {state.ScriptFileName});
         SCOPED_TRACE(sh.Output);
 
         // The same run for real.
-        state.ScriptMode = false;
-        test::FakeConversionView runView;
+        rq.ScriptFile.clear();
+        test::FakeRunListener runView;
         rq.OutDir = dir.File("by run " + tag);
         ASSERT_TRUE(RunDriver(state, runView, rq).Completed);
 
@@ -102,9 +101,8 @@ TEST_P(MergedChain, IsTheSameInTheRunTheScriptAndThePreview) {
     rq.OutDirIsInDir = false;
 
     TConversionState state;
-    test::FakeConversionView scriptView;
-    state.ScriptMode = true;
-    state.ScriptFileName = dir.File("merged.sh");
+    test::FakeRunListener scriptView;
+    rq.ScriptFile = dir.File("merged.sh");
     rq.OutDir = dir.File("by script");
     ASSERT_TRUE(RunDriver(state, scriptView, rq).Completed);
     const std::string script = ReadWholeFile(state.ScriptFileName);
@@ -113,8 +111,8 @@ TEST_P(MergedChain, IsTheSameInTheRunTheScriptAndThePreview) {
     const test::ProgramResult sh = test::RunProgram("/bin/sh", {state.ScriptFileName});
     SCOPED_TRACE(sh.Output);
 
-    state.ScriptMode = false;
-    test::FakeConversionView runView;
+    rq.ScriptFile.clear();
+    test::FakeRunListener runView;
     rq.OutDir = dir.File("by run");
     ASSERT_TRUE(RunDriver(state, runView, rq).Completed);
 

@@ -400,6 +400,13 @@ bool ParamGroups::HasError() const {
     return false;
 }
 
+ParamGroups TrimmedGroups(ParamGroups groups) {
+    for (std::string* g : {&groups.InputParams, &groups.VCodec, &groups.VParams, &groups.ACodec,
+                           &groups.AParams, &groups.AdvParams, &groups.AddParams})
+        *g = Trim(*g);
+    return groups;
+}
+
 ParamGroups BuildParamGroups(const BuilderInput& in) {
     ParamGroups g;
     if (Modern(in)) {

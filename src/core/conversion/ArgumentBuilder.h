@@ -76,6 +76,8 @@ struct ParamGroups {
 // Every group once, in command-line order; both validating groups are built
 // even when the first fails, so two warnings may be shown.
 ParamGroups BuildParamGroups(const BuilderInput& in);
+// The groups with the blanks around each removed, as a run uses them.
+ParamGroups TrimmedGroups(ParamGroups groups);
 
 // A group split into arguments: blanks separate, double quotes group and are removed.
 std::vector<std::string> SplitParams(std::string_view group);

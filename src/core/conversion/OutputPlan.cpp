@@ -49,14 +49,15 @@ bool EveryNameFits(const std::string& path) {
 
 // The checks of a run's target before its encoder starts: everything here
 // would otherwise show up only at the final rename, after the whole encode.
-FileProblem CheckTarget(const std::string& out, const std::string& temp, int policyIndex, RunSoFar& soFar) {
+FileProblem CheckTarget(const std::string& out, const std::string& temp, OutputExistsPolicy ifExists,
+                        RunSoFar& soFar) {
     if (out.size() > kMaxPathBytes || temp.size() > kMaxPathBytes || !EveryNameFits(out) ||
         !EveryNameFits(temp))
         return FileProblem::NameTooLong;
     if (!soFar.CanWriteIn(OutputDirOf(out)))
         return FileProblem::CannotWrite;
     struct stat st {};
-    if (policyIndex == kExistsOverwrite && ::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (ifExists == OutputExistsPolicy::Overwrite && ::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return FileProblem::DirectoryInTheWay;
     return FileProblem::None;
 }
@@ -221,25 +222,26 @@ PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFa
     const auto taken = [&soFar](const std::string& path) {
         return SomethingExists(path) || soFar.IsPlanned(path);
     };
-    int policyIndex = policy.ExistsIndex;
+    OutputExistsPolicy ifExists = policy.IfExists;
     if (taken(out)) {
         // A name an earlier row of this run writes is never written again,
         // whatever the policy: one of the two results would be lost.
         if (soFar.IsPlanned(out))
-            policyIndex = kExistsRename;
-        switch (policyIndex) {
-        case kExistsRename:
+            ifExists = OutputExistsPolicy::Rename;
+        switch (ifExists) {
+        case OutputExistsPolicy::Rename:
             out = GetUniqueFileName(out, "_", 3, taken);
             plan.Outcome = FileOutcome::Renamed;
             break;
-        case kExistsOverwrite:
+        case OutputExistsPolicy::Overwrite:
             plan.Outcome = FileOutcome::Overwritten;
             break;
-        default: // "Skip it", or nothing selected: no policy applies
+        case OutputExistsPolicy::Skip:
+        case OutputExistsPolicy::None: // nothing chosen: no policy applies
             break;
         }
         // Every numbered name taken: nothing can be written.
-        if (policyIndex == kExistsSkip || out.empty()) {
+        if (ifExists == OutputExistsPolicy::Skip || out.empty()) {
             plan.Skip = true;
             plan.Outcome = FileOutcome::Skipped;
         }
@@ -254,7 +256,7 @@ PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFa
         plan.Temp = ShortTemporaryOutputPath(out, ++counter);
     }
     if (policy.CheckTargets) {
-        plan.Problem = CheckTarget(out, plan.Temp, policyIndex, soFar);
+        plan.Problem = CheckTarget(out, plan.Temp, ifExists, soFar);
         if (plan.Problem == FileProblem::CannotWrite)
             plan.Dir = OutputDirOf(out);
         if (plan.Problem != FileProblem::None)

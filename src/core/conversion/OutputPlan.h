@@ -18,8 +18,9 @@
 
 namespace cw {
 
-// Items of the middle strip's choice list; -1 means nothing selected.
-enum OutputExistsPolicy : int { kExistsRename = 0, kExistsOverwrite = 1, kExistsSkip = 2 };
+// What happens to a file already at an output's name. None: no policy was
+// chosen (a settings file may hold none); the encoder writes over the file.
+enum class OutputExistsPolicy { None, Rename, Overwrite, Skip };
 
 // The end state of one file. SizeLimitReached: converted, and the size limit
 // decided how much of it (the encoder stopped at it) or how well (the video
@@ -40,7 +41,7 @@ struct OutputPolicy {
     bool OutDirIsInDir = true;
     std::string OutDir;
     std::string Ext; // with the dot
-    int ExistsIndex = kExistsRename;
+    OutputExistsPolicy IfExists = OutputExistsPolicy::Rename;
     // A run (not a script): the output's directory, names and path are checked
     // as the encoder and the final rename will meet them.
     bool CheckTargets = false;

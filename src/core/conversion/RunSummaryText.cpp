@@ -17,6 +17,10 @@ RunSummary SummarizeRun(const RunRequest& request, const RunResult& result, int6
             ++c.NotReached;
             continue;
         }
+        if (result.Rows[i].CutShort) {
+            ++c.Failed;
+            continue;
+        }
         switch (result.Rows[i].Result.Outcome) {
         case FileOutcome::Converted:
         case FileOutcome::SizeLimitReached: // converted all the same

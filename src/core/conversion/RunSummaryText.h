@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/BatchConverter.h"
-#include "conversion/ConversionView.h"
+#include "conversion/RunEvents.h"
+#include "conversion/RunRequest.h"
 #include "text/Lang.h"
 
 namespace cw {

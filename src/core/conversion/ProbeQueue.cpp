@@ -1,0 +1,71 @@
+#include "conversion/ProbeQueue.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "settings/AppParams.h" // ProcessorCount
+
+namespace cw {
+
+ProbeQueue::ProbeQueue(Encoder& encoder, std::vector<std::string> inputs)
+    : encoder_(encoder), inputs_(std::move(inputs)), infos_(inputs_.size()),
+      ends_(inputs_.size(), ProbeEnd::Answered), ready_(new std::atomic<bool>[inputs_.size()]) {
+    for (size_t i = 0; i < inputs_.size(); ++i) {
+        ready_[i] = inputs_[i].empty();
+        if (!inputs_[i].empty())
+            order_.push_back(i);
+    }
+    const size_t groups = (order_.size() + kMaxGroup - 1) / kMaxGroup;
+    group_ = groups == 0 ? 1 : (order_.size() + groups - 1) / groups;
+    const size_t workers = std::min(groups, static_cast<size_t>(std::clamp(ProcessorCount(), 2, 16)));
+    for (size_t w = 0; w < workers; ++w)
+        threads_.emplace_back([this] { Work(); });
+}
+
+ProbeQueue::~ProbeQueue() {
+    stop_ = true;
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void ProbeQueue::RethrowError() {
+    std::lock_guard<std::mutex> lock(errorMutex_);
+    if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void ProbeQueue::Work() {
+    for (;;) {
+        const size_t first = next_.fetch_add(group_);
+        if (stop_ || first >= order_.size())
+            break;
+        const size_t last = std::min(first + group_, order_.size());
+        std::vector<std::string> paths;
+        for (size_t k = first; k < last; ++k)
+            paths.push_back(inputs_[order_[k]]);
+        try {
+            // An abort ends a probe under way too; one that never answers
+            // gives up after its time limit. A row is ready as soon as its
+            // description is in, while the encoder describes the next.
+            std::vector<TMediaInfo> infos;
+            encoder_.ProbeMany(
+                paths, infos, [this] { return !stop_; },
+                [this, first](size_t k, const TMediaInfo& info, ProbeEnd end) {
+                    const size_t row = order_[first + k];
+                    infos_[row] = info;
+                    ends_[row] = end;
+                    ready_[row].store(true, std::memory_order_release);
+                });
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(errorMutex_);
+            if (!error_)
+                error_ = std::current_exception();
+            stop_ = true;
+        }
+        for (size_t k = first; k < last; ++k)
+            ready_[order_[k]].store(true, std::memory_order_release);
+    }
+    ++done_;
+}
+
+} // namespace cw

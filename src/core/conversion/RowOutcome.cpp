@@ -1,0 +1,90 @@
+#include "conversion/RowOutcome.h"
+
+#include "text/LangConversion.h"
+#include "text/LangSettings.h"
+
+namespace cw {
+
+FileResult ProblemResult(FileProblem problem, const std::string& dir) {
+    FileResult result{FileOutcome::Failed, 0};
+    result.Problem = problem;
+    result.Dir = dir;
+    return result;
+}
+
+FileResult Decide(const RowEnd& end) {
+    const PlannedOutput& plan = *end.Plan;
+    if (plan.Skip)
+        return FileResult{FileOutcome::Skipped, 0};
+    if (plan.Problem != FileProblem::None)
+        return ProblemResult(plan.Problem, plan.Dir);
+    if (end.ProbeTimedOut)
+        return ProblemResult(FileProblem::EncoderSilent, {});
+    if (end.Encoded && end.RenameFailed)
+        return ProblemResult(FileProblem::CannotWrite, OutputDirOf(plan.Path));
+    FileResult result{plan.Outcome, end.Encoded ? end.ExitCode : 0};
+    if (result.ExitCode != 0)
+        result.Outcome = FileOutcome::Failed;
+    if (end.Aborted)
+        result.Outcome = FileOutcome::Aborted;
+    if (end.LimitReached && result.Outcome != FileOutcome::Failed && result.Outcome != FileOutcome::Aborted)
+        result.Outcome = FileOutcome::SizeLimitReached;
+    return result;
+}
+
+FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
+    PlannedOutput plan;
+    plan.Outcome = planned;
+    RowEnd end;
+    end.Plan = &plan;
+    end.Aborted = aborted;
+    end.Encoded = true;
+    end.ExitCode = exitCode;
+    return Decide(end);
+}
+
+std::string FileStatusText(const FileResult& result, Language lang) {
+    switch (result.Outcome) {
+    case FileOutcome::Converted:
+        return txt::Done(lang);
+    case FileOutcome::Renamed:
+        return txt::Renamed(lang);
+    case FileOutcome::Overwritten:
+        return txt::Overwritten(lang);
+    case FileOutcome::SizeLimitReached:
+        return txt::SizeLimitReached(lang);
+    case FileOutcome::Skipped:
+        return txt::Skipped(lang);
+    case FileOutcome::Failed:
+        switch (result.Problem) {
+        case FileProblem::None:
+            break;
+        case FileProblem::NameTooLong:
+            return txt::NameTooLong(lang);
+        case FileProblem::DirectoryInTheWay:
+            return txt::DirectoryInTheWay(lang);
+        case FileProblem::CannotWrite:
+            return txt::CannotWriteTo(lang) + result.Dir;
+        case FileProblem::EncoderSilent:
+            return txt::FailureWord(lang);
+        }
+        return std::string(txt::FailureWord(lang)) + " (" + std::to_string(result.ExitCode) + ")";
+    case FileOutcome::Aborted:
+        return txt::AbortWord(lang);
+    }
+    return {};
+}
+
+std::string ProblemLogText(const FileResult& result, const std::string& inputPath,
+                           const std::string& outputPath, Language lang) {
+    const std::string crlf = "\r\n";
+    if (result.Problem == FileProblem::EncoderSilent)
+        return std::string(txt::EncoderSilentLog(lang)) + crlf + txt::LogInputFile(lang) + inputPath;
+    std::string text = FileStatusText(result, lang) + crlf + txt::LogInputFile(lang) + inputPath;
+    // The directory the user can act on, not the hidden file the encoder would write.
+    if (result.Problem == FileProblem::CannotWrite)
+        return text + crlf + txt::LogOutputDir(lang) + result.Dir;
+    return text + crlf + txt::LogOutputFile(lang) + outputPath;
+}
+
+} // namespace cw

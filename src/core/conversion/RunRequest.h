@@ -1,0 +1,91 @@
+// Everything one run needs, built once by the same function for every front
+// end, and what the run gives back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/EncoderDialect.h"
+#include "conversion/OutputPlan.h"
+#include "conversion/RowOutcome.h"
+#include "media/FileList.h"
+#include "settings/AppParams.h"
+#include "settings/EncoderSettings.h"
+#include "text/Lang.h"
+
+namespace cw {
+
+// What the program does once a run has gone through without errors.
+enum class AfterConversionAction { Nothing, CloseApplication, PowerOffAndClose };
+
+struct RunRequest {
+    std::vector<FileRow> Rows;
+    EncoderSettings Settings;
+    std::vector<std::string> ResolutionItems;
+    // The enabling rules' verdict on the volume (a format without sound
+    // settings ignores it).
+    bool VolumeEnabled = true;
+    OutputExistsPolicy IfExists = OutputExistsPolicy::Rename;
+    AfterConversionAction After = AfterConversionAction::Nothing;
+    bool OutDirIsInDir = true;
+    std::string OutDir;
+    // Not empty: the run writes this script (.bat or .sh) instead of converting.
+    std::string ScriptFile;
+    std::string EncoderPath;
+    EncoderDialect Dialect = EncoderDialect::Modern;
+    Language Lang = Language::English;
+    char DecimalSep = '.';
+    Rgb ProgressColor{0, 0, 0};
+    Rgb SuccessColor{0, 0, 255};
+    Rgb FailureColor{255, 0, 0};
+    // Files converted at once; 1 converts them one after the other with the
+    // pauses between them.
+    int FilesAtOnce = 1;
+
+    bool ScriptMode() const { return !ScriptFile.empty(); }
+};
+
+// What a front end chose for one run; the rest comes from the program's settings.
+struct RunChoices {
+    std::vector<FileRow> Rows;
+    EncoderSettings Settings;
+    std::vector<std::string> ResolutionItems;
+    OutputExistsPolicy IfExists = OutputExistsPolicy::Rename;
+    AfterConversionAction After = AfterConversionAction::Nothing;
+    // None: every output beside its input.
+    std::optional<std::string> OutDir;
+    std::string ScriptFile;
+    // A number, or kFilesAtOnceAuto; none: the settings file's FilesAtOnce.
+    std::optional<int> FilesAtOnce;
+    Language Lang = Language::English;
+    char DecimalSep = '.';
+};
+
+// The request of a run: the encoder file and its dialect, the colours and the
+// files at once from `params`, the volume's verdict from the enabling rules.
+RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params);
+
+struct RunResult {
+    // False when the run ended early (a refused setting, no ticked row, ...).
+    bool Completed = false;
+    bool Aborted = false;
+    AfterConversionAction After = AfterConversionAction::Nothing;
+    // One entry per row; unticked rows and rows never reached are not Touched.
+    struct Row {
+        bool Touched = false;
+        FileResult Result;
+        std::string OutputPath;
+        // An error ended the run in this row (its encoder could not be
+        // started, say): it has no outcome of its own.
+        bool CutShort = false;
+    };
+    std::vector<Row> Rows;
+};
+
+// The output plan of every ticked row, as a run makes it before its first
+// encode; `checkTargets` also checks the directories and names the encoder
+// will meet (a run does, a script does not).
+std::vector<PlannedOutput> PlanRequest(const RunRequest& request, bool checkTargets);
+
+} // namespace cw
