@@ -17,11 +17,11 @@
 
 #include "AppContext.h"
 #include "Application.h"
-#include "CommandLine.h"
 #include "DesktopSession.h"
 #include "Main.h"
 #include "ProgramWindows.h"
 #include "Progress.h"
+#include "StartArguments.h"
 #include "UiServices.h"
 #include "media/FileList.h"
 #include "text/Lang.h"
@@ -133,7 +133,7 @@ void WriteTestReport(const cw::TFormMain& main, cw::FileList& files, const cw::T
 int main(int argc, char* argv[]) {
     // Before the application object: --help, --version and a missing display
     // end here, without the toolkit's own abort.
-    const cw::CommandLine early = cw::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const cw::StartArguments early = cw::ParseStartArguments(std::vector<std::string>(argv + 1, argv + argc));
     const cw::Language consoleLang =
         cw::SystemLocaleIsPolish() ? cw::Language::Polish : cw::Language::English;
     if (early.Help) {
@@ -156,7 +156,7 @@ int main(int argc, char* argv[]) {
     cw::Application app(argc, argv);
     // The toolkit has taken its own options out of argv by now; the rest as
     // bytes: a file name need not be UTF-8, and a QString would change it.
-    const cw::CommandLine line = cw::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const cw::StartArguments line = cw::ParseStartArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!line.UnknownOption.empty()) {
         std::fprintf(stderr, cw::lang_start::unknownOption(consoleLang), line.UnknownOption.c_str());
         return 2;

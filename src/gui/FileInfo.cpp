@@ -32,8 +32,9 @@ void SetActionCaption(QAction* action, const char* text) {
     action->setText(Q(text));
     action->setToolTip(Caption(text));
 }
-// "desc|pattern" as the file dialog takes it.
-QString DialogFilter(const char* barFilter) {
+// "desc|pattern" as the file dialog takes it: one pair, its pattern as written
+// (QtText's DialogFilter rewrites the patterns).
+QString SinglePairDialogFilter(const char* barFilter) {
     const QStringList parts = Q(barFilter).split('|');
     return parts.size() == 2 ? parts[0] + " (" + parts[1] + ")" : parts.value(0);
 }
@@ -60,6 +61,29 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main)
     setObjectName("FormFileInfo");
     resize(479, 255);
 
+    QWidget* pnTop = BuildFileFields();
+    BuildStreamList();
+    BuildActions(main);
+    QWidget* pnBottom = BuildButtons();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(pnTop);
+    auto* streamsBox = new QVBoxLayout;
+    streamsBox->setContentsMargins(8, 0, 8, 0);
+    streamsBox->addWidget(lblStreams);
+    streamsBox->addWidget(val, 1);
+    layout->addLayout(streamsBox, 1);
+    layout->addWidget(pnBottom);
+
+    ClearAll();
+    SetLang();
+}
+
+// The white panel at the top: name, directory, size, duration and frame rate
+// beside their captions; the name and the directory open as links.
+QWidget* TFormFileInfo::BuildFileFields() {
     auto* pnTop = new QWidget(this);
     pnTop->setObjectName("pnTop");
     pnTop->setFixedHeight(106);
@@ -92,7 +116,10 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main)
     lblFileName->setObjectName("lblFileName");
     lblDirectory->setObjectName("lblDirectory");
     lblFPSDesc->setText(QString::fromUtf8(lang_files::lblFPSDesc));
+    return pnTop;
+}
 
+void TFormFileInfo::BuildStreamList() {
     lblStreams = new QLabel(this);
     val = new QTableWidget(0, 2, this);
     val->setObjectName("val");
@@ -104,7 +131,9 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main)
     val->horizontalHeader()->setStretchLastSection(true);
     val->setColumnWidth(0, 104);
     val->setColumnWidth(1, 315);
+}
 
+void TFormFileInfo::BuildActions(TFormMain& main) {
     actSave = new QAction(this);
     actClose = new QAction(this);
     actEsc = new QAction(this);
@@ -119,7 +148,10 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main)
     connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
     // This window's own keys win over the main window's.
     main.Shortcuts()->RegisterWindow(this, {actSave, actClose, actEsc});
+}
 
+// Save and Close at the bottom right, triggering their actions.
+QWidget* TFormFileInfo::BuildButtons() {
     auto* pnBottom = new QWidget(this);
     pnBottom->setFixedHeight(36);
     auto* buttons = new QHBoxLayout(pnBottom);
@@ -134,20 +166,7 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main)
     buttons->addWidget(btnClose);
     connect(btnSave, &QPushButton::clicked, actSave, &QAction::trigger);
     connect(btnClose, &QPushButton::clicked, actClose, &QAction::trigger);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(pnTop);
-    auto* streamsBox = new QVBoxLayout;
-    streamsBox->setContentsMargins(8, 0, 8, 0);
-    streamsBox->addWidget(lblStreams);
-    streamsBox->addWidget(val, 1);
-    layout->addLayout(streamsBox, 1);
-    layout->addWidget(pnBottom);
-
-    ClearAll();
-    SetLang();
+    return pnBottom;
 }
 
 void TFormFileInfo::SetLang() {
@@ -244,8 +263,8 @@ void TFormFileInfo::lblDirectoryClick() {
 void TFormFileInfo::actSaveExecute() {
     const FileInfoFields fields = Fields();
     const QString proposed = Q(ProposedInfoFileName(fields.Directory, fields.FileName));
-    QString fileName = ui_.GetSaveFileName(this, QString(), proposed,
-                                           DialogFilter(lang_files::dlgSaveFilter(ctx_.AppLang)), nullptr);
+    QString fileName = ui_.GetSaveFileName(
+        this, QString(), proposed, SinglePairDialogFilter(lang_files::dlgSaveFilter(ctx_.AppLang)), nullptr);
     if (fileName.isEmpty())
         return;
     if (ExtractFileExt(ExtractFileName(S(fileName))).empty())

@@ -55,6 +55,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* BuildFileFields();
+    void BuildStreamList();
+    void BuildActions(TFormMain& main);
+    QWidget* BuildButtons();
     void SetStreamRows(const std::vector<StreamRow>& rows);
 
     AppContext& ctx_;

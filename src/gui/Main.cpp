@@ -68,6 +68,17 @@ public:
     static constexpr int kHeight = 186;
 };
 
+// A button linked to an action shows the action's caption and follows its state.
+void LinkButtonToAction(QPushButton* button, QAction* action) {
+    auto sync = [button, action] {
+        button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+    };
+    sync();
+    QObject::connect(action, &QAction::changed, button, sync);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+}
+
 } // namespace
 
 TFormMain::TFormMain(AppContext& ctx, UiServices& ui, std::vector<std::string> arguments)
@@ -267,6 +278,19 @@ void TFormMain::BuildMiddleStrip() {
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
+    top->addLayout(BuildOutputChoices());
+    top->addWidget(BuildOutputDirGroup(), 1);
+    strip->addLayout(top, 1);
+    strip->addWidget(BuildProfileRow());
+
+    LinkButtonToAction(btnExploreOutDir, actExploreOutDir);
+    LinkButtonToAction(btnBrowseOutDir, actBrowseOutDir);
+    LinkButtonToAction(btnLoadProfile, actLoadSelectedProfile);
+    LinkButtonToAction(btnSaveProfile, actSaveProfile);
+}
+
+// The two choices, for an output that exists and for after the run, each behind its caption.
+QGridLayout* TFormMain::BuildOutputChoices() {
     auto* choices = new QGridLayout;
     choices->setContentsMargins(0, 8, 0, 0);
     choices->setVerticalSpacing(4);
@@ -283,8 +307,10 @@ void TFormMain::BuildMiddleStrip() {
     choices->addWidget(lblAfterConversion, 1, 0, Qt::AlignRight);
     choices->addWidget(cbAfterConversion, 1, 1);
     choices->setRowStretch(2, 1);
-    top->addLayout(choices);
+    return choices;
+}
 
+QGroupBox* TFormMain::BuildOutputDirGroup() {
     gbOutputDir = new QGroupBox(pnMid);
     gbOutputDir->setObjectName(QStringLiteral("gbOutputDir"));
     auto* dir = new QGridLayout(gbOutputDir);
@@ -314,9 +340,10 @@ void TFormMain::BuildMiddleStrip() {
     dir->addWidget(btnExploreOutDir, 1, 2);
     dir->addWidget(btnBrowseOutDir, 1, 3);
     dir->setColumnStretch(1, 1);
-    top->addWidget(gbOutputDir, 1);
-    strip->addLayout(top, 1);
+    return gbOutputDir;
+}
 
+QFrame* TFormMain::BuildProfileRow() {
     Panel2 = new QFrame(pnMid);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameShape(QFrame::StyledPanel);
@@ -354,22 +381,7 @@ void TFormMain::BuildMiddleStrip() {
     profile->addWidget(btnLoadProfile);
     profile->addWidget(btnSaveProfile);
     profile->addStretch(1);
-    strip->addWidget(Panel2);
-
-    // Buttons linked to actions show the action's caption and follow its state.
-    auto link = [](QPushButton* b, QAction* a) {
-        auto sync = [b, a] {
-            b->setText(a->text());
-            b->setEnabled(a->isEnabled());
-        };
-        sync();
-        QObject::connect(a, &QAction::changed, b, sync);
-        QObject::connect(b, &QPushButton::clicked, a, &QAction::trigger);
-    };
-    link(btnExploreOutDir, actExploreOutDir);
-    link(btnBrowseOutDir, actBrowseOutDir);
-    link(btnLoadProfile, actLoadSelectedProfile);
-    link(btnSaveProfile, actSaveProfile);
+    return Panel2;
 }
 
 void TFormMain::BuildTrayIcon() {

@@ -17,6 +17,7 @@
 class QAction;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -241,6 +242,9 @@ private:
     void BuildToolBar();
     void BuildFileList();
     void BuildMiddleStrip();
+    QGridLayout* BuildOutputChoices();
+    QGroupBox* BuildOutputDirGroup();
+    QFrame* BuildProfileRow();
     void BuildMenus();
     void BuildTrayIcon();
     void SetupActions();

@@ -345,17 +345,17 @@ void TFormMain::popTiPopup() {
 }
 
 void TFormMain::DisableAll() {
-    for (QWidget* w : std::initializer_list<QWidget*>{tbMain, lv, pnMid, settingsPanel_->pnLeft,
-                                                      settingsPanel_->pnAudio, settingsPanel_->pnRight})
+    for (QWidget* w : std::initializer_list<QWidget*>{tbMain, lv, pnMid})
         w->setEnabled(false);
+    settingsPanel_->SetColumnsEnabled(false);
     for (QAction* a : actions_)
         a->setEnabled(false);
 }
 
 void TFormMain::EnableAll() {
-    for (QWidget* w : std::initializer_list<QWidget*>{tbMain, lv, pnMid, settingsPanel_->pnLeft,
-                                                      settingsPanel_->pnAudio, settingsPanel_->pnRight})
+    for (QWidget* w : std::initializer_list<QWidget*>{tbMain, lv, pnMid})
         w->setEnabled(true);
+    settingsPanel_->SetColumnsEnabled(true);
     for (QAction* a : actions_)
         a->setEnabled(true);
     InitControls();

@@ -40,6 +40,26 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
 
     // Laid out, not placed: the style draws a group's title above its frame, so
     // contents at fixed offsets would sit on the frame line.
+    BuildShortcutsGroup();
+    BuildLanguageGroup();
+    BuildFilesAtOnceGroup();
+    btnOK = new QPushButton(Q(lang_options::btnOK), this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setFixedSize(75, 25);
+    btnOK->setDefault(true);
+    LayOutControls();
+    BuildActions(main);
+
+    // The stored choice, checked before the handlers listen: the other windows
+    // already speak it, only this one and the record follow it here.
+    (ctx_.AppParams.LangPolish ? rbLangPolish : rbLangEnglish)->setChecked(true);
+    ctx_.AppLang = ctx_.AppParams.LangPolish ? Language::Polish : Language::English;
+    ConnectHandlers();
+
+    SetLang();
+}
+
+void TFormOptions::BuildShortcutsGroup() {
     gbShortcuts = new QGroupBox(this);
     chShortcutDesktop = new QCheckBox(gbShortcuts);
     chShortcutDesktop->setObjectName("chShortcutDesktop");
@@ -50,7 +70,9 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
     shortcuts->setSpacing(2);
     shortcuts->addWidget(chShortcutDesktop);
     shortcuts->addWidget(chShortcutStartMenu);
+}
 
+void TFormOptions::BuildLanguageGroup() {
     gbLanguage = new QGroupBox(this);
     gbLanguage->setFixedWidth(114);
     rbLangEnglish = new QRadioButton(Q(lang_options::rbLangEnglish), gbLanguage);
@@ -62,8 +84,10 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
     language->setSpacing(2);
     language->addWidget(rbLangEnglish);
     language->addWidget(rbLangPolish);
+}
 
-    // 1 .. the processors, then Auto; the stored choice is kept as it is.
+// 1 .. the processors, then Auto; the stored choice is kept as it is.
+void TFormOptions::BuildFilesAtOnceGroup() {
     gbFilesAtOnce = new QGroupBox(this);
     cbFilesAtOnce = new QComboBox(gbFilesAtOnce);
     cbFilesAtOnce->setObjectName("cbFilesAtOnce");
@@ -80,12 +104,10 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
     connect(cbFilesAtOnce, &QComboBox::activated, this, [this](int index) {
         ctx_.AppParams.FilesAtOnce = index == cbFilesAtOnce->count() - 1 ? kFilesAtOnceAuto : index + 1;
     });
+}
 
-    btnOK = new QPushButton(Q(lang_options::btnOK), this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setFixedSize(75, 25);
-    btnOK->setDefault(true);
-
+// Shortcuts and language side by side, the files at once below them, OK at the bottom right.
+void TFormOptions::LayOutControls() {
     auto* groups = new QHBoxLayout;
     groups->setSpacing(6);
     groups->addWidget(gbShortcuts, 1);
@@ -99,7 +121,9 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
     layout->addLayout(groups, 1);
     layout->addWidget(gbFilesAtOnce);
     layout->addLayout(buttons);
+}
 
+void TFormOptions::BuildActions(TFormMain& main) {
     actClose = new QAction(this);
     actEsc = new QAction(this);
     actClose->setObjectName("actClose");
@@ -113,11 +137,9 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
     connect(actEsc, &QAction::triggered, this, [this] { actEscExecute(); });
     // This window's own keys win over the main window's.
     main.Shortcuts()->RegisterWindow(this, {actClose, actEsc});
+}
 
-    // The stored choice, checked before the handlers listen: the other windows
-    // already speak it, only this one and the record follow it here.
-    (ctx_.AppParams.LangPolish ? rbLangPolish : rbLangEnglish)->setChecked(true);
-    ctx_.AppLang = ctx_.AppParams.LangPolish ? Language::Polish : Language::English;
+void TFormOptions::ConnectHandlers() {
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(chShortcutDesktop, &QCheckBox::toggled, this, [this] { chShortcutDesktopClick(); });
     connect(chShortcutStartMenu, &QCheckBox::toggled, this, [this] { chShortcutStartMenuClick(); });
@@ -130,8 +152,6 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
         if (on)
             rbLangEnglishClick();
     });
-
-    SetLang();
 }
 
 void TFormOptions::SetLang() {

@@ -52,6 +52,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void BuildShortcutsGroup();
+    void BuildLanguageGroup();
+    void BuildFilesAtOnceGroup();
+    void LayOutControls();
+    void BuildActions(TFormMain& main);
+    void ConnectHandlers();
     void ShortcutBoxClick(QCheckBox* box, int folder);
 
     AppContext& ctx_;

@@ -113,8 +113,13 @@ void SettingsPanel::Build() {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    row->addWidget(BuildFormatColumn());
+    row->addWidget(BuildAudioColumn());
+    row->addWidget(BuildAdvancedColumn(), 1);
+}
 
-    // Left column: output format and video options.
+// Left column: output format and video options.
+QFrame* SettingsPanel::BuildFormatColumn() {
     pnLeft = Column(this);
     pnLeft->setObjectName(QStringLiteral("pnLeft"));
     // The designed 236 pixels, wider where a style or language needs it.
@@ -125,13 +130,23 @@ void SettingsPanel::Build() {
         new QSpacerItem(236 - 2 * 2 - 2 * pnLeft->frameWidth(), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     lblOutputFormat = ColumnTitle(pnLeft);
     left->addWidget(lblOutputFormat);
+    left->addWidget(BuildOutputFormatGroup());
+    left->addWidget(BuildVideoGroup());
+    left->addStretch(1);
+    return pnLeft;
+}
+
+QGroupBox* SettingsPanel::BuildOutputFormatGroup() {
     gbOutputFormat = new QGroupBox(pnLeft);
     auto* fmt = new QVBoxLayout(gbOutputFormat);
     Compact(fmt);
     cbOutFormat = new QComboBox(gbOutputFormat);
     cbOutFormat->setObjectName(QStringLiteral("cbOutFormat"));
     fmt->addWidget(cbOutFormat);
-    left->addWidget(gbOutputFormat);
+    return gbOutputFormat;
+}
+
+QGroupBox* SettingsPanel::BuildVideoGroup() {
     gbAviVideoOptions = new QGroupBox(pnLeft);
     auto* vid = new QGridLayout(gbAviVideoOptions);
     Compact(vid);
@@ -153,11 +168,11 @@ void SettingsPanel::Build() {
     vid->addWidget(lblVideoFPS, 1, 0);
     vid->addWidget(cbAviVideoFPS, 1, 1);
     vid->setColumnStretch(1, 1);
-    left->addWidget(gbAviVideoOptions);
-    left->addStretch(1);
-    row->addWidget(pnLeft);
+    return gbAviVideoOptions;
+}
 
-    // Middle column: audio.
+// Middle column: audio.
+QFrame* SettingsPanel::BuildAudioColumn() {
     pnAudio = Column(this);
     pnAudio->setObjectName(QStringLiteral("pnAudio"));
     // 6 pixels under the designed 222, so the advanced column holds its longest Polish title.
@@ -168,6 +183,12 @@ void SettingsPanel::Build() {
         new QSpacerItem(216 - 2 * 2 - 2 * pnAudio->frameWidth(), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     lblAudioSettings = ColumnTitle(pnAudio);
     mid->addWidget(lblAudioSettings);
+    mid->addWidget(BuildAudioGroup());
+    mid->addStretch(1);
+    return pnAudio;
+}
+
+QGroupBox* SettingsPanel::BuildAudioGroup() {
     gbAudioOptions = new QGroupBox(pnAudio);
     auto* aud = new QGridLayout(gbAudioOptions);
     Compact(aud);
@@ -205,11 +226,11 @@ void SettingsPanel::Build() {
     aud->addWidget(lblAudioVolume, 2, 2);
     aud->addWidget(chAudioDontCopy, 3, 0, 1, 3);
     aud->setColumnStretch(1, 1);
-    mid->addWidget(gbAudioOptions);
-    mid->addStretch(1);
-    row->addWidget(pnAudio);
+    return gbAudioOptions;
+}
 
-    // Right column: the advanced settings in a scroll area.
+// Right column: the advanced settings in a scroll area.
+QFrame* SettingsPanel::BuildAdvancedColumn() {
     pnRight = Column(this);
     pnRight->setObjectName(QStringLiteral("pnRight"));
     auto* right = new QVBoxLayout(pnRight);
@@ -226,6 +247,14 @@ void SettingsPanel::Build() {
     sboxAdvanced->setWidgetResizable(true);
     sboxAdvanced->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sboxAdvanced->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sboxAdvanced->setWidget(BuildAdvancedContent());
+    right->addWidget(sboxAdvanced, 1);
+    return pnRight;
+}
+
+// Resolution and size limit above each other beside the cropping, then the
+// time limits and the additional parameters.
+QWidget* SettingsPanel::BuildAdvancedContent() {
     auto* content = new QWidget(sboxAdvanced);
     auto* adv = new QVBoxLayout(content);
     Compact(adv, 1);
@@ -235,7 +264,20 @@ void SettingsPanel::Build() {
     top->setSpacing(3);
     auto* topLeft = new QVBoxLayout;
     topLeft->setSpacing(3);
-    gbResolution = new QGroupBox(content);
+    topLeft->addWidget(BuildResolutionGroup(content));
+    topLeft->addWidget(BuildSizeLimitGroup(content));
+    top->addLayout(topLeft, 1);
+    top->addWidget(BuildCroppingGroup(content), 1);
+    adv->addLayout(top);
+
+    adv->addWidget(BuildTimeLimitsGroup(content));
+    adv->addWidget(BuildParamsGroup(content));
+    adv->addStretch(1);
+    return content;
+}
+
+QGroupBox* SettingsPanel::BuildResolutionGroup(QWidget* parent) {
+    gbResolution = new QGroupBox(parent);
     auto* res = new QGridLayout(gbResolution);
     Compact(res);
     cbResolution = new QComboBox(gbResolution);
@@ -256,8 +298,11 @@ void SettingsPanel::Build() {
     res->addWidget(edResWidth, 2, 0);
     res->addWidget(lblResX, 2, 1);
     res->addWidget(edResHeight, 2, 2);
-    topLeft->addWidget(gbResolution);
-    gbSizeLimit = new QGroupBox(content);
+    return gbResolution;
+}
+
+QGroupBox* SettingsPanel::BuildSizeLimitGroup(QWidget* parent) {
+    gbSizeLimit = new QGroupBox(parent);
     auto* size = new QGridLayout(gbSizeLimit);
     Compact(size);
     chSizeLimit = new QCheckBox(gbSizeLimit);
@@ -269,10 +314,11 @@ void SettingsPanel::Build() {
     size->addWidget(chSizeLimit, 0, 0, 1, 2);
     size->addWidget(edSizeLimit, 1, 0);
     size->addWidget(cbSizeLimitUnit, 1, 1);
-    topLeft->addWidget(gbSizeLimit);
-    top->addLayout(topLeft, 1);
+    return gbSizeLimit;
+}
 
-    gbCropping = new QGroupBox(content);
+QGroupBox* SettingsPanel::BuildCroppingGroup(QWidget* parent) {
+    gbCropping = new QGroupBox(parent);
     auto* crop = new QGridLayout(gbCropping);
     Compact(crop);
     lblCropTop = new QLabel(gbCropping);
@@ -296,10 +342,11 @@ void SettingsPanel::Build() {
     crop->addWidget(lblCropRight, 2, 1);
     crop->addWidget(edCropRight, 3, 1);
     crop->setRowStretch(4, 1);
-    top->addWidget(gbCropping, 1);
-    adv->addLayout(top);
+    return gbCropping;
+}
 
-    gbTimeLimits = new QGroupBox(content);
+QGroupBox* SettingsPanel::BuildTimeLimitsGroup(QWidget* parent) {
+    gbTimeLimits = new QGroupBox(parent);
     auto* time = new QGridLayout(gbTimeLimits);
     Compact(time);
     // Duration above the start offset: side by side the six labelled spinners do not fit the column.
@@ -328,9 +375,11 @@ void SettingsPanel::Build() {
     time->setColumnStretch(0, 1);
     edTimeLimitDH->setObjectName(QStringLiteral("edTimeLimitDH"));
     edTimeLimitSH->setObjectName(QStringLiteral("edTimeLimitSH"));
-    adv->addWidget(gbTimeLimits);
+    return gbTimeLimits;
+}
 
-    gbParams = new QGroupBox(content);
+QGroupBox* SettingsPanel::BuildParamsGroup(QWidget* parent) {
+    gbParams = new QGroupBox(parent);
     auto* params = new QVBoxLayout(gbParams);
     Compact(params);
     auto* paramsTop = new QHBoxLayout;
@@ -349,12 +398,7 @@ void SettingsPanel::Build() {
     meParams->setFixedHeight(60);
     meParams->setTabChangesFocus(true);
     params->addWidget(meParams);
-    adv->addWidget(gbParams);
-    adv->addStretch(1);
-
-    sboxAdvanced->setWidget(content);
-    right->addWidget(sboxAdvanced, 1);
-    row->addWidget(pnRight, 1);
+    return gbParams;
 }
 
 void SettingsPanel::ConnectHandlers() {
@@ -612,6 +656,11 @@ void SettingsPanel::ReadEnablingInputs(EnablingInputs& in) const {
 // The rule's own verdict, not the column's: a conversion disables the columns before it reads the settings.
 bool SettingsPanel::VolumeEnabled() const {
     return tbAudioVolume->isEnabledTo(pnAudio);
+}
+
+void SettingsPanel::SetColumnsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{pnLeft, pnAudio, pnRight})
+        w->setEnabled(enabled);
 }
 
 std::vector<std::string> SettingsPanel::ResolutionItems() const {

@@ -23,6 +23,9 @@ class QSlider;
 class QSpinBox;
 class QLineEdit;
 
+class MainWindowTest;
+class PersistenceTest;
+
 namespace cw {
 
 struct AppContext;
@@ -38,16 +41,54 @@ public:
     // Sets UpdatingControls while filling and restores the value it had.
     void FillSettings(const EncoderSettings& settings);
     void SetLang(Language lang);
-    // Every input control's name for screen readers, from the captions of the language in use.
-    void SetAccessibleNames();
     void ApplyEnabling(const EnablingState& state);
     // The inputs of the enabling rules that live in this panel.
     void ReadEnablingInputs(EnablingInputs& in) const;
 
     bool VolumeEnabled() const;
     std::vector<std::string> ResolutionItems() const;
+    // The three columns, disabled together by DisableAll and enabled again by EnableAll.
+    void SetColumnsEnabled(bool enabled);
 
-    // The three columns, disabled together by DisableAll.
+signals:
+    // A setting that the enabling rules read was changed by the user.
+    void ruleInputChanged();
+    void infoClicked();
+
+private:
+    // The GUI tests read and drive the controls themselves, as a user would.
+    friend class ::MainWindowTest;
+    friend class ::PersistenceTest;
+
+    // One function per column and per group, called in the order the widgets
+    // are made: the tab order follows it.
+    void Build();
+    QFrame* BuildFormatColumn();
+    QGroupBox* BuildOutputFormatGroup();
+    QGroupBox* BuildVideoGroup();
+    QFrame* BuildAudioColumn();
+    QGroupBox* BuildAudioGroup();
+    QFrame* BuildAdvancedColumn();
+    QWidget* BuildAdvancedContent();
+    QGroupBox* BuildResolutionGroup(QWidget* parent);
+    QGroupBox* BuildSizeLimitGroup(QWidget* parent);
+    QGroupBox* BuildCroppingGroup(QWidget* parent);
+    QGroupBox* BuildTimeLimitsGroup(QWidget* parent);
+    QGroupBox* BuildParamsGroup(QWidget* parent);
+    void ConnectHandlers();
+    // Every input control's name for screen readers, from the captions of the language in use.
+    void SetAccessibleNames();
+    void cbOutFormatChange();
+    void cbResolutionChange();
+    void chAudioDontCopyClick();
+    void chSizeLimitClick();
+    void chTimeLimitDurationClick();
+    void tbAudioVolumeChange(int position);
+    void RunRulesUnlessUpdating();
+
+    AppContext& ctx_;
+
+    // The three columns, enabled together by SetColumnsEnabled.
     QFrame* pnLeft = nullptr;
     QFrame* pnAudio = nullptr;
     QFrame* pnRight = nullptr;
@@ -115,24 +156,6 @@ public:
     QGroupBox* gbParams = nullptr;
     QPlainTextEdit* meParams = nullptr;
     QPushButton* SpeedButton2 = nullptr; // "INFO"
-
-signals:
-    // A setting that the enabling rules read was changed by the user.
-    void ruleInputChanged();
-    void infoClicked();
-
-private:
-    void Build();
-    void ConnectHandlers();
-    void cbOutFormatChange();
-    void cbResolutionChange();
-    void chAudioDontCopyClick();
-    void chSizeLimitClick();
-    void chTimeLimitDurationClick();
-    void tbAudioVolumeChange(int position);
-    void RunRulesUnlessUpdating();
-
-    AppContext& ctx_;
 };
 
 } // namespace cw

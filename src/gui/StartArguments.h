@@ -1,4 +1,4 @@
-// The program's own command line: --help and --version answer on standard
+// The program's own start arguments: --help and --version answer on standard
 // output before any window exists; without a display the program says so
 // instead of letting the toolkit abort; every other argument is a file, kept
 // as the bytes it was given (a file name need not be UTF-8).
@@ -10,7 +10,7 @@
 
 namespace cw {
 
-struct CommandLine {
+struct StartArguments {
     bool Help = false;
     bool Version = false;
     // The toolkit's platform chosen by "-platform NAME" (empty: none given).
@@ -22,7 +22,7 @@ struct CommandLine {
 };
 
 // `arguments` without the program name.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+StartArguments ParseStartArguments(const std::vector<std::string>& arguments);
 
 // Whether the toolkit will find a display for `platform` (empty: the default
 // one), reading the environment through `env` (an empty value: unset).

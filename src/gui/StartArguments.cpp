@@ -1,28 +1,28 @@
-#include "CommandLine.h"
+#include "StartArguments.h"
 
 namespace cw {
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-    CommandLine line;
+StartArguments ParseStartArguments(const std::vector<std::string>& arguments) {
+    StartArguments parsed;
     bool filesOnly = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (filesOnly || a.empty() || a[0] != '-' || a == "-") {
             if (!a.empty())
-                line.Files.push_back(a);
+                parsed.Files.push_back(a);
         } else if (a == "--") {
             filesOnly = true;
         } else if (a == "-h" || a == "--help" || a == "-help") {
-            line.Help = true;
+            parsed.Help = true;
         } else if (a == "-v" || a == "--version" || a == "-version") {
-            line.Version = true;
+            parsed.Version = true;
         } else if ((a == "-platform" || a == "--platform") && i + 1 < arguments.size()) {
-            line.Platform = arguments[++i];
-        } else if (line.UnknownOption.empty()) {
-            line.UnknownOption = a;
+            parsed.Platform = arguments[++i];
+        } else if (parsed.UnknownOption.empty()) {
+            parsed.UnknownOption = a;
         }
     }
-    return line;
+    return parsed;
 }
 
 bool DisplayAvailable(const std::string& platform, const std::function<std::string(const char*)>& env) {
