@@ -68,7 +68,7 @@ int Run(const std::vector<std::string>& args) {
 
     CliOptions opt;
     std::string error;
-    if (!ParseCommandLine(args, opt, error, lang))
+    if (!ParseCliArguments(args, opt, error, lang))
         return UsageError(error, lang);
     if (opt.Lang && !LanguageFromText(*opt.Lang))
         return UsageError(BadValue("lang", *opt.Lang, lang), lang);

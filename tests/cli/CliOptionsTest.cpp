@@ -1,10 +1,12 @@
-// The encoder options one by one, straight through the option table: the
-// values and refusals the process tests in CliTest.cpp do not reach.
+// The option table called directly: the encoder options' values and
+// refusals that the process tests in CliTest.cpp do not reach, and --jobs.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "cli/CliOptions.h"
+#include "settings/AppParams.h"
 #include "settings/EncoderSettings.h"
 
 namespace cw::cli {
@@ -172,6 +174,42 @@ TEST(CliSettingOptionTest, EachValueIsTakenOrLeftOut) {
             << "--" << c.option << " \"" << c.value << "\"";
         EXPECT_TRUE(s == expected) << "--" << c.option << " \"" << c.value << "\"";
     }
+}
+
+// --jobs takes what the settings file's FilesAtOnce takes; what the file would
+// fall back to 1 for is refused.
+TEST(CliJobsTest, AutoOrAWholeNumberOfAtLeastOne) {
+    struct JobsCase {
+        std::string text;
+        std::optional<FilesAtOnceSetting> setting;
+    };
+    const std::vector<JobsCase> cases{
+        {.text = "auto", .setting = kFilesAtOnceAuto},
+        {.text = " AUTO ", .setting = kFilesAtOnceAuto},
+        {.text = "1", .setting = 1},
+        {.text = " 12 ", .setting = 12},
+        {.text = "0", .setting = std::nullopt},
+        {.text = "-2", .setting = std::nullopt},
+        {.text = "", .setting = std::nullopt},
+        {.text = "many", .setting = std::nullopt},
+        {.text = "2.5", .setting = std::nullopt},
+        {.text = "auto2", .setting = std::nullopt},
+        {.text = "4 files", .setting = std::nullopt},
+    };
+    for (const JobsCase& c : cases)
+        EXPECT_EQ(JobsFromText(c.text), c.setting) << "\"" << c.text << "\"";
+}
+
+TEST(CliJobsTest, KeptAsGivenAndNoEncoderSetting) {
+    CliOptions opt;
+    std::string error;
+    ASSERT_TRUE(ParseCliArguments({"--jobs", "3", "a.avi", "--jobs=auto"}, opt, error, Language::English))
+        << error;
+    EXPECT_EQ(opt.Jobs, "auto"); // the last one given
+    EXPECT_EQ(opt.Files, std::vector<std::string>{"a.avi"});
+    EXPECT_TRUE(opt.Settings.empty());
+    EXPECT_FALSE(ParseCliArguments({"--jobs"}, opt, error, Language::English));
+    EXPECT_EQ(error, "missing value after --jobs");
 }
 
 } // namespace
