@@ -198,7 +198,10 @@ struct OptionSpec {
     ApplyValue Apply;
 };
 
-using S = EncoderSettings;
+// Every option, one row each. An encoder setting's row names what checks and
+// applies its value, so a new setting is one row here (and its lines in
+// --help, the man page, the completion and README).
+using S = EncoderSettings; // short, for the rows' member pointers
 constexpr std::array kOptions{
     OptionSpec{"profile", true, nullptr},
     OptionSpec{"format", true, SetFormat},
