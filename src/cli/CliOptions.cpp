@@ -11,35 +11,6 @@ namespace cw::cli {
 
 namespace {
 
-struct OptionSpec {
-    std::string_view Name;
-    bool TakesValue;
-    bool IsSetting; // an encoder setting, applied in order after the profile
-};
-
-constexpr std::array kOptions{
-    OptionSpec{"profile", true, false},      OptionSpec{"format", true, true},
-    OptionSpec{"video-bitrate", true, true}, OptionSpec{"fps", true, true},
-    OptionSpec{"size", true, true},          OptionSpec{"crop", true, true},
-    OptionSpec{"audio-bitrate", true, true}, OptionSpec{"sample-rate", true, true},
-    OptionSpec{"volume", true, true},        OptionSpec{"no-audio", false, true},
-    OptionSpec{"start", true, true},         OptionSpec{"duration", true, true},
-    OptionSpec{"size-limit", true, true},    OptionSpec{"extra", true, true},
-    OptionSpec{"list", true, false},         OptionSpec{"output-dir", true, false},
-    OptionSpec{"if-exists", true, false},    OptionSpec{"encoder", true, false},
-    OptionSpec{"dialect", true, false},      OptionSpec{"lang", true, false},
-    OptionSpec{"dry-run", false, false},     OptionSpec{"script", true, false},
-    OptionSpec{"json", false, false},        OptionSpec{"quiet", false, false},
-    OptionSpec{"help", false, false},        OptionSpec{"version", false, false},
-};
-
-const OptionSpec* FindOption(std::string_view name) {
-    for (const OptionSpec& spec : kOptions)
-        if (spec.Name == name)
-            return &spec;
-    return nullptr;
-}
-
 bool ReadInt(const std::string& text, int lo, int hi, int& value) {
     int32_t v = 0;
     if (!IsInteger(text) || !TryStrToInt(text, v) || v < lo || v > hi)
@@ -85,6 +56,240 @@ int IndexOfItem(const std::vector<std::string>& items, const std::string& text) 
     return -1;
 }
 
+// "mp4" ... "aiff" or "0" ... "7"; -1 for anything else.
+int FormatIndexFromText(const std::string& text) {
+    static const std::array<std::string_view, 8> names{"mp4", "m4v", "mp4-mpeg4", "mov",
+                                                       "mp3", "aac", "wav",       "aiff"};
+    const std::string t = LowerCase(Trim(text));
+    for (size_t i = 0; i < names.size(); ++i)
+        if (t == names[i] || t == std::to_string(i))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The size list of the window, "Auto" and "Custom" first.
+using SizeItems = std::vector<std::string>;
+
+// What an encoder option does with its value: checks it and, when the setting
+// can take it, applies it. False leaves the settings as they were.
+using ApplyValue = bool (*)(const std::string& value, EncoderSettings& s, const SizeItems& sizes);
+
+// The free-text fields are checked by the argument builder, which refuses
+// them with the window's own warning.
+template <std::string EncoderSettings::*Field>
+bool SetText(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    s.*Field = value;
+    return true;
+}
+
+template <bool EncoderSettings::*Field>
+bool SetFlag(const std::string&, EncoderSettings& s, const SizeItems&) {
+    s.*Field = true;
+    return true;
+}
+
+template <int EncoderSettings::*Field, int Lo, int Hi>
+bool SetNumber(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    return ReadInt(Trim(value), Lo, Hi, s.*Field);
+}
+
+// An item of one of the window's fixed lists, by its text ("Auto" included).
+template <const std::vector<std::string>& (*Items)(), int EncoderSettings::*Field>
+bool SetItem(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    const int index = IndexOfItem(Items(), value);
+    if (index < 0)
+        return false;
+    s.*Field = index;
+    return true;
+}
+
+// A "[[H:]M:]S" time, which ticks its box too.
+template <bool EncoderSettings::*Ticked, int16_t EncoderSettings::*Hours, int16_t EncoderSettings::*Minutes,
+          int16_t EncoderSettings::*Seconds>
+bool SetTime(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    if (!ReadTime(Trim(value), s.*Hours, s.*Minutes, s.*Seconds))
+        return false;
+    s.*Ticked = true;
+    return true;
+}
+
+bool SetFormat(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    const int index = FormatIndexFromText(value);
+    if (index < 0)
+        return false;
+    s.OutputFormat = index;
+    return true;
+}
+
+// "auto", a listed size by its text, or "WxH".
+bool SetSize(const std::string& value, EncoderSettings& s, const SizeItems& sizes) {
+    if (SameText(Trim(value), "auto")) {
+        s.Resolution = 0;
+        return true;
+    }
+    // A listed size by its text (item 2 on: "Auto" and "Custom" are not sizes).
+    const int item = IndexOfItem(sizes, value);
+    if (item >= 2) {
+        s.Resolution = item;
+        return true;
+    }
+    const std::string t = LowerCase(RemoveChar(value, ' '));
+    const size_t x = t.find('x');
+    int w = 0;
+    int h = 0;
+    if (x == std::string::npos || !ReadInt(t.substr(0, x), 2, 5000, w) ||
+        !ReadInt(t.substr(x + 1), 2, 5000, h))
+        return false;
+    s.Resolution = 1;
+    s.ResWidth = static_cast<int16_t>(w);
+    s.ResHeight = static_cast<int16_t>(h);
+    return true;
+}
+
+// "T,B,L,R": four numbers, each of 0 to 5000.
+bool SetCrop(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    std::array<int, 4> v{};
+    size_t start = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const size_t comma = value.find(',', start);
+        if ((comma == std::string::npos) != (i == v.size() - 1))
+            return false;
+        const std::string part =
+            Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!ReadInt(part, 0, 5000, v[i]))
+            return false;
+        start = comma + 1;
+    }
+    s.CropTop = static_cast<int16_t>(v[0]);
+    s.CropBottom = static_cast<int16_t>(v[1]);
+    s.CropLeft = static_cast<int16_t>(v[2]);
+    s.CropRight = static_cast<int16_t>(v[3]);
+    return true;
+}
+
+// "N", "N KB" or "N MB" (letter case aside), MB when no unit is given.
+bool SetSizeLimit(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    std::string number = Trim(value);
+    int unit = 1;
+    for (int u = 0; u < 2; ++u) {
+        const std::string& word = SizeLimitUnitItems()[static_cast<size_t>(u)];
+        if (number.size() > word.size() && SameText(number.substr(number.size() - word.size()), word)) {
+            unit = u;
+            number = Trim(number.substr(0, number.size() - word.size()));
+            break;
+        }
+    }
+    // The number itself is checked when the run starts, with the window's warning.
+    s.SizeLimit = true;
+    s.SizeLimitValue = number;
+    s.SizeLimitUnit = unit;
+    return true;
+}
+
+bool AddExtraLine(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    s.AdditionalParams.push_back(value);
+    return true;
+}
+
+struct OptionSpec {
+    std::string_view Name;
+    bool TakesValue;
+    // Set for an encoder setting, applied in order after the profile.
+    ApplyValue Apply;
+};
+
+// Every option, one row each. An encoder setting's row names what checks and
+// applies its value, so a new setting is one row here (and its lines in
+// --help, the man page, the completion and README).
+using S = EncoderSettings; // short, for the rows' member pointers
+constexpr std::array kOptions{
+    OptionSpec{"profile", true, nullptr},
+    OptionSpec{"format", true, SetFormat},
+    OptionSpec{"video-bitrate", true, SetText<&S::VideoBitrate>},
+    OptionSpec{"fps", true, SetText<&S::VideoFPS>},
+    OptionSpec{"size", true, SetSize},
+    OptionSpec{"crop", true, SetCrop},
+    OptionSpec{"audio-bitrate", true, SetItem<AudioBitrateItems, &S::AudioBitrate>},
+    OptionSpec{"sample-rate", true, SetItem<AudioSamplingItems, &S::AudioSampling>},
+    OptionSpec{"volume", true, SetNumber<&S::Volume, 0, 300>},
+    OptionSpec{"no-audio", false, SetFlag<&S::DoNotCopyAudio>},
+    OptionSpec{"start", true, SetTime<&S::TimeLimitStart, &S::TimeLimitSH, &S::TimeLimitSM, &S::TimeLimitSS>},
+    OptionSpec{"duration", true,
+               SetTime<&S::TimeLimitDuration, &S::TimeLimitDH, &S::TimeLimitDM, &S::TimeLimitDS>},
+    OptionSpec{"size-limit", true, SetSizeLimit},
+    OptionSpec{"extra", true, AddExtraLine},
+    OptionSpec{"list", true, nullptr},
+    OptionSpec{"output-dir", true, nullptr},
+    OptionSpec{"if-exists", true, nullptr},
+    OptionSpec{"jobs", true, nullptr},
+    OptionSpec{"encoder", true, nullptr},
+    OptionSpec{"dialect", true, nullptr},
+    OptionSpec{"lang", true, nullptr},
+    OptionSpec{"dry-run", false, nullptr},
+    OptionSpec{"script", true, nullptr},
+    OptionSpec{"json", false, nullptr},
+    OptionSpec{"quiet", false, nullptr},
+    OptionSpec{"help", false, nullptr},
+    OptionSpec{"version", false, nullptr},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+    for (const OptionSpec& spec : kOptions)
+        if (spec.Name == name)
+            return &spec;
+    return nullptr;
+}
+
+// The name of an option argument ("-h", "--name", "--name=value") and the
+// value given with it; false for an unknown short option.
+bool SplitOptionArg(const std::string& arg, std::string& name, std::optional<std::string>& value) {
+    if (arg == "-h") {
+        name = "help";
+    } else if (arg == "-q") {
+        name = "quiet";
+    } else if (arg.rfind("--", 0) == 0) {
+        const size_t eq = arg.find('=');
+        name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+        if (eq != std::string::npos)
+            value = arg.substr(eq + 1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Keeps an option that is not an encoder setting.
+void StoreOption(const std::string& name, const std::string& v, CliOptions& out) {
+    if (name == "profile")
+        out.Profile = v;
+    else if (name == "list")
+        out.Lists.push_back(v);
+    else if (name == "output-dir")
+        out.OutputDir = v;
+    else if (name == "if-exists")
+        out.IfExists = v;
+    else if (name == "jobs")
+        out.Jobs = v;
+    else if (name == "encoder")
+        out.Encoder = v;
+    else if (name == "dialect")
+        out.Dialect = v;
+    else if (name == "lang")
+        out.Lang = v;
+    else if (name == "script")
+        out.Script = v;
+    else if (name == "dry-run")
+        out.DryRun = true;
+    else if (name == "json")
+        out.Json = true;
+    else if (name == "quiet")
+        out.Quiet = true;
+    else if (name == "help")
+        out.Help = true;
+    else if (name == "version")
+        out.Version = true;
+}
+
 } // namespace
 
 std::optional<Language> LanguageFromText(const std::string& text) {
@@ -108,8 +313,8 @@ std::optional<Language> LanguageFromArgs(const std::vector<std::string>& args) {
     return lang;
 }
 
-bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& out, std::string& error,
-                      Language lang) {
+bool ParseCliArguments(const std::vector<std::string>& args, CliOptions& out, std::string& error,
+                       Language lang) {
     bool optionsEnd = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -123,16 +328,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& out, std
         }
         std::string name;
         std::optional<std::string> value;
-        if (arg == "-h") {
-            name = "help";
-        } else if (arg == "-q") {
-            name = "quiet";
-        } else if (arg.rfind("--", 0) == 0) {
-            const size_t eq = arg.find('=');
-            name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-            if (eq != std::string::npos)
-                value = arg.substr(eq + 1);
-        } else {
+        if (!SplitOptionArg(arg, name, value)) {
             error = std::string(txt::CliUnknownOption(lang)) + arg;
             return false;
         }
@@ -153,46 +349,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& out, std
             value = args[++i];
         }
         const std::string v = value.value_or(std::string());
-        if (spec->IsSetting)
+        if (name == "jobs" && !JobsFromText(v)) {
+            error = std::string(txt::CliBadValue(lang)) + "--" + name + " \"" + v + "\"";
+            return false;
+        }
+        if (spec->Apply != nullptr)
             out.Settings.emplace_back(name, v);
-        else if (name == "profile")
-            out.Profile = v;
-        else if (name == "list")
-            out.Lists.push_back(v);
-        else if (name == "output-dir")
-            out.OutputDir = v;
-        else if (name == "if-exists")
-            out.IfExists = v;
-        else if (name == "encoder")
-            out.Encoder = v;
-        else if (name == "dialect")
-            out.Dialect = v;
-        else if (name == "lang")
-            out.Lang = v;
-        else if (name == "script")
-            out.Script = v;
-        else if (name == "dry-run")
-            out.DryRun = true;
-        else if (name == "json")
-            out.Json = true;
-        else if (name == "quiet")
-            out.Quiet = true;
-        else if (name == "help")
-            out.Help = true;
-        else if (name == "version")
-            out.Version = true;
+        else
+            StoreOption(name, v, out);
     }
     return true;
-}
-
-int FormatIndexFromText(const std::string& text) {
-    static const std::array<std::string_view, 8> names{"mp4", "m4v", "mp4-mpeg4", "mov",
-                                                       "mp3", "aac", "wav",       "aiff"};
-    const std::string t = LowerCase(Trim(text));
-    for (size_t i = 0; i < names.size(); ++i)
-        if (t == names[i] || t == std::to_string(i))
-            return static_cast<int>(i);
-    return -1;
 }
 
 int IfExistsIndexFromText(const std::string& text) {
@@ -215,115 +381,15 @@ std::optional<DialectSetting> DialectFromText(const std::string& text) {
     return std::nullopt;
 }
 
+std::optional<FilesAtOnceSetting> JobsFromText(const std::string& text) {
+    // The settings file's rule; what the file would fall back to 1 for is refused.
+    return ReadFilesAtOnce(text);
+}
+
 bool ApplySettingOption(const std::string& name, const std::string& value, EncoderSettings& s,
                         const std::vector<std::string>& resolutionItems) {
-    if (name == "format") {
-        const int index = FormatIndexFromText(value);
-        if (index < 0)
-            return false;
-        s.OutputFormat = index;
-        return true;
-    }
-    // The free-text fields are checked by the argument builder, which refuses
-    // them with the window's own warning.
-    if (name == "video-bitrate") {
-        s.VideoBitrate = value;
-        return true;
-    }
-    if (name == "fps") {
-        s.VideoFPS = value;
-        return true;
-    }
-    if (name == "size") {
-        if (SameText(Trim(value), "auto")) {
-            s.Resolution = 0;
-            return true;
-        }
-        // A listed size by its text (item 2 on: "Auto" and "Custom" are not sizes).
-        const int item = IndexOfItem(resolutionItems, value);
-        if (item >= 2) {
-            s.Resolution = item;
-            return true;
-        }
-        const std::string t = LowerCase(RemoveChar(value, ' '));
-        const size_t x = t.find('x');
-        int w = 0;
-        int h = 0;
-        if (x == std::string::npos || !ReadInt(t.substr(0, x), 2, 5000, w) ||
-            !ReadInt(t.substr(x + 1), 2, 5000, h))
-            return false;
-        s.Resolution = 1;
-        s.ResWidth = static_cast<int16_t>(w);
-        s.ResHeight = static_cast<int16_t>(h);
-        return true;
-    }
-    if (name == "crop") {
-        std::array<int, 4> v{};
-        size_t start = 0;
-        for (size_t i = 0; i < v.size(); ++i) {
-            const size_t comma = value.find(',', start);
-            if ((comma == std::string::npos) != (i == v.size() - 1))
-                return false;
-            const std::string part =
-                Trim(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            if (!ReadInt(part, 0, 5000, v[i]))
-                return false;
-            start = comma + 1;
-        }
-        s.CropTop = static_cast<int16_t>(v[0]);
-        s.CropBottom = static_cast<int16_t>(v[1]);
-        s.CropLeft = static_cast<int16_t>(v[2]);
-        s.CropRight = static_cast<int16_t>(v[3]);
-        return true;
-    }
-    if (name == "audio-bitrate" || name == "sample-rate") {
-        const auto& items = name == "audio-bitrate" ? AudioBitrateItems() : AudioSamplingItems();
-        const int index = IndexOfItem(items, value);
-        if (index < 0)
-            return false;
-        (name == "audio-bitrate" ? s.AudioBitrate : s.AudioSampling) = index;
-        return true;
-    }
-    if (name == "volume")
-        return ReadInt(Trim(value), 0, 300, s.Volume);
-    if (name == "no-audio") {
-        s.DoNotCopyAudio = true;
-        return true;
-    }
-    if (name == "start") {
-        if (!ReadTime(Trim(value), s.TimeLimitSH, s.TimeLimitSM, s.TimeLimitSS))
-            return false;
-        s.TimeLimitStart = true;
-        return true;
-    }
-    if (name == "duration") {
-        if (!ReadTime(Trim(value), s.TimeLimitDH, s.TimeLimitDM, s.TimeLimitDS))
-            return false;
-        s.TimeLimitDuration = true;
-        return true;
-    }
-    if (name == "size-limit") {
-        std::string number = Trim(value);
-        int unit = 1;
-        for (int u = 0; u < 2; ++u) {
-            const std::string& word = SizeLimitUnitItems()[static_cast<size_t>(u)];
-            if (number.size() > word.size() && SameText(number.substr(number.size() - word.size()), word)) {
-                unit = u;
-                number = Trim(number.substr(0, number.size() - word.size()));
-                break;
-            }
-        }
-        // The number itself is checked when the run starts, with the window's warning.
-        s.SizeLimit = true;
-        s.SizeLimitValue = number;
-        s.SizeLimitUnit = unit;
-        return true;
-    }
-    if (name == "extra") {
-        s.AdditionalParams.push_back(value);
-        return true;
-    }
-    return false;
+    const OptionSpec* spec = FindOption(name);
+    return spec != nullptr && spec->Apply != nullptr && spec->Apply(value, s, resolutionItems);
 }
 
 } // namespace cw::cli

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/EncoderDialect.h"
+#include "settings/AppParams.h" // FilesAtOnceSetting
 #include "settings/EncoderSettings.h"
 #include "text/Lang.h"
 
@@ -21,6 +22,7 @@ struct CliOptions {
     std::vector<std::pair<std::string, std::string>> Settings;
     std::optional<std::string> OutputDir;
     std::optional<std::string> IfExists;
+    std::optional<std::string> Jobs; // a value JobsFromText takes
     std::optional<std::string> Encoder;
     std::optional<std::string> Dialect;
     std::optional<std::string> Lang;
@@ -38,15 +40,17 @@ std::optional<Language> LanguageFromArgs(const std::vector<std::string>& args);
 std::optional<Language> LanguageFromText(const std::string& text);
 
 // Reads the arguments after the program name. "--" ends the options; "-"
-// alone is a file name. False with `error` set on a usage error.
-bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& out, std::string& error,
-                      Language lang);
+// alone is a file name. False with `error` set on a usage error, a --jobs
+// value that JobsFromText refuses included.
+bool ParseCliArguments(const std::vector<std::string>& args, CliOptions& out, std::string& error,
+                       Language lang);
 
-// "mp4" ... "aiff" or "0" ... "7"; -1 for anything else.
-int FormatIndexFromText(const std::string& text);
 // "rename", "overwrite", "skip"; -1 for anything else.
 int IfExistsIndexFromText(const std::string& text);
 std::optional<DialectSetting> DialectFromText(const std::string& text);
+// "auto" or a whole number of at least 1, as the settings file's FilesAtOnce
+// reads them; nothing for anything else.
+std::optional<FilesAtOnceSetting> JobsFromText(const std::string& text);
 
 // Applies one encoder option to `s`; false for a value the setting cannot
 // take (the value is then left out). `resolutionItems` is the size list of

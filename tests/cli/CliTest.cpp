@@ -340,6 +340,8 @@ TEST_F(CliTest, DryRunPrintsTheWindowsPreview) {
         cases.push_back(
             {{"--dialect", "legacy", "--format", "m4v", "--volume", "50"}, s, EncoderDialect::Legacy});
     }
+    // --jobs changes no encoder parameter.
+    cases.push_back({{"--jobs", "auto", "--jobs=2"}, Defaults()});
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), {"--encoder", FFMPEG_PATH, "--dry-run"});
@@ -428,6 +430,8 @@ TEST_F(CliTest, BadUsageAndRefusedSettingsExitWithTwo) {
         {{"--start", "1:75", a}, "invalid value for --start \"1:75\""},
         {{"--audio-bitrate", "100", a}, "invalid value for --audio-bitrate \"100\""},
         {{"--if-exists", "never", a}, "invalid value for --if-exists \"never\""},
+        {{"--jobs", "0", a}, "invalid value for --jobs \"0\""},
+        {{"--jobs=many", a}, "invalid value for --jobs \"many\""},
         {{"--lang", "de", a}, "invalid value for --lang \"de\""},
         {{"--profile", "No such", a}, "no such profile: No such"},
         {{work.File("missing.avi")}, "no such file: " + work.File("missing.avi")},
@@ -611,7 +615,7 @@ TEST_F(CliTest, ManPageAndCompletionKnowEveryOption) {
         }
         EXPECT_TRUE(whole) << option;
     }
-    EXPECT_EQ(options, 26);
+    EXPECT_EQ(options, 27);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -352,6 +353,44 @@ TEST(MediaProbeTest, SeveralFilesInOneRunEachWithItsOwnTimeLimit) {
     for (std::string word, pid, ns; records >> word >> pid >> ns;)
         starts += word == "start" ? 1 : 0;
     EXPECT_EQ(starts, 2);
+}
+
+// Each file is handed over as soon as its description is complete, while the
+// encoder goes on; a stop keeps what the file in hand printed and settles the
+// files not yet begun as stopped, each handed over once, in order.
+TEST(MediaProbeTest, SeveralFilesHandedOverAsTheyComeAndAStopEndsTheRest) {
+    test::TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"a.avi", "b.avi", "c.avi", "d.avi"})
+        files.push_back(dir.Write(name, "media"));
+    // b.avi begins its description, then keeps the encoder busy for a minute.
+    ::setenv("FAKE_ENCODER_SCRIPT",
+             "--out\n  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb/s\\n\n"
+             "--if-arg\nb.avi\n--out\n  Duration: 00:00:02.00, start: 0.000000, bitrate: 1 kb/s\\n\n"
+             "--if-arg\nb.avi\n--probe-sleep\n60000\n",
+             1);
+    std::vector<size_t> handedOver;
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<TMediaInfo> infos;
+    // Stops once the first file is in: it has to come before the encoder ends.
+    const std::vector<ProbeEnd> ends = GetMediaInfoOfMany(
+        files, FAKE_ENCODER_PATH, infos, '.', [&] { return handedOver.empty(); }, 20000,
+        [&](size_t index, const TMediaInfo& info, ProbeEnd) {
+            EXPECT_EQ(&info, &infos[index]);
+            handedOver.push_back(index);
+        });
+    ::unsetenv("FAKE_ENCODER_SCRIPT");
+
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(ends, (std::vector<ProbeEnd>{ProbeEnd::Answered, ProbeEnd::Answered, ProbeEnd::Stopped,
+                                           ProbeEnd::Stopped}));
+    EXPECT_EQ(handedOver, (std::vector<size_t>{0, 1, 2, 3}));
+    ASSERT_EQ(infos.size(), 4u);
+    const std::vector<int32_t> seconds = {1, 2, 0, 0};
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(infos[i].FilePath, files[i]);
+        EXPECT_EQ(infos[i].DurationSec, seconds[i]) << files[i];
+    }
 }
 
 } // namespace

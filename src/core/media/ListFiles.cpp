@@ -8,6 +8,15 @@
 
 namespace cw {
 
+namespace {
+
+// False for a row whose path holds a line break: its line would name other files.
+bool ListFileCanHoldRow(const TLiRec& rec) {
+    return (rec.Directory + rec.VideoFile).find_first_of("\r\n") == std::string::npos;
+}
+
+} // namespace
+
 std::vector<std::string> SplitListFileLines(std::string_view data) {
     const size_t zero = data.find('\0');
     if (zero != std::string_view::npos)
@@ -42,10 +51,6 @@ std::vector<std::string> ListFilePaths(std::string_view data) {
 
 std::vector<std::string> ReadListFile(const std::string& fileName) {
     return ListFilePaths(ReadWholeFile(fileName));
-}
-
-bool ListFileCanHoldRow(const TLiRec& rec) {
-    return (rec.Directory + rec.VideoFile).find_first_of("\r\n") == std::string::npos;
 }
 
 std::vector<std::string> RowsListFileCannotHold(const std::vector<FileRow>& rows) {

@@ -30,8 +30,6 @@ std::vector<std::string> ListFilePaths(std::string_view data);
 // Reads a list file; throws std::system_error when it cannot be read.
 std::vector<std::string> ReadListFile(const std::string& fileName);
 
-// False for a row whose path holds a line break: its line would name other files.
-bool ListFileCanHoldRow(const TLiRec& rec);
 // The full paths of the rows a list file cannot hold, in list order.
 std::vector<std::string> RowsListFileCannotHold(const std::vector<FileRow>& rows);
 

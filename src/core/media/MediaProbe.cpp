@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <span>
 
 #include "process/ConRun.h"
 #include "process/LineList.h"
@@ -364,94 +365,140 @@ void ProbeOutputSplitter::Add(const std::string& line) {
         block.push_back(inDescription_ ? AsOnlyInput(line, current_) : line);
 }
 
+namespace {
+
+// One GetMediaInfoOfMany call: the files, where their infos and ends go, and
+// how each is probed. A file is settled once Ready has been called for it.
+struct ProbeOfMany {
+    const std::vector<std::string>& FileNames;
+    const std::string& EncoderPath;
+    std::vector<TMediaInfo>& Infos;
+    std::vector<ProbeEnd>& Ends;
+    char DecimalSep;
+    const ProbeKeepGoing& KeepGoing;
+    int TimeLimitMs;
+    const ProbeReady& OnReady;
+
+    void Ready(size_t i) const {
+        if (OnReady)
+            OnReady(i, Infos[i], Ends[i]);
+    }
+
+    void Alone(size_t i) const {
+        Ends[i] = GetMediaInfo(FileNames[i], EncoderPath, Infos[i], DecimalSep, KeepGoing, TimeLimitMs);
+        Ready(i);
+    }
+
+    // Settles the files that cannot share a run; the others, in order.
+    std::vector<size_t> SettleSingles() const {
+        std::vector<size_t> together;
+        for (size_t i = 0; i < FileNames.size(); ++i) {
+            if (!CanProbe(FileNames[i], EncoderPath))
+                Ready(i);
+            // A line break in the name would break the description's lines apart.
+            else if (FileNames[i].find_first_of("\r\n") != std::string::npos)
+                Alone(i);
+            else
+                together.push_back(i);
+        }
+        return together;
+    }
+
+    // Parses and settles the files of `run` from `parsed` on whose
+    // description is complete (or, once the encoder has ended, begun); the
+    // number of files of `run` settled so far.
+    size_t TakeDescribed(std::span<const size_t> run, const ProbeOutputSplitter& split, size_t parsed,
+                         bool encoderEnded) const {
+        while (parsed < run.size() && split.Described(parsed) && (encoderEnded || split.Ended(parsed))) {
+            ParseMediaInfo(split.Lines(parsed), Infos[run[parsed]], DecimalSep);
+            Ready(run[parsed++]);
+        }
+        return parsed;
+    }
+
+    // One encoder run over every file of `run`, each settled as soon as its
+    // description is complete; counts them in `parsed`.
+    ProbeEnd RunEncoder(std::span<const size_t> run, ProbeOutputSplitter& split, size_t& parsed) const {
+        std::vector<std::string> args;
+        for (const size_t i : run) {
+            args.push_back("-i");
+            args.push_back(EncoderPathArg(FileNames[i]));
+        }
+        ConsoleProcess process(EncoderPath, args, nullptr, [&](const std::string& line) {
+            split.Add(line);
+            parsed = TakeDescribed(run, split, parsed, false);
+        });
+        // Each file has the time limit from the moment the encoder turns to it.
+        const auto limit = std::chrono::milliseconds(TimeLimitMs);
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        size_t begun = 0;
+        return WaitForProbe(process, KeepGoing, [&] {
+            if (split.DescriptionsBegun() != begun) {
+                begun = split.DescriptionsBegun();
+                deadline = std::chrono::steady_clock::now() + limit;
+            }
+            return deadline;
+        });
+    }
+
+    // Settles the file at which a run ended early, `rest[0]`, and after a
+    // stop every file after it; the number of files settled.
+    size_t SettleStuck(std::span<const size_t> rest, ProbeEnd end,
+                       const std::vector<std::string>& lines) const {
+        const size_t stuck = rest[0];
+        if (end == ProbeEnd::Stopped) {
+            ParseMediaInfo(lines, Infos[stuck], DecimalSep);
+            for (const size_t i : rest) {
+                Ends[i] = ProbeEnd::Stopped;
+                Ready(i);
+            }
+            return rest.size();
+        }
+        if (end == ProbeEnd::TimedOut) {
+            // This file kept the encoder busy past its limit.
+            Ends[stuck] = ProbeEnd::TimedOut;
+            ParseMediaInfo(lines, Infos[stuck], DecimalSep);
+            Ready(stuck);
+        } else {
+            // The encoder gave up at this file (or does not describe several):
+            // the file's own probe says what the encoder makes of it.
+            Alone(stuck);
+        }
+        return 1;
+    }
+
+    // Probes the files of `run` (two or more) by one encoder run; the number
+    // of them settled, counted from the first. The others need a further run.
+    size_t ProbeTogether(std::span<const size_t> run) const {
+        ProbeOutputSplitter split(run.size());
+        size_t parsed = 0; // the files of this run whose info is final
+        const ProbeEnd end = RunEncoder(run, split, parsed);
+        parsed = TakeDescribed(run, split, parsed, true);
+        if (parsed == run.size())
+            return parsed;
+        return parsed + SettleStuck(run.subspan(parsed), end, split.Lines(parsed));
+    }
+};
+
+} // namespace
+
 std::vector<ProbeEnd> GetMediaInfoOfMany(const std::vector<std::string>& fileNames,
                                          const std::string& encoderPath, std::vector<TMediaInfo>& infos,
                                          char decimalSep, const ProbeKeepGoing& keepGoing, int timeLimitMs,
                                          const ProbeReady& onReady) {
     infos.clear();
-    std::vector<ProbeEnd> ends(fileNames.size(), ProbeEnd::Answered);
-    const auto ready = [&](size_t i) {
-        if (onReady)
-            onReady(i, infos[i], ends[i]);
-    };
-    const auto alone = [&](size_t i) {
-        ends[i] = GetMediaInfo(fileNames[i], encoderPath, infos[i], decimalSep, keepGoing, timeLimitMs);
-        ready(i);
-    };
     for (const std::string& name : fileNames)
         infos.push_back(FileOnly(name));
-    std::vector<size_t> together; // the files for one run, in order
-    for (size_t i = 0; i < fileNames.size(); ++i) {
-        if (!CanProbe(fileNames[i], encoderPath))
-            ready(i);
-        // A line break in the name would break the description's lines apart.
-        else if (fileNames[i].find_first_of("\r\n") != std::string::npos)
-            alone(i);
-        else
-            together.push_back(i);
-    }
-    size_t next = 0;
-    while (next < together.size()) {
-        const size_t count = together.size() - next;
-        if (count == 1) {
-            alone(together[next++]);
-            continue;
-        }
-        ProbeOutputSplitter split(count);
-        size_t parsed = 0; // the files of this run whose info is final
-        const auto takeDescribed = [&](bool processEnded) {
-            while (parsed < count && split.Described(parsed) && (processEnded || split.Ended(parsed))) {
-                const size_t i = together[next + parsed++];
-                ParseMediaInfo(split.Lines(parsed - 1), infos[i], decimalSep);
-                ready(i);
-            }
-        };
-        std::vector<std::string> args;
-        for (size_t k = 0; k < count; ++k) {
-            args.push_back("-i");
-            args.push_back(EncoderPathArg(fileNames[together[next + k]]));
-        }
-        ProbeEnd end = ProbeEnd::Answered;
-        {
-            ConsoleProcess process(encoderPath, args, nullptr, [&](const std::string& line) {
-                split.Add(line);
-                takeDescribed(false);
-            });
-            // Each file has the time limit from the moment the encoder turns to it.
-            const auto limit = std::chrono::milliseconds(timeLimitMs);
-            auto deadline = std::chrono::steady_clock::now() + limit;
-            size_t begun = 0;
-            end = WaitForProbe(process, keepGoing, [&] {
-                if (split.DescriptionsBegun() != begun) {
-                    begun = split.DescriptionsBegun();
-                    deadline = std::chrono::steady_clock::now() + limit;
-                }
-                return deadline;
-            });
-        }
-        takeDescribed(true);
-        if (parsed == count)
-            break;
-        const size_t stuck = together[next + parsed];
-        if (end == ProbeEnd::Stopped) {
-            ParseMediaInfo(split.Lines(parsed), infos[stuck], decimalSep);
-            for (size_t k = next + parsed; k < together.size(); ++k) {
-                ends[together[k]] = ProbeEnd::Stopped;
-                ready(together[k]);
-            }
+    std::vector<ProbeEnd> ends(fileNames.size(), ProbeEnd::Answered);
+    const ProbeOfMany probe{fileNames, encoderPath, infos, ends, decimalSep, keepGoing, timeLimitMs, onReady};
+    const std::vector<size_t> together = probe.SettleSingles();
+    for (size_t next = 0; next < together.size();) {
+        const std::span<const size_t> rest = std::span(together).subspan(next);
+        if (rest.size() == 1) {
+            probe.Alone(rest[0]);
             break;
         }
-        if (end == ProbeEnd::TimedOut) {
-            // This file kept the encoder busy past its limit.
-            ends[stuck] = ProbeEnd::TimedOut;
-            ParseMediaInfo(split.Lines(parsed), infos[stuck], decimalSep);
-            ready(stuck);
-        } else {
-            // The encoder gave up at this file (or does not describe several):
-            // the file's own probe says what the encoder makes of it.
-            alone(stuck);
-        }
-        next += parsed + 1;
+        next += probe.ProbeTogether(rest);
     }
     return ends;
 }

@@ -39,19 +39,25 @@ DialectSetting DialectSettingFromText(std::string_view text) {
     return DialectSetting::Auto;
 }
 
-std::string FilesAtOnceToText(int setting) {
+std::string FilesAtOnceToText(FilesAtOnceSetting setting) {
     return setting == kFilesAtOnceAuto ? "auto" : std::to_string(std::max(1, setting));
 }
 
-int FilesAtOnceFromText(std::string_view text) {
+std::optional<FilesAtOnceSetting> ReadFilesAtOnce(std::string_view text) {
     const std::string value = Trim(text);
     if (SameText(value, "auto"))
         return kFilesAtOnceAuto;
     int32_t n = 0;
-    return TryStrToInt(value, n) && n >= 1 ? n : 1;
+    if (TryStrToInt(value, n) && n >= 1)
+        return n;
+    return std::nullopt;
 }
 
-int ResolveFilesAtOnce(int setting, int outputFormat, int cores) {
+FilesAtOnceSetting FilesAtOnceFromText(std::string_view text) {
+    return ReadFilesAtOnce(text).value_or(1);
+}
+
+int ResolveFilesAtOnce(FilesAtOnceSetting setting, int outputFormat, int cores) {
     cores = std::max(1, cores);
     // The sound and MPEG-4 encoders use one thread per file; x264 spreads
     // each file over several of its own, and holds far more memory.

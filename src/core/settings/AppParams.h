@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,19 @@ DialectSetting DialectSettingFromText(std::string_view text);
 // The settings-file key FilesAtOnce: "auto", or how many files are converted
 // at once (1, the default, converts them one after the other).
 inline constexpr const char* kFilesAtOnceKey = "FilesAtOnce";
-inline constexpr int kFilesAtOnceAuto = 0;
-std::string FilesAtOnceToText(int setting);
+// The setting's value: kFilesAtOnceAuto or a count of at least 1.
+using FilesAtOnceSetting = int;
+inline constexpr FilesAtOnceSetting kFilesAtOnceAuto = 0;
+std::string FilesAtOnceToText(FilesAtOnceSetting setting);
 // "auto" (letter case and blanks aside) or a whole number of at least 1;
-// anything else is 1.
-int FilesAtOnceFromText(std::string_view text);
+// nothing for anything else.
+std::optional<FilesAtOnceSetting> ReadFilesAtOnce(std::string_view text);
+// As ReadFilesAtOnce, with anything else read as 1.
+FilesAtOnceSetting FilesAtOnceFromText(std::string_view text);
 // How many files a run converts at once: the setting up to `cores`; Auto is
 // every core for the sound formats and MPEG-4 (one thread each does the work)
 // and half of them, at least one, for H.264 (x264 threads on its own).
-int ResolveFilesAtOnce(int setting, int outputFormat, int cores);
+int ResolveFilesAtOnce(FilesAtOnceSetting setting, int outputFormat, int cores);
 // The processors this process may use, at least 1.
 int ProcessorCount();
 

@@ -16,20 +16,25 @@ namespace {
 
 constexpr const char* kMain = "MAIN";
 
+constexpr int kOutputExistsItemCount = 3;
+constexpr int kAfterConversionItemCount = 3;
+
 // An index selected without a range check: outside the list means no selection.
 int ListIndex(int value, int count) {
     return value >= 0 && value < count ? value : -1;
 }
 
-} // namespace
-
+// A left edge beyond the primary screen's width either way becomes 0.
 int LimitWindowLeft(int left, int screenWidth) {
     return left > screenWidth || left < -screenWidth ? 0 : left;
 }
 
+// A top edge above the screen or below its height becomes 0.
 int LimitWindowTop(int top, int screenHeight) {
     return top < 0 || top > screenHeight ? 0 : top;
 }
+
+} // namespace
 
 void DecideStartLanguage(TAppParams& params, bool localeIsPolish) {
     if (!FileExists(params.IniFile))

@@ -38,14 +38,6 @@ struct AppSettings {
     bool operator==(const AppSettings&) const = default;
 };
 
-inline constexpr int kOutputExistsItemCount = 3;
-inline constexpr int kAfterConversionItemCount = 3;
-
-// A left edge beyond the primary screen's width either way becomes 0.
-int LimitWindowLeft(int left, int screenWidth);
-// A top edge above the screen or below its height becomes 0.
-int LimitWindowTop(int top, int screenHeight);
-
 // When the settings file does not exist, the language follows the locale.
 void DecideStartLanguage(TAppParams& params, bool localeIsPolish);
 

@@ -5,6 +5,18 @@
 
 namespace cw {
 
+namespace {
+
+// MP3 and AAC: the sound formats with a bit rate.
+bool IsCompressedSoundFormat(int outputFormat) {
+    return outputFormat == kFormatMp3 || outputFormat == kFormatAac;
+}
+bool IsUncompressedSoundFormat(int outputFormat) {
+    return outputFormat >= kFormatWav;
+}
+
+} // namespace
+
 EnablingState ComputeEnabling(const EnablingInputs& in) {
     EnablingState s;
     const bool idle = !in.Converting;

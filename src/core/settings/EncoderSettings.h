@@ -66,13 +66,6 @@ inline bool IsH264Format(int outputFormat) {
 inline bool IsMpeg4Format(int outputFormat) {
     return outputFormat == kFormatMp4Mpeg4 || outputFormat == kFormatMovMpeg4;
 }
-// MP3 and AAC: the sound formats with a bit rate.
-inline bool IsCompressedSoundFormat(int outputFormat) {
-    return outputFormat == kFormatMp3 || outputFormat == kFormatAac;
-}
-inline bool IsUncompressedSoundFormat(int outputFormat) {
-    return outputFormat >= kFormatWav;
-}
 // The encoder reports neither frames nor speed worth showing for MPEG-4 and
 // the sound formats: their status is the percentage alone.
 inline bool HasShortStatus(int outputFormat) {

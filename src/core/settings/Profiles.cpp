@@ -19,6 +19,10 @@ constexpr const char* kVideo = "VIDEO";
 constexpr const char* kAudio = "AUDIO";
 constexpr const char* kAdvanced = "ADVANCED";
 
+constexpr const char* kProfileAppName = "Tolvane Clipwright";
+constexpr const char* kProfileAppVer = CLIPWRIGHT_VERSION;
+constexpr size_t kProfileNameMaxChars = 250;
+
 // A spinner takes the value as a 16-bit number and keeps it within its limits.
 int16_t SpinnerValue(int32_t value, int16_t low, int16_t high) {
     return std::clamp(static_cast<int16_t>(value), low, high);
@@ -31,6 +35,19 @@ void ReadSpinner(const IniFile& ini, const char* key, int16_t& field, int16_t lo
 // An index selected without a range check: outside its list means no selection.
 int ListIndex(int32_t value, int count) {
     return value >= 0 && value < count ? value : -1;
+}
+
+// Appends the entry of one profile file: MAIN "DisplayName" when the file
+// has one, else its file name without extension.
+void AP_AddProfile(std::vector<TProfileEntry>& profiles, const std::string& fileName) {
+    std::string displayName;
+    if (FileExists(fileName))
+        displayName = IniFile(fileName).ReadString(kMain, "DisplayName", "");
+    const std::string name = ExtractFileName(fileName);
+    if (displayName.empty())
+        displayName = ChangeFileExt(name, "");
+    profiles.push_back(
+        {CutUtf8Chars(name, kProfileNameMaxChars), CutUtf8Chars(displayName, kProfileNameMaxChars)});
 }
 
 } // namespace
@@ -126,17 +143,6 @@ bool ProfileNameLessNoCase(const std::string& a, const std::string& b) {
     const std::string la = LowerCase(a);
     const std::string lb = LowerCase(b);
     return la != lb ? la < lb : a < b;
-}
-
-void AP_AddProfile(std::vector<TProfileEntry>& profiles, const std::string& fileName) {
-    std::string displayName;
-    if (FileExists(fileName))
-        displayName = IniFile(fileName).ReadString(kMain, "DisplayName", "");
-    const std::string name = ExtractFileName(fileName);
-    if (displayName.empty())
-        displayName = ChangeFileExt(name, "");
-    profiles.push_back(
-        {CutUtf8Chars(name, kProfileNameMaxChars), CutUtf8Chars(displayName, kProfileNameMaxChars)});
 }
 
 std::vector<TProfileEntry> GetProfiles(const std::string& profilesDir, const std::string& lastProfileFile,

@@ -25,10 +25,6 @@ struct ProfileListSizes {
     int Resolution = static_cast<int>(BuiltInResolutionSizes().size()) + 2; // "Auto", "Custom" and the sizes
 };
 
-inline constexpr const char* kProfileAppName = "Tolvane Clipwright";
-inline constexpr const char* kProfileAppVer = CLIPWRIGHT_VERSION;
-inline constexpr size_t kProfileNameMaxChars = 250;
-
 // Writes the 29 keys in their four sections, in order, rewriting an existing
 // file in place and keeping its other sections and keys. Throws std::system_error.
 void SaveProfile(const std::string& fileName, const EncoderSettings& s);
@@ -51,9 +47,6 @@ bool ProfileNameLessNoCase(const std::string& a, const std::string& b);
 // (an exact comparison of paths). A missing directory gives none.
 std::vector<TProfileEntry> GetProfiles(const std::string& profilesDir, const std::string& lastProfileFile,
                                        const ProfileNameLess& less = ProfileNameLessNoCase);
-// Appends the entry of one profile file: MAIN "DisplayName" when the file
-// has one, else its file name without extension.
-void AP_AddProfile(std::vector<TProfileEntry>& profiles, const std::string& fileName);
 
 // Items of the profile list: the two fixed items, then every display name.
 std::vector<std::string> ProfileListItems(const std::vector<TProfileEntry>& profiles, Language lang);

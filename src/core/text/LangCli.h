@@ -55,6 +55,7 @@ Run:
   --list FILE.lst          convert the files of a list file too
   --output-dir DIR         write the outputs there (default: beside the inputs)
   --if-exists POLICY       rename (default), overwrite or skip
+  --jobs N|auto            files converted at once: a number or auto
   --encoder PATH           the encoder to run
   --dialect D              auto, legacy or modern
   --lang en|pl             language of the messages (default: the locale's)
@@ -94,6 +95,7 @@ Uruchomienie:
   --list PLIK.lst          konwertuj także pliki z listy plików
   --output-dir KATALOG     zapisuj pliki wynikowe tam (domyślnie obok źródłowych)
   --if-exists ZASADA       rename (domyślnie), overwrite lub skip
+  --jobs N|auto            plików konwertowanych naraz: liczba lub auto
   --encoder ŚCIEŻKA        koder do uruchomienia
   --dialect D              auto, legacy lub modern
   --lang en|pl             język komunikatów (domyślnie język systemu)
