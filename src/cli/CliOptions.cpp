@@ -361,14 +361,14 @@ bool ParseCliArguments(const std::vector<std::string>& args, CliOptions& out, st
     return true;
 }
 
-int IfExistsIndexFromText(const std::string& text) {
+std::optional<OutputExistsPolicy> IfExistsFromText(const std::string& text) {
     if (text == "rename")
-        return 0;
+        return OutputExistsPolicy::Rename;
     if (text == "overwrite")
-        return 1;
+        return OutputExistsPolicy::Overwrite;
     if (text == "skip")
-        return 2;
-    return -1;
+        return OutputExistsPolicy::Skip;
+    return std::nullopt;
 }
 
 std::optional<DialectSetting> DialectFromText(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/EncoderDialect.h"
+#include "conversion/OutputPlan.h"
 #include "settings/AppParams.h" // FilesAtOnceSetting
 #include "settings/EncoderSettings.h"
 #include "text/Lang.h"
@@ -45,8 +46,8 @@ std::optional<Language> LanguageFromText(const std::string& text);
 bool ParseCliArguments(const std::vector<std::string>& args, CliOptions& out, std::string& error,
                        Language lang);
 
-// "rename", "overwrite", "skip"; -1 for anything else.
-int IfExistsIndexFromText(const std::string& text);
+// "rename", "overwrite", "skip"; nothing for anything else.
+std::optional<OutputExistsPolicy> IfExistsFromText(const std::string& text);
 std::optional<DialectSetting> DialectFromText(const std::string& text);
 // "auto" or a whole number of at least 1, as the settings file's FilesAtOnce
 // reads them; nothing for anything else.

@@ -547,32 +547,38 @@ TEST_F(CliTest, SeveralFilesAtOnceWithJobs) {
                                          work.File(std::string("out") + jobs[k])};
         args.insert(args.end(), inputs.begin(), inputs.end());
         const CliResult r =
-            cli.Run({args, {{"FAKE_ENCODER_SCRIPT", script}, {"FAKE_ENCODER_LOG", log}}, {}, 0});
+            cli.Run({args, {{"FAKE_ENCODER_SCRIPT", script}, {"FAKE_ENCODER_CONVERSION_LOG", log}}, {}, 0});
         EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err; // one failed
         const std::vector<JsonValue> events = JsonEvents(r.Out);
         ends[k] = endsOf(events);
         EXPECT_EQ(ends[k].size(), 8u) << r.Out;
         // Every file event names its row; the rows are the list's.
-        for (const JsonValue& e : events)
-            if (e["event"].text == "start" || e["event"].text == "file-end")
+        for (const JsonValue& e : events) {
+            if (e["event"].text == "start" || e["event"].text == "file-end") {
                 EXPECT_EQ(e["input"].text, inputs[static_cast<size_t>(e["row"].number)]);
+            }
+        }
         EXPECT_EQ(events.back()["summary"].text.rfind("8 files: 7 done, 1 failed", 0), 0u);
-        // Eight conversions, their probes besides.
+        // Eight conversions, never more at once than asked for.
         const std::vector<EncoderRecord> records = ReadEncoderRecords(log);
-        EXPECT_LE(MostAlive(records), k == 0 ? 2 : 5) << "a probe may run beside the conversions";
-        if (k == 1)
-            EXPECT_GE(MostAlive(records), 2);
+        EXPECT_EQ(records.size(), 16u);
+        EXPECT_LE(MostAlive(records), k == 0 ? 1 : 4);
+        if (k == 1) {
+            EXPECT_GE(MostAlive(records), 2); // each waits 300 ms: four at a time overlap
+        }
     }
     EXPECT_EQ(ends[0], ends[1]);
     EXPECT_EQ(ends[1][inputs[3]], "failed | Error (1) | c3.mp4");
 
     // Ctrl+C ends all four with nothing partial left, and no file after them starts.
     const std::string log = work.File("interrupted.log");
+    const std::string allLog = work.File("interrupted-all.log");
     CliCall call;
     call.Args = {"--encoder", FAKE_ENCODER_PATH, "--json", "--jobs", "4", "--output-dir", work.File("outi")};
     call.Args.insert(call.Args.end(), inputs.begin(), inputs.end());
     call.Env = {{"FAKE_ENCODER_SCRIPT", "--if-arg\n-y\n--file\n@last\n1000\n--if-arg\n-y\n--sleep\n60000\n"},
-                {"FAKE_ENCODER_LOG", log}};
+                {"FAKE_ENCODER_CONVERSION_LOG", log},
+                {"FAKE_ENCODER_LOG", allLog}};
     call.SignalWhen = [&](const std::string&) {
         return FileThere(work.File("outi")) && PartFiles(work.File("outi")).size() == 4;
     };
@@ -582,7 +588,11 @@ TEST_F(CliTest, SeveralFilesAtOnceWithJobs) {
     EXPECT_EQ(r.ExitCode, 130) << r.Out << r.Err;
     EXPECT_LT(r.Seconds, 30) << "ran to its end";
     EXPECT_TRUE(PartFiles(work.File("outi")).empty());
-    for (const EncoderRecord& rec : ReadEncoderRecords(log))
+    const std::vector<EncoderRecord> records = ReadEncoderRecords(log);
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [](const EncoderRecord& rec) { return rec.what == "start"; }),
+              4); // no file after the first four started
+    for (const EncoderRecord& rec : ReadEncoderRecords(allLog))
         EXPECT_NE(::kill(rec.pid, 0), 0) << rec.pid; // gone and reaped
     const JsonValue end = JsonEvents(r.Out).back();
     EXPECT_EQ(end["aborted"].number, 4);

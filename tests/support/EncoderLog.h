@@ -1,5 +1,6 @@
-// The fake encoder's own records (FAKE_ENCODER_LOG): when each of its runs
-// started and ended, for tests that count how many ran at once.
+// The fake encoder's own records (FAKE_ENCODER_LOG, or FAKE_ENCODER_CONVERSION_LOG
+// for its conversions alone): when each of its runs started and ended, for
+// tests that count how many ran at once.
 #pragma once
 
 #include <algorithm>

@@ -27,7 +27,8 @@
 // per line (so it can stand in for the encoder under any arguments).
 // With FAKE_ENCODER_LOG set, it appends "start PID NS" when it starts and
 // "end PID NS" when it ends of itself (NS: the monotonic clock), so that a test
-// can tell how many ran at once.
+// can tell how many ran at once. FAKE_ENCODER_CONVERSION_LOG gets the same
+// records of the conversions only (not of a probe or of "-version").
 // SIGTERM ends it cleanly: an output file being written is completed and
 // closed, and the exit code is 255, as the encoder does.
 // On Windows the same script runs with these differences: --fds is refused,
@@ -99,14 +100,16 @@ long WriteRaw(int fd, const char* data, size_t size) {
 #endif
 
 volatile sig_atomic_t g_terminated = 0;
+// Asked a question (a probe, or "-version") rather than given a conversion.
+bool g_query = false;
 
 #ifdef _WIN32
 // Not kept on Windows: the tests that read it run on Linux.
 void Record(const char*) {}
 #else
-// Appends one line to the log named by FAKE_ENCODER_LOG, in one write.
-void Record(const char* what) {
-    const char* log = std::getenv("FAKE_ENCODER_LOG");
+// Appends one line to the log named by `variable`, in one write.
+void RecordIn(const char* variable, const char* what) {
+    const char* log = std::getenv(variable);
     if (log == nullptr || *log == '\0')
         return;
     timespec ts{};
@@ -120,6 +123,12 @@ void Record(const char* what) {
     ssize_t ignored = ::write(fd, line, static_cast<size_t>(n));
     (void)ignored;
     ::close(fd);
+}
+
+void Record(const char* what) {
+    RecordIn("FAKE_ENCODER_LOG", what);
+    if (!g_query)
+        RecordIn("FAKE_ENCODER_CONVERSION_LOG", what);
 }
 
 #endif
@@ -529,8 +538,9 @@ bool IsProbeOfMany(const std::vector<std::string>& cmdline) {
 }
 
 int main(int argc, char** argv) {
-    Record("start");
     std::vector<std::string> cmdline = Arguments(argc, argv);
+    g_query = IsProbeOfMany(cmdline) || (cmdline.size() == 1 && cmdline[0] == "-version");
+    Record("start");
     std::vector<std::string> script;
     if (!cmdline.empty() && cmdline[0].rfind("--", 0) == 0)
         script = cmdline;
