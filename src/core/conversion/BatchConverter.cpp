@@ -203,10 +203,7 @@ public:
     void MarkShown(Clock::time_point now) { throttle_.Shown(now, true); }
 
     // Called while the run is being aborted: SIGTERM, then SIGKILL after the grace.
-    void Escalate(Clock::time_point now) {
-        if (const int sig = abort_.Next(now))
-            process_->Signal(sig);
-    }
+    void Escalate(Clock::time_point now) { process_->Apply(abort_.Next(now)); }
 
     // The finished file replaces the output; an empty one is dropped, and
     // after a failure or an abort whatever was at the output stays.
@@ -636,7 +633,7 @@ private:
         paused_ = want;
         const auto now = Clock::now();
         for (const auto& e : running_)
-            e->Process().Signal(want ? SIGSTOP : SIGCONT);
+            want ? e->Process().Pause() : e->Process().Resume();
         if (want) {
             pausedSince_ = now;
             o_.view_.SetStatus(txt::Paused(lang_));
