@@ -15,6 +15,7 @@ jobs=$(nproc)
 
 echo "== include cycles between the core's folders"
 "$top/scripts/check-include-cycles.sh"
+"$top/scripts/check-platform-ifdefs.sh"
 
 echo "== formatting"
 "$top/scripts/check-format.sh"

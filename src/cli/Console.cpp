@@ -1,3 +1,5 @@
+// The console services that are the same on every system; the system's own
+// are in platform/*/Console*.cpp.
 #include "Console.h"
 
 #include <clocale>
@@ -5,11 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/ConsoleSystem.h"
 
 namespace cw::cli {
 
@@ -17,34 +15,10 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-extern "C" void OnStopSignal(int) {
-    g_stop = 1;
-}
-
 } // namespace
 
-bool StdoutIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stdout)) != 0;
-#else
-    return ::isatty(STDOUT_FILENO) != 0;
-#endif
-}
-
-void InstallStopSignals() {
-#ifdef _WIN32
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-#else
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A closed pipe on our output (| head) is no reason to leave an encode half done.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+extern "C" void OnStopSignal(int) {
+    g_stop = 1;
 }
 
 bool StopRequested() {
@@ -74,13 +48,7 @@ bool LocaleIsPolish() {
 }
 
 void CurrentDateAndTime(std::string& date, std::string& time) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = LocalTime(std::time(nullptr));
     char buf[64];
     std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
     date = buf;

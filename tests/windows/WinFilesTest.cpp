@@ -7,6 +7,7 @@
 #include "support/TL_FileSystem.h"
 #include "support/TL_Shortcuts.h"
 #include "support/TL_System.h"
+#include "support/platform/win32/ShortcutsWin32.h"
 #include "windows/WinTestSupport.h"
 
 #include <gtest/gtest.h>

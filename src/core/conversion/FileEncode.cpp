@@ -109,8 +109,7 @@ FileProgress FileEncode::TakeProgress(RunClock::time_point now, bool withEcho, b
 }
 
 void FileEncode::Escalate(RunClock::time_point now) {
-    if (const int sig = abort_.Next(now))
-        process_->Signal(sig);
+    process_->Apply(abort_.Next(now));
 }
 
 EncodeFinish FileEncode::Commit(bool aborted) {

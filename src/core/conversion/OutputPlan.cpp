@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <dirent.h>
-#include <fcntl.h>
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "support/TL_FileSystem.h"
+#include "support/TL_Processes.h"
 #include "support/TL_Strings.h"
 #include "support/TL_System.h"
 
@@ -114,36 +113,27 @@ std::string ShortTemporaryOutputPath(const std::string& outputPath, unsigned n) 
     return dir.empty() ? "/" + name : JoinPath(dir, name);
 }
 
-#ifdef _WIN32
-void RemoveStaleTemporaries(const std::vector<std::string>&, const std::vector<std::string>&) {
-    // Not done on Windows yet: a process id cannot be told alive there the
-    // POSIX way, and a file of a running encoder must not go.
-}
-#else
 void RemoveStaleTemporaries(const std::vector<std::string>& dirs, const std::vector<std::string>& exts) {
+    namespace fs = std::filesystem;
     const std::set<std::string> ours(exts.begin(), exts.end());
     for (const std::string& dir : std::set<std::string>(dirs.begin(), dirs.end())) {
-        DIR* d = ::opendir(dir.c_str());
-        if (d == nullptr)
-            continue;
-        while (const dirent* e = ::readdir(d)) {
+        std::error_code ec;
+        for (fs::directory_iterator it(FsPath(dir), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = FsPathText(it->path().filename());
             std::string ext;
-            const pid_t owner = TemporaryOwner(e->d_name, ext);
+            const pid_t owner = TemporaryOwner(name, ext);
             if (owner <= 0 || owner == ::getpid() || ours.count(LowerCase(ext)) == 0)
                 continue;
             // A live owner (ours or another program's, after the id was reused)
             // keeps its file.
-            if (::kill(owner, 0) == 0 || errno != ESRCH)
+            if (!ProcessIsGone(owner))
                 continue;
-            const std::string path = JoinPath(dir, e->d_name);
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                ::unlink(path.c_str());
+            std::error_code typeError;
+            if (it->symlink_status(typeError).type() == fs::file_type::regular)
+                ForceDeleteFile(JoinPath(dir, name));
         }
-        ::closedir(d);
     }
 }
-#endif
 
 std::string RunInputPath(const TLiRec& rec) {
     std::string path = rec.Directory.empty() ? rec.VideoFile : RowFullPath(rec);
@@ -181,30 +171,7 @@ bool RunSoFar::CanWriteIn(const std::string& dir) {
     const auto known = writable_.find(dir);
     if (known != writable_.end())
         return known->second;
-#ifdef _WIN32
-    // Folder rights are only known by trying: IsWritableDir makes and removes a file.
-    const bool ok = IsWritableDir(dir);
-#else
-    // The permission bits do not tell it all (a read-only mount, a privileged
-    // user): a file is made and removed.
-    bool ok = ::access(dir.c_str(), W_OK | X_OK) == 0;
-    if (ok) {
-        // A file without a name where the file system has them; else one
-        // with a name, removed at once.
-        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-            const std::string probe = JoinPath(dir, ".part-" + std::to_string(::getpid()) + "-probe.tmp");
-            fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0)
-                ::unlink(probe.c_str());
-            ok = fd >= 0 || errno == EEXIST || errno == ENAMETOOLONG;
-        } else {
-            ok = fd >= 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-#endif
+    const bool ok = CanCreateFileIn(dir);
     writable_[dir] = ok;
     return ok;
 }

@@ -1,7 +1,6 @@
 #include "conversion/RunSession.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -235,7 +234,7 @@ void RunSession::SyncPause() {
     paused_ = want;
     const auto now = RunClock::now();
     for (const auto& e : running_)
-        e->Process().Signal(want ? SIGSTOP : SIGCONT);
+        want ? e->Process().Pause() : e->Process().Resume();
     if (want)
         pausedSince_ = now;
     else

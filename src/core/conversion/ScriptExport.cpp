@@ -179,12 +179,8 @@ std::string ScriptBuilder::Text() const {
 }
 
 void SaveScript(const std::string& fileName, const ScriptBuilder& script) {
-#ifdef _WIN32
     WriteFileAtomically(fileName,
                         script.Kind() == ScriptKind::Bat ? BatchFileBytes(script.Text()) : script.Text());
-#else
-    WriteFileAtomically(fileName, script.Text());
-#endif
     if (script.Kind() == ScriptKind::Sh && ::chmod(fileName.c_str(), 0755) != 0)
         throw std::system_error(errno, std::generic_category(), fileName);
 }

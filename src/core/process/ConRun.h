@@ -1,6 +1,9 @@
 // The console runner: starts a program with stdout and stderr on one pipe and
-// stdin from /dev/null, in a process group of its own, cuts its output into
-// lines (LineAssembler), and returns its exit code once the output has ended.
+// stdin from /dev/null, in a process group of its own (on Windows: NUL, and a
+// job object for the group), cuts its output into lines (LineAssembler), and
+// returns its exit code once the output has ended. platform/posix and
+// platform/win32 implement ConsoleProcess and PollOutputs; RunConsoleApp.cpp
+// is the same on both.
 #pragma once
 
 #include "process/Escalation.h"
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,9 +55,10 @@ public:
     // The reading end of the output pipe, -1 once the output has ended (on
     // Windows only that test holds: 0 while the output is open).
     int OutputFd() const { return readFd_; }
-    // One read of what the pipe holds; the output counts as ended on end of
-    // file or a read error.
-    void ReadAvailable();
+    // One read of what the pipe holds (on POSIX after poll() has found it
+    // readable; on Windows it never waits); the output counts as ended on end
+    // of file or a read error. True when it read something or the output ended.
+    bool ReadAvailable();
     // After the output has ended: reaps the program without blocking and
     // makes the final line completion. True once the exit code is known; a
     // program that outlives kExitWaitMs is ended under kAbortEnd and its exit
@@ -62,16 +67,33 @@ public:
     bool Finished() const { return finished_; }
     uint32_t ExitCode() const { return exitCode_; }
 
-    // Sends sig to the program's process group while it has not been reaped
-    // (on Windows SIGSTOP and SIGCONT suspend and resume the program, and
-    // every other signal terminates its job).
-    void Signal(int sig);
+    // While the program has not been reaped, each of these acts on it and all
+    // it started (its process group; on Windows its job):
+    // Pause() stops it where it is and Resume() lets it go on;
+    void Pause();
+    void Resume();
+    // Terminate() asks it to end, so that the encoder may close its output
+    // (Windows has no such request for a program without a console: there it
+    // ends at once, with exit code 1), and Kill() ends it at once.
+    void Terminate();
+    void Kill();
+    // Takes one step of an Escalation.
+    void Apply(EscalationStep step) {
+        if (step == EscalationStep::Terminate)
+            Terminate();
+        else if (step == EscalationStep::Kill)
+            Kill();
+    }
     // Ends the group under `policy` and waits until the program is reaped.
     void EndAndReap(EscalationPolicy policy);
     // Stops reading: the output counts as ended.
     void EndOutput();
 
 private:
+    // What the system keeps beyond the process id and the pipe's descriptor
+    // (on Windows the process, pipe and job handles); platform/*/ConRun*.cpp.
+    struct SystemHandles;
+
     int pid_ = -1;
     int readFd_ = -1;
     bool reaped_ = false;
@@ -81,14 +103,7 @@ private:
     bool outlived_ = false; // still running after the exit wait
     Escalation outlivedEnd_{kAbortEnd};
     LineAssembler assembler_;
-#ifdef _WIN32
-    friend void PollOutputs(const std::vector<ConsoleProcess*>& processes, int timeoutMs);
-    // Reads what the pipe holds without waiting; true when it read or ended.
-    bool ReadIfAny();
-    void* process_ = nullptr; // the handles, kept as void* to keep windows.h out
-    void* readPipe_ = nullptr;
-    void* job_ = nullptr;
-#endif
+    std::unique_ptr<SystemHandles> system_;
 };
 
 // Waits at most timeoutMs for output from any of the processes, reads what has

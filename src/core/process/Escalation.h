@@ -1,24 +1,10 @@
-// How this program ends a child it started: SIGTERM first, so that the encoder
-// may close the file it writes, and SIGKILL once a grace period has passed.
-// The one rule for every place that ends a child; only the grace differs.
+// How this program ends a child it started: first a request to terminate, so
+// that the encoder may close the file it writes (SIGTERM on POSIX), and a kill
+// once a grace period has passed (SIGKILL). The one rule for every place that
+// ends a child; only the grace differs.
 #pragma once
 
 #include <chrono>
-#include <csignal>
-
-#ifdef _WIN32
-// Windows has none of these; ConsoleProcess::Signal there suspends for
-// SIGSTOP, resumes for SIGCONT and ends the job for any other number.
-#ifndef SIGKILL
-#define SIGKILL 9
-#endif
-#ifndef SIGCONT
-#define SIGCONT 18
-#endif
-#ifndef SIGSTOP
-#define SIGSTOP 19
-#endif
-#endif
 
 namespace cw {
 
@@ -33,21 +19,28 @@ inline constexpr EscalationPolicy kOrderlyEnd{std::chrono::milliseconds(2000)};
 // can take seconds while the encoder drains) gains nothing.
 inline constexpr EscalationPolicy kAbortEnd{std::chrono::milliseconds(300)};
 
-// The signal timeline of one child. Next() gives the signal to send now:
-// SIGTERM on the first call, nothing until the grace has passed, then SIGKILL
-// on every call (a child may ignore nothing after that).
+// What to do to the child now.
+enum class EscalationStep {
+    Wait,      // nothing yet: the grace has not passed
+    Terminate, // ask it to end
+    Kill,      // end it at once
+};
+
+// The timeline of one child. Next() gives the step to take now: Terminate on
+// the first call, Wait until the grace has passed, then Kill on every call (a
+// child may ignore nothing after that).
 class Escalation {
 public:
     using Clock = std::chrono::steady_clock;
     explicit Escalation(EscalationPolicy policy) : policy_(policy) {}
 
-    int Next(Clock::time_point now = Clock::now()) {
+    EscalationStep Next(Clock::time_point now = Clock::now()) {
         if (!started_) {
             started_ = true;
             since_ = now;
-            return SIGTERM;
+            return EscalationStep::Terminate;
         }
-        return now - since_ >= policy_.Grace ? SIGKILL : 0;
+        return now - since_ >= policy_.Grace ? EscalationStep::Kill : EscalationStep::Wait;
     }
     bool Started() const { return started_; }
 

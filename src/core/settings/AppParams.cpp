@@ -5,12 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#ifdef _WIN32
-#include <thread>
-#else
-#include <sched.h>
-#include <unistd.h>
-#endif
 
 #include "Version.h"
 #include "support/TL_FileSystem.h"
@@ -66,18 +60,6 @@ int ResolveFilesAtOnce(FilesAtOnceSetting setting, int outputFormat, int cores) 
     return std::clamp(setting, 1, cores);
 }
 
-int ProcessorCount() {
-#ifdef _WIN32
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-#else
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
-#endif
-}
-
 std::string GetProgramPath() {
     return RunningProgramPath();
 }
@@ -91,14 +73,6 @@ std::string GetAppDir(const std::string& programPath) {
     --slash;
     // The directory part keeps its "/" here, as NormalizeDir expects.
     return NormalizeDir(std::string_view(programPath).substr(0, slash + 1));
-}
-
-std::string UserConfigDir() {
-#ifdef _WIN32
-    return JoinPath(UserConfigBaseDir(), "Clipwright");
-#else
-    return UserConfigBaseDir() + "/clipwright";
-#endif
 }
 
 std::string ChooseDataDir(const std::string& appDir) {

@@ -63,11 +63,8 @@ struct TAppParams {
     std::string IconsDir;      // the hicolor icon theme holding the program's icon; empty when unknown
 };
 
-#ifdef _WIN32
-inline constexpr const char* kDefaultEncoderFile = "ffmpeg.exe";
-#else
-inline constexpr const char* kDefaultEncoderFile = "ffmpeg";
-#endif
+// The encoder's file name: "ffmpeg", or "ffmpeg.exe" on Windows.
+extern const char* const kDefaultEncoderFile;
 inline constexpr const char* kIniFileName = "clipwright.ini";
 inline constexpr const char* kResolutionsFileName = "clipwright_resolutions.txt";
 inline constexpr const char* kProfilesDirName = "profiles";
@@ -104,7 +101,8 @@ struct InstallLayout {
 InstallLayout GetInstallLayout(const std::string& appDir);
 
 // The settings directory of the user: $XDG_CONFIG_HOME/clipwright, or
-// ~/.config/clipwright when that variable is unset or not absolute.
+// ~/.config/clipwright when that variable is unset or not absolute (on
+// Windows "Clipwright" in the roaming application data folder).
 std::string UserConfigDir();
 
 // The record for the running program in `appDir`: an installed program keeps

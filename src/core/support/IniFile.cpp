@@ -2,13 +2,10 @@
 
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
-#include "support/TL_System.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace cw {
 
@@ -201,31 +198,7 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 void IniFile::Save() const {
     if (unreadable_)
         throw std::system_error(EACCES, std::generic_category(), "Cannot read " + fileName_);
-#ifdef _WIN32
-    // Windows keeps no permission bits to carry over; the read-only flag is honoured.
-    if (FileExists(fileName_) && IsReadOnlyFile(fileName_))
-        throw std::system_error(EACCES, std::generic_category(), "Cannot write " + fileName_);
-    WriteFileAtomically(fileName_, GetText());
+    RewriteFile(fileName_, GetText());
 }
-#else
-    // A link is replaced by the new file, never written through: the file it
-    // points to may be anybody's. What the file was read from still decides
-    // whether it may be replaced.
-    struct stat st {};
-    const bool existed = ::stat(fileName_.c_str(), &st) == 0;
-    if (existed) {
-        if (!S_ISREG(st.st_mode))
-            throw std::system_error(std::make_error_code(std::errc::invalid_argument),
-                                    "Not a regular file: " + fileName_);
-        // A read-only file stays as it is, also for a user whom the system would let write.
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(fileName_.c_str(), W_OK) != 0)
-            throw std::system_error(EACCES, std::generic_category(), "Cannot write " + fileName_);
-    }
-    WriteFileAtomically(fileName_, GetText());
-    // The new file keeps the permissions of the one it replaced (a private file stays private).
-    if (existed)
-        ::chmod(fileName_.c_str(), st.st_mode & 07777);
-}
-#endif
 
 } // namespace cw

@@ -37,6 +37,12 @@ std::string ExpandFileName(std::string_view path);
 // Writes `data` to `path` through a temporary file beside it and a rename, so
 // that a crash never leaves half a file. Throws std::system_error.
 void WriteFileAtomically(const std::string& path, std::string_view data);
+// Writes `data` over the file at `path` (or a new one) as WriteFileAtomically
+// does, where the file it replaces still has its say: a read-only one raises
+// EACCES (on POSIX also one this user may not write), and on POSIX something
+// other than a regular file raises EINVAL and the new file keeps the old one's
+// permission bits. A link is replaced, never written through.
+void RewriteFile(const std::string& path, std::string_view data);
 // True when something other than a regular file (a FIFO, a directory, a
 // device) is at the path, links followed.
 bool ExistsButNotRegular(const std::string& path);

@@ -9,11 +9,8 @@
 
 namespace cw {
 
-#ifdef _WIN32
-inline constexpr const char* kShortcutFileName = "Tolvane Clipwright.lnk";
-#else
-inline constexpr const char* kShortcutFileName = "Tolvane Clipwright.desktop";
-#endif
+// The shortcut's file name: "Tolvane Clipwright.desktop", or ".lnk" on Windows.
+extern const char* const kShortcutFileName;
 
 enum class ShortcutFolder { Desktop, StartMenu };
 
@@ -30,40 +27,28 @@ struct ShortcutFolders {
     }
 };
 
-#ifdef _WIN32
-// The Desktop and Start Menu "Programs" folders of the user (known folders;
-// the environment is not consulted).
-ShortcutFolders ResolveShortcutFolders(const Environment& env);
-
-// What a shell link holds.
-struct ShortcutInfo {
-    std::string Target;
-    std::string WorkingDir;
-    std::string Description;
-};
-// Reads the shell link at `path`; false when it is missing or unreadable.
-bool ReadShortcut(const std::string& path, ShortcutInfo& info);
-#else
-// What `xdg-user-dir <name>` prints, run without a shell under `env`; empty when
-// the tool is missing, fails, or prints no absolute path.
-std::string QueryXdgUserDir(const std::string& name, const Environment& env);
-
 // The desktop folder (`xdg-user-dir DESKTOP`, else $HOME/Desktop) and the
 // applications folder ($XDG_DATA_HOME/applications, default
-// $HOME/.local/share/applications) for the given environment.
+// $HOME/.local/share/applications) for the given environment. On Windows the
+// user's Desktop and Start Menu "Programs" folders (known folders; the
+// environment is not consulted).
 ShortcutFolders ResolveShortcutFolders(const Environment& env);
 
+// What `xdg-user-dir <name>` prints, run without a shell under `env`; empty when
+// the tool is missing (always on Windows), fails, or prints no absolute path.
+std::string QueryXdgUserDir(const std::string& name, const Environment& env);
+
+// The text of the desktop entry that CreateShortcut writes on POSIX.
+//
 // A value quoted for the Exec key: in double quotes, with '"', '`', '$' and
 // '\' escaped and '%' doubled (the key's own string escapes not yet applied).
 std::string QuoteExecArg(std::string_view arg);
 // A value escaped as a desktop entry string (backslash, line ends, tab, leading blanks).
 std::string EscapeDesktopString(std::string_view value);
-
 // The desktop entry that starts `target` with no arguments in its own
 // directory, showing `icon` (a theme name or a file; no Icon key when empty).
 std::string DesktopEntryText(std::string_view description, std::string_view target,
                              std::string_view icon = {});
-#endif
 
 // The shortcut's full path; empty when the folder is unknown.
 std::string ShortcutPath(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName);

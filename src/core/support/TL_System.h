@@ -9,11 +9,8 @@
 
 namespace cw {
 
-#ifdef _WIN32
-inline constexpr char kPathListSeparator = ';';
-#else
-inline constexpr char kPathListSeparator = ':';
-#endif
+// What separates the folders of PATH: ':' on POSIX, ';' on Windows.
+extern const char kPathListSeparator;
 
 // True for "/" and, on Windows, "\" too.
 bool IsPathSeparator(char c);
@@ -51,6 +48,10 @@ struct FileId {
 bool GetFileId(const std::string& path, FileId& id);
 
 bool IsWritableDir(const std::string& dir);
+// True when a file can be made in the folder now. Tried, not read from the
+// permission bits, which do not tell it all (a read-only mount, a privileged
+// user): the probe leaves nothing behind.
+bool CanCreateFileIn(const std::string& dir);
 // True when the file's own flags forbid writing it (the read-only attribute,
 // or no write bit at all).
 bool IsReadOnlyFile(const std::string& path);
@@ -68,15 +69,10 @@ std::string RunningProgramPath();
 // ANSI code page's text, so they are taken from the wide command line there).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-#ifdef _WIN32
-// A batch file's text as cmd reads it: in the console's (OEM) code page when
-// every character has a place there, else as UTF-8 with "chcp 65001" right
-// after the first line ("@echo off"), so that cmd switches before any name.
+// A batch file's text as cmd reads it. On Windows: in the console's (OEM)
+// code page when every character has a place there, else as UTF-8 with
+// "chcp 65001" right after the first line ("@echo off"), so that cmd switches
+// before any name. Elsewhere the UTF-8 text as it is.
 std::string BatchFileBytes(const std::string& utf8);
-
-// Asks Windows to power off (ExitWindowsEx with the shutdown privilege);
-// false when it refuses. On Linux the window layer asks the login manager.
-bool PowerOffSystem();
-#endif
 
 } // namespace cw

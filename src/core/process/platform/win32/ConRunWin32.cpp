@@ -1,3 +1,6 @@
+// The console runner on Windows: CreateProcessW with an argument line quoted
+// for the C runtime, a pipe looked at with PeekNamedPipe, and a job object
+// that stands for the POSIX process group.
 #include "process/ConRun.h"
 
 #include "process/platform/win32/Jobs.h"
@@ -5,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -156,45 +160,49 @@ bool TerminateJobOf(DWORD pid, UINT exitCode) {
 
 } // namespace win
 
+struct ConsoleProcess::SystemHandles {
+    win::Handle Process;
+    win::Handle ReadPipe;
+    win::Handle Job; // may be missing: the program then runs without one
+};
+
 ConsoleProcess::ConsoleProcess(const std::string& exePath, const std::vector<std::string>& args,
                                LineList* lines, LineAssembler::LineSink onLine)
     : assembler_(lines, std::move(onLine)) {
     Started s = Start(exePath, args);
+    system_ = std::make_unique<SystemHandles>();
     pid_ = static_cast<int>(s.pid);
     readFd_ = 0;
-    readPipe_ = s.readEnd.Release();
-    process_ = s.process.Release();
-    job_ = s.job.Release();
-    if (job_ != nullptr)
-        win::RegisterJob(s.pid, job_);
+    system_->ReadPipe = std::move(s.readEnd);
+    system_->Process = std::move(s.process);
+    system_->Job = std::move(s.job);
+    if (system_->Job.Valid())
+        win::RegisterJob(s.pid, system_->Job.Get());
 }
 
 ConsoleProcess::~ConsoleProcess() {
     if (!reaped_)
         EndAndReap(kAbortEnd);
     EndOutput();
-    if (job_ != nullptr) {
+    if (system_->Job.Valid())
         win::UnregisterJob(static_cast<DWORD>(pid_));
-        ::CloseHandle(job_);
-    }
-    ::CloseHandle(process_);
 }
 
 void ConsoleProcess::EndOutput() {
     if (readFd_ >= 0) {
-        ::CloseHandle(readPipe_);
-        readPipe_ = nullptr;
+        system_->ReadPipe.Reset();
         readFd_ = -1;
         exitDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
     }
 }
 
-bool ConsoleProcess::ReadIfAny() {
+bool ConsoleProcess::ReadAvailable() {
     if (readFd_ < 0)
         return false;
     // Anonymous pipes cannot be waited on: look first, then read what is there.
+    const HANDLE pipe = system_->ReadPipe.Get();
     DWORD available = 0;
-    if (!::PeekNamedPipe(readPipe_, nullptr, 0, nullptr, &available, nullptr)) {
+    if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
         EndOutput(); // the output has ended
         return true;
     }
@@ -203,16 +211,12 @@ bool ConsoleProcess::ReadIfAny() {
     thread_local std::string buffer(kReadBufferSize, '\0');
     const DWORD want = available < kReadBufferSize ? available : static_cast<DWORD>(kReadBufferSize);
     DWORD n = 0;
-    if (!::ReadFile(readPipe_, buffer.data(), want, &n, nullptr) || n == 0) {
+    if (!::ReadFile(pipe, buffer.data(), want, &n, nullptr) || n == 0) {
         EndOutput();
         return true;
     }
     assembler_.Feed(std::string_view(buffer.data(), n));
     return true;
-}
-
-void ConsoleProcess::ReadAvailable() {
-    ReadIfAny();
 }
 
 bool ConsoleProcess::TryFinish() {
@@ -221,14 +225,15 @@ bool ConsoleProcess::TryFinish() {
     if (readFd_ >= 0)
         return false;
     if (!reaped_) {
-        if (::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) {
+        const HANDLE process = system_->Process.Get();
+        if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
             DWORD code = kStillRunning;
-            if (::GetExitCodeProcess(process_, &code))
+            if (::GetExitCodeProcess(process, &code))
                 exitCode_ = code;
             reaped_ = true;
         } else if (std::chrono::steady_clock::now() >= exitDeadline_) {
             // It closed its output but will not end: it and all it started go.
-            Signal(SIGKILL);
+            Kill();
             reaped_ = true;
         } else {
             return false;
@@ -239,32 +244,51 @@ bool ConsoleProcess::TryFinish() {
     return true;
 }
 
-void ConsoleProcess::Signal(int sig) {
-    if (reaped_)
-        return;
-    if (sig == SIGSTOP || sig == SIGCONT) {
-        // The kernel's own suspend count, for the program as a whole.
-        using SuspendFn = LONG(NTAPI*)(HANDLE);
-        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-        const auto fn = reinterpret_cast<SuspendFn>(reinterpret_cast<void*>(
-            ::GetProcAddress(ntdll, sig == SIGSTOP ? "NtSuspendProcess" : "NtResumeProcess")));
-        if (fn != nullptr)
-            fn(process_);
-        return;
-    }
+namespace {
+
+// The kernel's own suspend count, for the program as a whole.
+void Suspend(HANDLE process, bool suspend) {
+    using SuspendFn = LONG(NTAPI*)(HANDLE);
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const auto fn = reinterpret_cast<SuspendFn>(
+        reinterpret_cast<void*>(::GetProcAddress(ntdll, suspend ? "NtSuspendProcess" : "NtResumeProcess")));
+    if (fn != nullptr)
+        fn(process);
+}
+
+} // namespace
+
+void ConsoleProcess::Pause() {
+    if (!reaped_)
+        Suspend(system_->Process.Get(), true);
+}
+
+void ConsoleProcess::Resume() {
+    if (!reaped_)
+        Suspend(system_->Process.Get(), false);
+}
+
+void ConsoleProcess::Terminate() {
     // Windows has no request to stop for a program without a console: the
     // whole job ends at once, with the exit code TerminateApp has always used.
-    if (job_ == nullptr || !::TerminateJobObject(job_, 1))
-        ::TerminateProcess(process_, 1);
+    Kill();
+}
+
+void ConsoleProcess::Kill() {
+    if (reaped_)
+        return;
+    if (!system_->Job.Valid() || !::TerminateJobObject(system_->Job.Get(), 1))
+        ::TerminateProcess(system_->Process.Get(), 1);
 }
 
 void ConsoleProcess::EndAndReap(EscalationPolicy) {
     if (reaped_)
         return;
-    Signal(SIGKILL);
-    if (::WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0) {
+    Kill();
+    const HANDLE process = system_->Process.Get();
+    if (::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0) {
         DWORD code = kStillRunning;
-        if (::GetExitCodeProcess(process_, &code))
+        if (::GetExitCodeProcess(process, &code))
             exitCode_ = code;
     }
     reaped_ = true;
@@ -279,7 +303,7 @@ void PollOutputs(const std::vector<ConsoleProcess*>& processes, int timeoutMs) {
             if (p->Finished())
                 continue;
             if (p->OutputFd() >= 0)
-                progress = p->ReadIfAny() || progress;
+                progress = p->ReadAvailable() || progress;
             else
                 waitingForExit = true;
         }

@@ -1,7 +1,9 @@
 #include "support/TL_System.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,8 @@
 #include "support/TL_FileSystem.h"
 
 namespace cw {
+
+const char kPathListSeparator = ':';
 
 bool IsPathSeparator(char c) {
     return c == '/';
@@ -57,6 +61,27 @@ bool IsWritableDir(const std::string& dir) {
     return DirExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+bool CanCreateFileIn(const std::string& dir) {
+    bool ok = ::access(dir.c_str(), W_OK | X_OK) == 0;
+    if (ok) {
+        // A file without a name where the file system has them; else one
+        // with a name, removed at once.
+        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            const std::string probe = JoinPath(dir, ".part-" + std::to_string(::getpid()) + "-probe.tmp");
+            fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::unlink(probe.c_str());
+            ok = fd >= 0 || errno == EEXIST || errno == ENAMETOOLONG;
+        } else {
+            ok = fd >= 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return ok;
+}
+
 bool IsReadOnlyFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -91,6 +116,11 @@ std::string RunningProgramPath() {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+std::string BatchFileBytes(const std::string& utf8) {
+    // No console code page to meet: the file is UTF-8, as every text here.
+    return utf8;
 }
 
 } // namespace cw

@@ -1,10 +1,13 @@
+// Files on Windows: "\" and "/" paths, drive letters, and the wide file functions.
 #include "support/TL_FileSystem.h"
 
 #include "process/platform/win32/WinText.h"
 #include "support/TL_Strings.h"
+#include "support/TL_System.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <system_error>
 #include <vector>
 
 namespace cw {
@@ -57,23 +60,6 @@ uint64_t FileSizeByName(const std::string& path) {
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-std::string GetFileSizeStr(uint64_t size) {
-    char buffer[64];
-    if (size < 1024)
-        std::snprintf(buffer, sizeof buffer, "%2llu bytes", static_cast<unsigned long long>(size));
-    else if (size < 1048576)
-        std::snprintf(buffer, sizeof buffer, "%.2f KB", static_cast<double>(size) / 1024.0);
-    else if (size < 1073741824)
-        std::snprintf(buffer, sizeof buffer, "%.2f MB", static_cast<double>(size) / 1048576.0);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.2f GB", static_cast<double>(size) / 1073741824.0);
-    std::string text(buffer);
-    for (char& c : text)
-        if (c == ',')
-            c = '.';
-    return text;
-}
-
 std::string ExtractFileDir(std::string_view path) {
     const size_t sep = LastSep(path);
     if (sep == std::string_view::npos)
@@ -95,13 +81,6 @@ std::string ExtractFileExt(std::string_view path) {
     if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep))
         return {};
     return std::string(path.substr(dot));
-}
-
-std::string ChangeFileExt(std::string_view path, std::string_view ext) {
-    const std::string current = ExtractFileExt(path);
-    std::string result(path.substr(0, path.size() - current.size()));
-    result.append(ext);
-    return result;
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
@@ -185,6 +164,13 @@ void WriteFileAtomically(const std::string& path, std::string_view data) {
         ::DeleteFileW(temp.c_str());
         throw error;
     }
+}
+
+void RewriteFile(const std::string& path, std::string_view data) {
+    // Windows keeps no permission bits to carry over; the read-only flag is honoured.
+    if (FileExists(path) && IsReadOnlyFile(path))
+        throw std::system_error(EACCES, std::generic_category(), "Cannot write " + path);
+    WriteFileAtomically(path, data);
 }
 
 bool ExistsButNotRegular(const std::string& path) {

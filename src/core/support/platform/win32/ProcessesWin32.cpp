@@ -101,4 +101,10 @@ bool KillProcessGroup(int pid) {
     return process.Valid() && ::TerminateProcess(process.Get(), 1);
 }
 
+bool ProcessIsGone(int) {
+    // Not told on Windows yet: a process id cannot be told gone there the
+    // POSIX way, and a file of a running encoder must not go.
+    return false;
+}
+
 } // namespace cw

@@ -1,7 +1,9 @@
+// Shortcuts on Windows: shell links (.lnk) in the known folders.
 #include "support/TL_Shortcuts.h"
 
 #include "process/platform/win32/WinText.h"
 #include "support/TL_FileSystem.h"
+#include "support/platform/win32/ShortcutsWin32.h"
 
 #include <knownfolders.h>
 #include <objbase.h>
@@ -11,6 +13,9 @@
 extern "C" char** _environ;
 
 namespace cw {
+
+const char* const kShortcutFileName = "Tolvane Clipwright.lnk";
+
 namespace {
 
 std::string KnownFolder(REFKNOWNFOLDERID id) {
@@ -77,18 +82,16 @@ Environment ProcessEnvironment() {
     return env;
 }
 
+std::string QueryXdgUserDir(const std::string&, const Environment&) {
+    // No xdg-user-dir here: the known folders answer instead (ResolveShortcutFolders).
+    return {};
+}
+
 ShortcutFolders ResolveShortcutFolders(const Environment&) {
     ShortcutFolders folders;
     folders.Desktop = KnownFolder(FOLDERID_Desktop);
     folders.StartMenu = KnownFolder(FOLDERID_Programs);
     return folders;
-}
-
-std::string ShortcutPath(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName) {
-    const std::string& dir = folders.Folder(folder);
-    if (dir.empty() || linkName.empty())
-        return {};
-    return JoinPath(dir, linkName);
 }
 
 bool ShortcutExists(const ShortcutFolders& folders, ShortcutFolder folder, std::string_view linkName) {

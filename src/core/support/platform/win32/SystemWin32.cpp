@@ -2,6 +2,7 @@
 
 #include "process/platform/win32/WinText.h"
 #include "support/TL_FileSystem.h"
+#include "support/platform/win32/SystemWin32.h"
 
 #include <knownfolders.h>
 #include <shellapi.h>
@@ -15,6 +16,8 @@ bool FileData(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 }
 
 } // namespace
+
+const char kPathListSeparator = ';';
 
 bool IsPathSeparator(char c) {
     return c == '/' || c == '\\';
@@ -84,6 +87,11 @@ bool IsWritableDir(const std::string& dir) {
     win::Handle h(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     return h.Valid();
+}
+
+bool CanCreateFileIn(const std::string& dir) {
+    // Folder rights are only known by trying: IsWritableDir makes and removes a file.
+    return IsWritableDir(dir);
 }
 
 bool IsReadOnlyFile(const std::string& path) {

@@ -1,3 +1,5 @@
+// The console runner on POSIX: clone and exec, a pipe read through poll(),
+// and a process group that stands for the program and all it starts.
 #include "process/ConRun.h"
 
 #include "process/LineAssembler.h"
@@ -47,6 +49,12 @@ public:
 private:
     int fd_;
 };
+
+// The program was started as leader of a group of its own.
+void SignalGroup(pid_t leader, int sig) {
+    if (leader > 0)
+        ::kill(-leader, sig);
+}
 
 uint32_t ExitCodeOf(int status) {
     if (WIFEXITED(status))
@@ -155,6 +163,9 @@ pid_t Spawn(const std::string& exePath, const std::vector<std::string>& args, in
 
 } // namespace
 
+// The process id and the pipe's descriptor are all that POSIX needs.
+struct ConsoleProcess::SystemHandles {};
+
 ConsoleProcess::ConsoleProcess(const std::string& exePath, const std::vector<std::string>& args,
                                LineList* lines, LineAssembler::LineSink onLine)
     : assembler_(lines, std::move(onLine)) {
@@ -184,15 +195,20 @@ void ConsoleProcess::EndOutput() {
     }
 }
 
-void ConsoleProcess::ReadAvailable() {
+bool ConsoleProcess::ReadAvailable() {
     if (readFd_ < 0)
-        return;
+        return false;
     thread_local std::string buffer(kReadBufferSize, '\0');
     const ssize_t n = ::read(readFd_, buffer.data(), buffer.size());
-    if (n > 0)
+    if (n > 0) {
         assembler_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
-    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        return true;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         EndOutput(); // the output has ended
+        return true;
+    }
+    return false;
 }
 
 bool ConsoleProcess::TryFinish() {
@@ -213,10 +229,9 @@ bool ConsoleProcess::TryFinish() {
             // next file, so it is ended as an aborted encoder is, and its exit
             // code stays "still running".
             if (!outlived_)
-                ::kill(-pid_, SIGCONT);
+                Resume();
             outlived_ = true;
-            if (const int sig = outlivedEnd_.Next())
-                ::kill(-pid_, sig);
+            Apply(outlivedEnd_.Next());
             return false;
         } else {
             return false;
@@ -228,20 +243,34 @@ bool ConsoleProcess::TryFinish() {
     return true;
 }
 
-void ConsoleProcess::Signal(int sig) {
-    if (!reaped_ && pid_ > 0)
-        ::kill(-pid_, sig);
+void ConsoleProcess::Pause() {
+    if (!reaped_)
+        SignalGroup(pid_, SIGSTOP);
+}
+
+void ConsoleProcess::Resume() {
+    if (!reaped_)
+        SignalGroup(pid_, SIGCONT);
+}
+
+void ConsoleProcess::Terminate() {
+    if (!reaped_)
+        SignalGroup(pid_, SIGTERM);
+}
+
+void ConsoleProcess::Kill() {
+    if (!reaped_)
+        SignalGroup(pid_, SIGKILL);
 }
 
 void ConsoleProcess::EndAndReap(EscalationPolicy policy) {
     if (reaped_)
         return;
     // A stopped group must run again to act on SIGTERM.
-    ::kill(-pid_, SIGCONT);
+    Resume();
     Escalation escalation(policy);
     for (;;) {
-        if (const int sig = escalation.Next())
-            ::kill(-pid_, sig);
+        Apply(escalation.Next());
         int status = 0;
         const pid_t r = ::waitpid(pid_, &status, WNOHANG);
         if (r == pid_ || (r < 0 && errno != EINTR)) {

@@ -39,7 +39,10 @@ std::map<int, Escalation>& TermSent() {
     return sent;
 }
 
-void Signal(int pid, int sig) {
+void Signal(int pid, EscalationStep step) {
+    if (step == EscalationStep::Wait)
+        return;
+    const int sig = step == EscalationStep::Kill ? SIGKILL : SIGTERM;
     // The runner starts the encoder as leader of its own group; anything else
     // is signalled alone.
     if (::getpgid(pid) == pid)
@@ -108,8 +111,7 @@ bool TerminateApp(const std::string& exePath) {
         if (exe.empty() || exe != target)
             continue;
         auto it = sent.try_emplace(child, kOrderlyEnd).first;
-        if (const int sig = it->second.Next(now))
-            Signal(child, sig);
+        Signal(child, it->second.Next(now));
         result = true;
     }
     ::closedir(dir);
@@ -118,6 +120,11 @@ bool TerminateApp(const std::string& exePath) {
 
 bool KillProcessGroup(int pid) {
     return pid > 0 && ::kill(-pid, SIGKILL) == 0;
+}
+
+bool ProcessIsGone(int pid) {
+    // A live process, also one that is not ours to signal, is no ESRCH.
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 } // namespace cw
