@@ -21,6 +21,7 @@
 #include "settings/EncoderSettings.h"
 #include "settings/Profiles.h"
 #include "support/EncoderLog.h"
+#include "text/LangConversion.h"
 #include "text/LangSettings.h"
 
 namespace cw::test {
@@ -365,6 +366,20 @@ TEST_F(CliTest, DryRunPrintsTheWindowsPreview) {
 }
 
 // Under a locale with a decimal comma the frame rate is typed with one, as in the window.
+// The dry run plans each file with the checks of a run: a file the run would
+// refuse is named with the run's status, not with an output.
+TEST_F(CliTest, DryRunNamesTheFilesARunWouldRefuse) {
+    const std::string a = work.Write("a.avi", "input");
+    const std::string b = work.Write("b.avi", "input");
+    std::filesystem::create_directory(work.File("a.mp4")); // in the way of a.avi's output
+    const CliResult r =
+        cli.Run({"--encoder", FAKE_ENCODER_PATH, "--dry-run", "--if-exists", "overwrite", a, b});
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    EXPECT_TRUE(Contains(r.Out, a + ": " + txt::DirectoryInTheWay(Language::English) + "\n")) << r.Out;
+    EXPECT_FALSE(Contains(r.Out, a + " -> ")) << r.Out;
+    EXPECT_TRUE(Contains(r.Out, b + " -> " + work.File("b.mp4") + "\n")) << r.Out;
+}
+
 TEST_F(CliTest, DryRunTakesTheLocalesDecimalComma) {
     if (std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") == nullptr)
         GTEST_SKIP() << "pl_PL.UTF-8 is not installed";

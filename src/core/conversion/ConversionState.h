@@ -1,5 +1,7 @@
 // The one record of a conversion run: what the Convert action fixed at its
 // start and what the progress window and the monitor share while it runs.
+// A record, not a control: the front end stops and pauses a run through its
+// RunControl, and the driver writes here what the run came to.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +13,12 @@
 namespace cw {
 
 struct TConversionState {
-    bool Converting = false;     // a run is in progress
-    bool AbortRequested = false; // the user asked to stop; cleared at the start of every run
-    bool PauseRequested = false; // the user paused the run; cleared at the start of every run
-    bool ScriptMode = false;     // the run writes a script instead of converting
-    std::string ScriptFileName;  // the script chosen for a script run
+    bool Converting = false; // a run is in progress
+    // The run was asked to stop (through its RunControl, or its front end
+    // going away); cleared at the start of every run.
+    bool AbortRequested = false;
+    bool ScriptMode = false;    // the run writes a script instead of converting
+    std::string ScriptFileName; // the script chosen for a script run
     bool DurationLimitOn = false;
     int64_t DurationLimit = -1; // seconds, taken when the run started
     bool StartOffsetOn = false;
