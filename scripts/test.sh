@@ -13,9 +13,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 jobs=$(nproc)
 
-echo "== include cycles between the core's folders"
+echo "== include cycles, system conditionals, the architecture map's paths"
 "$top/scripts/check-include-cycles.sh"
 "$top/scripts/check-platform-ifdefs.sh"
+"$top/scripts/check-doc-paths.sh"
 
 echo "== formatting"
 "$top/scripts/check-format.sh"
