@@ -5,12 +5,17 @@
 
 namespace cw {
 
+namespace {
+
+// The result of a row that failed before (or instead of) its encode.
 FileResult ProblemResult(FileProblem problem, const std::string& dir) {
     FileResult result{FileOutcome::Failed, 0};
     result.Problem = problem;
     result.Dir = dir;
     return result;
 }
+
+} // namespace
 
 FileResult Decide(const RowEnd& end) {
     const PlannedOutput& plan = *end.Plan;

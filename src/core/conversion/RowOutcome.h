@@ -49,9 +49,6 @@ FileResult Decide(const RowEnd& end);
 // The same for an encoded row with nothing else to weigh.
 FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned);
 
-// The result of a row that failed before (or instead of) its encode.
-FileResult ProblemResult(FileProblem problem, const std::string& dir);
-
 // The row status of an outcome: "Done", "OK - Renamed", "Error (1)", "Aborted", ...
 std::string FileStatusText(const FileResult& result, Language lang);
 
