@@ -15,7 +15,10 @@ namespace cw::test {
 
 class TempDir {
 public:
-    TempDir() { path_ = CreateTempDir("cw-test-"); }
+    // No "-" before the random letters: the fake encoder's scripts tell a
+    // conversion from a probe by an argument that contains "-y", and a path
+    // such as /tmp/cw-test-yK3x2/clip.avi would pass for one.
+    TempDir() { path_ = CreateTempDir("cw-test_"); }
     ~TempDir() {
         std::error_code ec;
         // Give back write permission first so that read-only fixtures go too.
