@@ -585,6 +585,19 @@ TEST_F(CliTest, SeveralFilesAtOnceWithJobs) {
     EXPECT_EQ(ends[0], ends[1]);
     EXPECT_EQ(ends[1][inputs[3]], "failed | Error (1) | c3.mp4");
 
+    // Without --jobs the settings file's choice holds, as in the window.
+    cli.WriteSettings("FilesAtOnce=3");
+    const std::string settingsLog = work.File("encoder-settings.log");
+    std::vector<std::string> args = {"--encoder", FAKE_ENCODER_PATH, "--output-dir",
+                                     work.File("out-settings")};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const CliResult bySettings = cli.Run(
+        {args, {{"FAKE_ENCODER_SCRIPT", script}, {"FAKE_ENCODER_CONVERSION_LOG", settingsLog}}, {}, 0});
+    EXPECT_EQ(bySettings.ExitCode, 1) << bySettings.Out << bySettings.Err;
+    const int most = MostAlive(ReadEncoderRecords(settingsLog));
+    EXPECT_LE(most, 3);
+    EXPECT_GE(most, 2);
+
     // Ctrl+C ends all four with nothing partial left, and no file after them starts.
     const std::string log = work.File("interrupted.log");
     const std::string allLog = work.File("interrupted-all.log");
