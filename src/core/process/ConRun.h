@@ -93,6 +93,10 @@ private:
     // What the system keeps beyond the process id and the pipe's descriptor
     // (on Windows the process, pipe and job handles); platform/*/ConRun*.cpp.
     struct SystemHandles;
+    // Reaps the program without blocking (the system's half of TryFinish):
+    // true once its exit code is known; one that outlives its exit wait is
+    // ended, its exit code "still running".
+    bool TryReap();
 
     int pid_ = -1;
     int readFd_ = -1;

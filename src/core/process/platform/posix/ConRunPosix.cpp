@@ -211,36 +211,24 @@ bool ConsoleProcess::ReadAvailable() {
     return false;
 }
 
-bool ConsoleProcess::TryFinish() {
-    if (finished_)
-        return true;
-    if (readFd_ >= 0)
-        return false;
-    if (!reaped_) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            exitCode_ = outlived_ ? kStillRunning : ExitCodeOf(status);
-            reaped_ = true;
-        } else if (r < 0 && errno != EINTR) {
-            reaped_ = true; // nothing of ours to wait for
-        } else if (std::chrono::steady_clock::now() >= exitDeadline_) {
-            // Its output is over but it goes on: it must not run beside the
-            // next file, so it is ended as an aborted encoder is, and its exit
-            // code stays "still running".
-            if (!outlived_)
-                Resume();
-            outlived_ = true;
-            Apply(outlivedEnd_.Next());
-            return false;
-        } else {
-            return false;
-        }
+bool ConsoleProcess::TryReap() {
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+        exitCode_ = outlived_ ? kStillRunning : ExitCodeOf(status);
+        reaped_ = true;
+    } else if (r < 0 && errno != EINTR) {
+        reaped_ = true; // nothing of ours to wait for
+    } else if (std::chrono::steady_clock::now() >= exitDeadline_) {
+        // Its output is over but it goes on: it must not run beside the
+        // next file, so it is ended as an aborted encoder is, and its exit
+        // code stays "still running".
+        if (!outlived_)
+            Resume();
+        outlived_ = true;
+        Apply(outlivedEnd_.Next());
     }
-    finished_ = true;
-    // The final completion; a callback that throws here finds the child reaped.
-    assembler_.Finish();
-    return true;
+    return reaped_;
 }
 
 void ConsoleProcess::Pause() {

@@ -219,29 +219,19 @@ bool ConsoleProcess::ReadAvailable() {
     return true;
 }
 
-bool ConsoleProcess::TryFinish() {
-    if (finished_)
-        return true;
-    if (readFd_ >= 0)
-        return false;
-    if (!reaped_) {
-        const HANDLE process = system_->Process.Get();
-        if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
-            DWORD code = kStillRunning;
-            if (::GetExitCodeProcess(process, &code))
-                exitCode_ = code;
-            reaped_ = true;
-        } else if (std::chrono::steady_clock::now() >= exitDeadline_) {
-            // It closed its output but will not end: it and all it started go.
-            Kill();
-            reaped_ = true;
-        } else {
-            return false;
-        }
+bool ConsoleProcess::TryReap() {
+    const HANDLE process = system_->Process.Get();
+    if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+        DWORD code = kStillRunning;
+        if (::GetExitCodeProcess(process, &code))
+            exitCode_ = code;
+        reaped_ = true;
+    } else if (std::chrono::steady_clock::now() >= exitDeadline_) {
+        // It closed its output but will not end: it and all it started go.
+        Kill();
+        reaped_ = true;
     }
-    finished_ = true;
-    assembler_.Finish();
-    return true;
+    return reaped_;
 }
 
 namespace {
