@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,36 +31,6 @@ using namespace cw::bench;
 
 constexpr int kFiles = 20;
 
-// The exported script's header (everything before the first encoder call)
-// and its encoder calls, each written as a script of its own.
-std::vector<std::string> SplitScript(const QString& script, const QString& dir) {
-    std::ifstream in(script.toStdString());
-    std::string header, line;
-    std::vector<std::string> parts;
-    while (std::getline(in, line)) {
-        if (line.rfind("\"$ffmpeg\"", 0) == 0) {
-            const std::string path = (dir + QStringLiteral("/call%1.sh").arg(parts.size())).toStdString();
-            std::ofstream(path) << header << line << "\n";
-            parts.push_back(path);
-        } else if (parts.empty()) {
-            header += line + "\n";
-        }
-    }
-    return parts;
-}
-
-double RunXargs(const std::vector<std::string>& parts, int jobs, const QString& dir) {
-    const std::string list = (dir + QStringLiteral("/calls.txt")).toStdString();
-    {
-        std::ofstream out(list);
-        for (const std::string& p : parts)
-            out << p << "\n";
-    }
-    const auto start = Clock::now();
-    RunQuietly({"/bin/sh", "-c", "xargs -P " + std::to_string(jobs) + " -n 1 sh < '" + list + "'"});
-    return Seconds(Clock::now() - start);
-}
-
 void BM_ParallelAgainstXargs(benchmark::State& state) {
     Program program("ffmpeg");
     const std::string ffmpeg = GetEncoderPath(program.ctx.AppParams);
@@ -75,11 +43,7 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
     QStringList clips;
     for (int i = 0; i < kFiles; ++i) {
         const QString clip = dir + QStringLiteral("/in/clip %1.avi").arg(i, 2, 10, QLatin1Char('0'));
-        RunQuietly({ffmpeg, "-y", "-f", "lavfi", "-i",
-                    "testsrc=duration=" + std::to_string(seconds) + ":size=" + std::to_string(width) + "x" +
-                        std::to_string(height) + ":rate=25",
-                    "-f", "lavfi", "-i", "sine=duration=" + std::to_string(seconds), "-shortest", "-q:v", "3",
-                    clip.toStdString()});
+        MakeClip(ffmpeg, clip.toStdString(), seconds, width, height, {"-q:v", "3"});
         clips << clip;
     }
     program.main->AddFilesToList(clips);
@@ -94,13 +58,11 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
 
     for (auto _ : state) {
         ExportShellScript(program, dir + QStringLiteral("/by script"), dir + QStringLiteral("/convert.sh"));
-        const std::vector<std::string> parts = SplitScript(dir + QStringLiteral("/convert.sh"), dir);
+        const std::vector<std::string> parts =
+            SplitScript((dir + QStringLiteral("/convert.sh")).toStdString(), dir.toStdString());
         if (static_cast<int>(parts.size()) != kFiles)
             state.SkipWithError("the script does not hold one call per file");
-        std::vector<int> jobs;
-        for (int n : {2, 4, 8, cores})
-            if (n <= cores && (jobs.empty() || jobs.back() != n))
-                jobs.push_back(n);
+        const std::vector<int> jobs = XargsJobCounts(cores);
 
         std::vector<double> shell;
         std::vector<std::vector<double>> xargs(jobs.size());
@@ -116,7 +78,7 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
             shell.push_back(Seconds(Clock::now() - start));
             for (size_t j = 0; j < jobs.size(); ++j) {
                 emptyScriptDir();
-                xargs[j].push_back(RunXargs(parts, jobs[j], dir));
+                xargs[j].push_back(RunXargs(parts, jobs[j], dir.toStdString()));
             }
         };
         // The program at one at a time, then at Auto; each starts from an empty directory.
@@ -145,10 +107,7 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
                 runScripts();
             }
         }
-        size_t best = 0;
-        for (size_t j = 0; j < jobs.size(); ++j)
-            if (Median(xargs[j]) < Median(xargs[best]))
-                best = j;
+        const size_t best = FastestByMedian(xargs);
         const double atAuto = Median(programAuto);
         state.SetIterationTime(atAuto);
         state.counters["rounds"] = rounds;
@@ -162,11 +121,7 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
         state.counters["auto_vs_best_xargs"] = atAuto / Median(xargs[best]);
         state.counters["auto_vs_xargs_nproc"] = atAuto / Median(xargs.back());
         // The same within each round, where both ran under the same load.
-        std::vector<double> ratios;
-        for (int round = 0; round < rounds; ++round)
-            ratios.push_back(programAuto[static_cast<size_t>(round)] /
-                             xargs.back()[static_cast<size_t>(round)]);
-        state.counters["auto_vs_xargs_nproc_same_round"] = Median(ratios);
+        state.counters["auto_vs_xargs_nproc_same_round"] = MedianRatio(programAuto, xargs.back());
         state.counters["extra_per_file_at_1_ms"] = (Median(program1) - Median(shell)) / kFiles * 1000;
     }
 }
