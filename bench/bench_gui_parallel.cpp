@@ -126,7 +126,7 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
     }
 }
 
-// The table of the issue: 4 s 320 x 240 to MP3, WAV, H.264 MP4; 30 s 1280 x
+// The rows of the README's table: 4 s 320 x 240 to MP3, WAV, H.264 MP4; 30 s 1280 x
 // 720 to MPEG-4 MP4 and H.264 MP4.
 BENCHMARK(BM_ParallelAgainstXargs)
     ->Args({4, 320, 240, kFormatMp3, 5})

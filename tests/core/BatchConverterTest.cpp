@@ -505,3 +505,50 @@ TEST_F(BatchRun, AnEncoderThatCannotStartEndsTheRunAndUnlocksTheFrontEnd) {
     EXPECT_TRUE(NoTemporaryFiles());
     EXPECT_FALSE(fs::exists(dir / "b.mp4"));
 }
+
+TEST_F(BatchRun, AnOutputCutShortIsAnErrorAndLeavesTheOlderFile) {
+    // The source holds 4 s of sound; the encoder exits with 0 after writing
+    // a file that holds 2 s (as read back).
+    const std::string sound = "    Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 64 kb/s\\n";
+    ::setenv("FAKE_ENCODER_SCRIPT",
+             ("--unless-arg\n-y\n--unless-arg\n.part-\n--err\n  Duration: 00:00:04.00, start: 0.000000, "
+              "bitrate: 64 kb/s\\n" +
+              sound +
+              "\n--unless-arg\n-y\n--if-arg\n.part-\n--err\n  Duration: 00:00:02.00, start: 0.000000, "
+              "bitrate: 64 kb/s\\n" +
+              sound +
+              "\n--if-arg\n-y\n--out\nsize=1kB time=00:00:02.00 bitrate=1\\nthe encoder stopped early\\n"
+              "\n--if-arg\n-y\n--file\n@last\n500\n--exit\n0")
+                 .c_str(),
+             1);
+    AddRow("a.avi", "");
+    scripts.clear();
+    rq.Settings.OutputFormat = kFormatMp3;
+    rq.IfExists = OutputExistsPolicy::Overwrite;
+    std::ofstream(dir / "a.mp3") << "older output";
+    ProgramEncoder program(FAKE_ENCODER_PATH, '.');
+    BatchConverter driver(state, errorCount, view, view, view.Control());
+    driver.SetPauseMs(0);
+    driver.Run(rq, program);
+    EXPECT_EQ(view.rowStatus[0], "Error: the output is 2.0 s of 4.0 s");
+    ASSERT_EQ(view.logEntries.size(), 1u);
+    EXPECT_EQ(view.logEntries[0].first.rfind("Error: the output is 2.0 s of 4.0 s\r\n", 0), 0u);
+    EXPECT_NE(view.logEntries[0].first.find("Encoder output:\r\n"), std::string::npos);
+    EXPECT_NE(view.logEntries[0].first.find("the encoder stopped early"), std::string::npos);
+    EXPECT_EQ(Content(dir / "a.mp3"), "older output");
+    EXPECT_TRUE(NoTemporaryFiles());
+    EXPECT_EQ(view.summary.Failed, 1);
+
+    // The same file whole: done, and it replaces the older one.
+    ::setenv("FAKE_ENCODER_SCRIPT",
+             ("--unless-arg\n-y\n--err\n  Duration: 00:00:04.00, start: 0.000000, bitrate: 64 kb/s\\n" +
+              sound + "\n--if-arg\n-y\n--file\n@last\n500\n--exit\n0")
+                 .c_str(),
+             1);
+    view = test::FakeRunListener{};
+    BatchConverter again(state, errorCount, view, view, view.Control());
+    again.SetPauseMs(0);
+    again.Run(rq, program);
+    EXPECT_EQ(view.rowStatus[0], "OK - Overwritten");
+    EXPECT_EQ(Content(dir / "a.mp3").size(), 500u);
+}

@@ -41,7 +41,8 @@ std::set<std::string> ParseFilterList(std::string_view text);
 
 // Runs the encoder with `args` and returns what it printed (stdout and
 // stderr), the empty text when it cannot be started.
-using EncoderQuestion = std::function<std::string(const std::string& exePath, const std::vector<std::string>& args)>;
+using EncoderQuestion =
+    std::function<std::string(const std::string& exePath, const std::vector<std::string>& args)>;
 std::string AskEncoder(const std::string& exePath, const std::vector<std::string>& args);
 
 // The capabilities of the encoder at `encoderPath`: from memory, else from

@@ -56,10 +56,12 @@ FileEncode::FileEncode(int row, int number, int files, std::string in, PlannedOu
       temp_(plan_.Temp), lines_(lines), durationSec_(durationSec) {}
 
 void FileEncode::Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup,
-                       const SizeLimitPlan& limit, RunClock::duration pausedSoFar) {
+                       const SizeLimitPlan& limit, const OutputExpectation& expected,
+                       RunClock::duration pausedSoFar) {
     pausedAtStart_ = pausedSoFar;
     setup_ = setup;
     limit_ = limit;
+    expected_ = expected;
     monitor_.Setup(setup);
     lines_.Clear();
     started_ = RunClock::now();
@@ -112,6 +114,30 @@ void FileEncode::Escalate(RunClock::time_point now) {
     process_->Apply(abort_.Next(now));
 }
 
+bool FileEncode::ReadingBack(Encoder& encoder, const ProbeKeepGoing& keepGoing) {
+    if (readBackDone_)
+        return false;
+    if (!readBack_.valid()) {
+        // Nothing known to check, or nothing to keep: no probe.
+        if (!expected_.Any() || process_->ExitCode() != 0 || FileSizeByName(temp_.Path()) <= 0) {
+            readBackDone_ = true;
+            return false;
+        }
+        readBack_ = std::async(std::launch::async, [&encoder, path = temp_.Path(), keepGoing] {
+            TMediaInfo info;
+            encoder.Probe(path, info, keepGoing);
+            return info;
+        });
+        return true;
+    }
+    if (readBack_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return true;
+    output_ = readBack_.get(); // an error of the probe passes on
+    readBackDone_ = true;
+    readBackMade_ = true;
+    return false;
+}
+
 EncodeFinish FileEncode::Commit(bool aborted) {
     EncodeFinish finish;
     finish.ExitCode = process_->ExitCode();
@@ -120,6 +146,11 @@ EncodeFinish FileEncode::Commit(bool aborted) {
     finish.LimitReached =
         limit_.VideoKbps > 0 ||
         (limit_.StopBytes > 0 && static_cast<int64_t>(FileSizeByName(temp_.Path())) >= limit_.StopBytes);
+    if (readBackMade_) {
+        finish.Shortfall = OutputShortfall(expected_, output_, finish.LimitReached, setup_.Lang);
+        if (!finish.Shortfall.empty())
+            return finish; // the incomplete file goes with its TempFile
+    }
     std::error_code ec;
     std::filesystem::rename(FsPath(temp_.Path()), FsPath(plan_.Path), ec);
     if (ec) {

@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/EncoderAccess.h"
+#include "conversion/FileChecks.h"
 #include "conversion/OutputMonitor.h"
 #include "conversion/OutputPlan.h"
 #include "conversion/RunEvents.h"
@@ -61,6 +63,7 @@ struct EncodeFinish {
     uint32_t ExitCode = 0;
     bool RenameFailed = false;
     bool LimitReached = false;
+    std::string Shortfall; // what the output read back lacks
 };
 
 class FileEncode {
@@ -71,8 +74,9 @@ public:
 
     // Starts the encoder on the hidden file. `pausedSoFar`: the run's paused
     // time until now. A start that fails raises std::system_error.
+    // `expected`: what the output must hold to count as whole.
     void Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup,
-               const SizeLimitPlan& limit, RunClock::duration pausedSoFar);
+               const SizeLimitPlan& limit, const OutputExpectation& expected, RunClock::duration pausedSoFar);
 
     int Row() const { return row_; }
     const std::string& Input() const { return in_; }
@@ -101,8 +105,14 @@ public:
     // Called while the run is being aborted: terminate, then kill after the grace.
     void Escalate(RunClock::time_point now);
 
-    // The finished file replaces the output; an empty one is dropped, and
-    // after a failure or an abort whatever was at the output stays.
+    // Once the encoder has ended well: its output is read back (one probe,
+    // on a thread of its own) before the row is decided. True while that
+    // goes on; `keepGoing` stops it.
+    bool ReadingBack(Encoder& encoder, const ProbeKeepGoing& keepGoing);
+
+    // The finished file replaces the output when it is whole; an empty or
+    // incomplete one is dropped, and after a failure or an abort whatever
+    // was at the output stays.
     EncodeFinish Commit(bool aborted);
 
 private:
@@ -120,6 +130,11 @@ private:
     ScreenThrottle throttle_;
     Escalation abort_{kAbortEnd};
     SizeLimitPlan limit_;
+    OutputExpectation expected_;
+    std::future<TMediaInfo> readBack_;
+    bool readBackDone_ = false;
+    bool readBackMade_ = false;
+    TMediaInfo output_; // the output as read back
     int64_t durationSec_;
     int rowPercent_ = -1; // the percentage the row's status shows
     RunClock::time_point started_{};

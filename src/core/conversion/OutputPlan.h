@@ -35,6 +35,13 @@ enum class FileProblem {
     DirectoryInTheWay, // "Overwrite it" met a directory of the output's name
     CannotWrite,       // the output directory takes no new file
     EncoderSilent,     // the probe got no answer within its time limit
+    // Found by the probe, before the encoder starts:
+    NoSound,          // a sound format for a file without sound
+    NothingToConvert, // neither picture nor sound
+    Unreadable,       // the encoder cannot read the file
+    UnreadableKind,   // the encoder has no reader for files of this kind (Detail: ".vob")
+    // Found after the encode, by reading the output back:
+    OutputIncomplete, // Detail: what it lacks ("the output has no video")
 };
 
 struct OutputPolicy {

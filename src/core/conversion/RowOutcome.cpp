@@ -1,5 +1,6 @@
 #include "conversion/RowOutcome.h"
 
+#include "text/LangChecks.h"
 #include "text/LangConversion.h"
 #include "text/LangSettings.h"
 
@@ -8,10 +9,11 @@ namespace cw {
 namespace {
 
 // The result of a row that failed before (or instead of) its encode.
-FileResult ProblemResult(FileProblem problem, const std::string& dir) {
+FileResult ProblemResult(FileProblem problem, const std::string& dir, const std::string& detail = {}) {
     FileResult result{FileOutcome::Failed, 0};
     result.Problem = problem;
     result.Dir = dir;
+    result.Detail = detail;
     return result;
 }
 
@@ -25,6 +27,10 @@ FileResult Decide(const RowEnd& end) {
         return ProblemResult(plan.Problem, plan.Dir);
     if (end.ProbeTimedOut)
         return ProblemResult(FileProblem::EncoderSilent, {});
+    if (end.Refusal.Problem != FileProblem::None)
+        return ProblemResult(end.Refusal.Problem, {}, end.Refusal.Detail);
+    if (end.Encoded && !end.Aborted && end.ExitCode == 0 && !end.Shortfall.empty())
+        return ProblemResult(FileProblem::OutputIncomplete, {}, end.Shortfall);
     if (end.Encoded && end.RenameFailed)
         return ProblemResult(FileProblem::CannotWrite, OutputDirOf(plan.Path));
     FileResult result{plan.Outcome, end.Encoded ? end.ExitCode : 0};
@@ -72,6 +78,16 @@ std::string FileStatusText(const FileResult& result, Language lang) {
             return txt::CannotWriteTo(lang) + result.Dir;
         case FileProblem::EncoderSilent:
             return txt::FailureWord(lang);
+        case FileProblem::NoSound:
+            return txt::NoSoundToExtract(lang);
+        case FileProblem::NothingToConvert:
+            return txt::NothingToConvert(lang);
+        case FileProblem::Unreadable:
+            return txt::CannotReadFile(lang);
+        case FileProblem::UnreadableKind:
+            return txt::CannotReadKind(lang) + result.Detail + txt::CannotReadKindEnd(lang);
+        case FileProblem::OutputIncomplete:
+            return txt::OutputError(lang) + result.Detail;
         }
         return std::string(txt::FailureWord(lang)) + " (" + std::to_string(result.ExitCode) + ")";
     case FileOutcome::Aborted:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/FileChecks.h"
 #include "conversion/OutputPlan.h"
 #include "text/Lang.h"
 
@@ -17,9 +18,11 @@ struct FileResult {
         : Outcome(outcome), ExitCode(exitCode) {}
     FileOutcome Outcome = FileOutcome::Converted;
     uint32_t ExitCode = 0;
-    // Failed without an encoder's exit code: why, and the directory it concerns.
+    // Failed without an encoder's exit code: why, the directory it concerns,
+    // and for some problems the words that say more.
     FileProblem Problem = FileProblem::None;
     std::string Dir;
+    std::string Detail;
 };
 
 // Everything known about a row when it ends.
@@ -28,6 +31,8 @@ struct RowEnd {
     bool Aborted = false;
     // The probe got no answer within its time limit: no encoder was started.
     bool ProbeTimedOut = false;
+    // What the probe shows the program will not convert: no encoder was started.
+    SourceRefusal Refusal;
     // The row went into a script: nothing ran, and it counts as converted.
     bool Scripted = false;
     // The encoder ran and ended with ExitCode.
@@ -38,10 +43,13 @@ struct RowEnd {
     bool RenameFailed = false;
     // After a successful encode: the size limit decided the output.
     bool LimitReached = false;
+    // After a successful encode: what the output read back lacks ("" when whole).
+    std::string Shortfall;
 };
 
 // The one rule for a row's outcome. In order: a skipped plan, a problem found
-// by the plan, a probe without answer, a failed rename; then the planned
+// by the plan, a probe without answer, a refusal from the probe, an output that
+// did not come out whole, a failed rename; then the planned
 // outcome when the encoder exited with 0 (SizeLimitReached when the limit
 // decided it), Failed with its exit code otherwise, and Aborted (keeping the
 // exit code) whenever the run was aborted.

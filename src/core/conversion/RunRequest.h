@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/EncoderCapabilities.h"
 #include "conversion/EncoderDialect.h"
 #include "conversion/OutputPlan.h"
 #include "conversion/RowOutcome.h"
@@ -34,6 +35,8 @@ struct RunRequest {
     std::string ScriptFile;
     std::string EncoderPath;
     EncoderDialect Dialect = EncoderDialect::Modern;
+    // What the encoder can do; not Known: nothing is refused or replaced for want of a part.
+    EncoderCapabilities Caps;
     Language Lang = Language::English;
     char DecimalSep = '.';
     Rgb ProgressColor{0, 0, 0};

@@ -7,6 +7,7 @@
 #include "conversion/RunSummaryText.h"
 #include "support/TL_FileSystem.h"
 #include "text/ErrorLog.h"
+#include "text/LangChecks.h"
 #include "text/LangConversion.h"
 #include "text/LangMonitor.h"
 
@@ -128,7 +129,12 @@ bool RunSession::BeginRow(int row) {
     // answered it fails the file.
     p_.State.Probe = ProbeOf(row);
     end.ProbeTimedOut = ProbeTimedOut(row);
-    if (end.ProbeTimedOut) {
+    // What the probe shows cannot be converted is refused before the
+    // encoder starts (a script holds what the user asked for).
+    if (!scriptMode)
+        end.Refusal =
+            CheckSource(p_.State.Probe, RunInputPath(rq_.Rows[row].Rec), rq_.Settings.OutputFormat, rq_.Caps);
+    if (end.ProbeTimedOut || end.Refusal.Problem != FileProblem::None) {
         EndRow(row, end);
         return true;
     }
@@ -202,7 +208,7 @@ void RunSession::StartEncode(int row, int number, const ParamGroups& groups, con
     LineList& lines = Single() ? p_.State.Lines : ownLines_.emplace_back();
     auto encode = std::make_unique<FileEncode>(row, number, files_, RunInputPath(rq_.Rows[row].Rec),
                                                p_.Plans[row], lines, DurationOf(row));
-    encode->Start(p_.Program, groups, setup, limit, pausedTotal_);
+    encode->Start(p_.Program, groups, setup, limit, ExpectedOutput(probe, rq_.Settings), pausedTotal_);
     if (firstStart_ == RunClock::time_point{})
         firstStart_ = RunClock::now();
     running_.push_back(std::move(encode));
@@ -301,8 +307,12 @@ int64_t RunSession::DurationOf(int row) const {
 void RunSession::Watch() {
     std::vector<ConsoleProcess*> processes;
     for (const auto& e : running_)
-        processes.push_back(&e->Process());
-    PollOutputs(processes, static_cast<int>(kPumpInterval.count()));
+        if (!e->Finished())
+            processes.push_back(&e->Process());
+    if (processes.empty())
+        std::this_thread::sleep_for(milliseconds(2)); // every output being read back
+    else
+        PollOutputs(processes, static_cast<int>(kPumpInterval.count()));
 
     auto now = RunClock::now();
     if (!paused_)
@@ -315,8 +325,9 @@ void RunSession::Watch() {
             if (!e->Finished())
                 e->Escalate(now);
 
+    const ProbeKeepGoing keepGoing = [this] { return !p_.Control.AbortRequested(); };
     for (size_t i = 0; i < running_.size();) {
-        if (!running_[i]->Finished()) {
+        if (!running_[i]->Finished() || running_[i]->ReadingBack(p_.Program, keepGoing)) {
             ++i;
             continue;
         }
@@ -381,9 +392,11 @@ void RunSession::FinishEncode(FileEncode& e) {
     end.ExitCode = finish.ExitCode;
     end.RenameFailed = finish.RenameFailed;
     end.LimitReached = finish.LimitReached;
+    end.Shortfall = finish.Shortfall;
     if (!finish.RenameFailed)
         finishedMediaSec_ += static_cast<double>(e.DurationSec());
-    EndRow(e.Row(), end, finish.ExitCode != 0 && !finish.RenameFailed ? e.Echo() : std::string());
+    const bool echoHelps = (finish.ExitCode != 0 || !finish.Shortfall.empty()) && !finish.RenameFailed;
+    EndRow(e.Row(), end, echoHelps ? e.Echo() : std::string());
 }
 
 // The one place a row's end is decided, recorded and announced.
@@ -398,6 +411,9 @@ void RunSession::EndRow(int row, const RowEnd& end, const std::string& echo) {
     abortStops_ = !Single() || file.Outcome != FileOutcome::Skipped;
     if (file.Problem != FileProblem::None)
         logs_[row] = ProblemLogText(file, RunInputPath(rq_.Rows[row].Rec), record.OutputPath, lang_);
+    // What the encoder said about an output that came out short.
+    if (file.Problem == FileProblem::OutputIncomplete && !echo.empty())
+        logs_[row] += std::string("\r\n") + txt::LogEncoderOutput(lang_) + "\r\n" + echo;
     if (file.ExitCode != 0) {
         logs_[row] = ErrorLogExitCodeText(file.ExitCode, echo);
         if (rq_.Dialect == EncoderDialect::Modern && HasOwnFilterGraph(rq_.Settings))

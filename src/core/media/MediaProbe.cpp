@@ -202,6 +202,7 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
                 info.DurationText = CutUtf8(text, kDurationTextMax);
                 double d = TimeStrToSeconds(text, decimalSep);
                 info.DurationSec = static_cast<int32_t>(RoundHalfEven(d));
+                info.DurationSeconds = d;
                 rest = rest.substr(comma + 1);
                 const size_t start = rest.find("start:");
                 if (start != std::string_view::npos) {
@@ -215,12 +216,15 @@ void ParseMediaInfo(const std::vector<std::string>& lines, TMediaInfo& info, cha
                         if (d < 0)
                             d = 0;
                         info.DurationSec = static_cast<int32_t>(RoundHalfEven(d));
+                        info.DurationSeconds = d;
                     }
                 }
             }
         }
         if (line.find("Estimating duration from bitrate") != std::string::npos)
             info.DurationEstimated = true;
+        if (line.find("Invalid data found when processing input") != std::string::npos)
+            info.Unreadable = true;
         // A stream line starts with "Stream #"; notices that merely mention a
         // stream ("Guessed Channel Layout for Input Stream #0.0") are not one.
         if (TrimLeft(line).rfind("Stream #", 0) == 0) {
@@ -541,6 +545,7 @@ void MeasureEstimatedDuration(const std::string& fileName, const std::string& en
         return;
     info.DurationText = CutUtf8(lastTime, kDurationTextMax);
     info.DurationSec = static_cast<int32_t>(RoundHalfEven(seconds));
+    info.DurationSeconds = seconds;
     info.FrameCount = static_cast<int32_t>(RoundHalfEven(info.DurationSec * info.FPS));
     info.DurationEstimated = false;
 }

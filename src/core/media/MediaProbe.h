@@ -49,6 +49,12 @@ struct TMediaInfo {
     std::vector<SourceStream> Layout; // every stream of the first input, in order
     // The encoder said it guessed the playing time from the bit rate (raw AAC).
     bool DurationEstimated = false;
+    // The playing time as DurationSec before rounding; 0 while unknown.
+    double DurationSeconds = 0;
+    // The encoder said it cannot read the file ("Invalid data found when
+    // processing input": a damaged or incomplete file, or one of a kind it
+    // has no reader for).
+    bool Unreadable = false;
 };
 
 // How a probe ended: the encoder answered (whatever it said), the caller
