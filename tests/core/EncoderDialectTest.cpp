@@ -109,6 +109,42 @@ TEST(EncoderDialect, ResolveDialectReadsEachEncoderFileOnce) {
     EXPECT_EQ(reads, 3);
 }
 
+TEST(EncoderDialect, ALaterStartOfTheProgramAsksNothingOfTheSameEncoder) {
+    test::TempDir dir;
+    const std::string encoder = dir.Write("ffmpeg", "a build");
+    const std::string record = dir.File("settings/dialects.ini");
+    std::filesystem::create_directory(dir.File("settings"));
+    int reads = 0;
+    std::string answer = "FFmpeg version SVN-r14768\n";
+    const auto reader = [&](const std::string&) {
+        ++reads;
+        return answer;
+    };
+    EXPECT_EQ(ResolveDialect(encoder, DialectSetting::Auto, reader, record), EncoderDialect::Legacy);
+    ForgetEncoderDialects();
+    EXPECT_EQ(ResolveDialect(encoder, DialectSetting::Auto, reader, record), EncoderDialect::Legacy);
+    EXPECT_EQ(reads, 1);
+
+    // Another file at the same path is asked again, and remembered in its place.
+    dir.Write("ffmpeg", "a newer build, longer");
+    answer = "ffmpeg version 7.1\n";
+    ForgetEncoderDialects();
+    EXPECT_EQ(ResolveDialect(encoder, DialectSetting::Auto, reader, record), EncoderDialect::Modern);
+    ForgetEncoderDialects();
+    EXPECT_EQ(ResolveDialect(encoder, DialectSetting::Auto, reader, record), EncoderDialect::Modern);
+    EXPECT_EQ(reads, 2);
+
+    // A record that is garbage is not believed; one that cannot be written costs a question.
+    dir.Write("settings/dialects.ini", std::string("[encoder-\x01]\ndialect=legacy\n\xff\xfe"));
+    ForgetEncoderDialects();
+    EXPECT_EQ(ResolveDialect(encoder, DialectSetting::Auto, reader, record), EncoderDialect::Modern);
+    EXPECT_EQ(reads, 3);
+    ForgetEncoderDialects();
+    EXPECT_EQ(ResolveDialect(encoder, DialectSetting::Auto, reader, dir.File("no such folder/dialects.ini")),
+              EncoderDialect::Modern);
+    EXPECT_EQ(reads, 4);
+}
+
 TEST(EncoderDialect, ResolveDialectWithoutAnEncoder) {
     test::TempDir dir;
     int reads = 0;

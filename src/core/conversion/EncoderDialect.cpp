@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <tuple>
 #include <vector>
 
 #include "process/ConRun.h"
+#include "support/IniFile.h"
+#include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 #include "support/TL_System.h"
 
@@ -116,8 +121,65 @@ EncoderDialect DetectDialect(std::string_view versionOutput) {
     return EncoderDialect::Modern;
 }
 
+namespace {
+
+// The file's stamp as the cache file keeps it: "size mtime.nsec ctime.nsec".
+std::string StampText(const FileStamp& st) {
+    return std::to_string(st.Size) + " " + std::to_string(st.ModifiedSec) + "." +
+           std::to_string(st.ModifiedNsec) + " " + std::to_string(st.ChangedSec) + "." +
+           std::to_string(st.ChangedNsec);
+}
+
+// A section name for any path (a path may hold "]" or "="): its FNV-1a hash;
+// the section keeps the path itself to be sure.
+std::string SectionFor(const std::string& path) {
+    uint64_t h = 14695981039346656037ULL;
+    for (const unsigned char c : path)
+        h = (h ^ c) * 1099511628211ULL;
+    char text[32];
+    std::snprintf(text, sizeof text, "encoder-%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// The dialect the cache file remembers for this encoder file, when its stamp still matches.
+std::optional<EncoderDialect> RememberedDialect(const std::string& cacheFile, const std::string& encoderPath,
+                                                const FileStamp& st) {
+    if (cacheFile.empty() || !FileExists(cacheFile))
+        return std::nullopt;
+    const IniFile ini(cacheFile);
+    const std::string section = SectionFor(encoderPath);
+    if (ini.ReadString(section, "path", "") != encoderPath ||
+        ini.ReadString(section, "stamp", "") != StampText(st))
+        return std::nullopt;
+    const std::string dialect = ini.ReadString(section, "dialect", "");
+    if (dialect == "legacy")
+        return EncoderDialect::Legacy;
+    if (dialect == "modern")
+        return EncoderDialect::Modern;
+    return std::nullopt;
+}
+
+void RememberDialect(const std::string& cacheFile, const std::string& encoderPath, const FileStamp& st,
+                     EncoderDialect dialect) {
+    if (cacheFile.empty())
+        return;
+    try {
+        IniFile ini(cacheFile);
+        const std::string section = SectionFor(encoderPath);
+        ini.WriteString(section, "path", encoderPath);
+        ini.WriteString(section, "stamp", StampText(st));
+        ini.WriteString(section, "dialect", dialect == EncoderDialect::Legacy ? "legacy" : "modern");
+        ini.Save();
+    } catch (const std::system_error&) {
+        // A settings folder that takes no file costs a question next time, nothing more.
+    }
+}
+
+} // namespace
+
 EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting setting,
-                              const std::function<std::string(const std::string& exePath)>& readVersion) {
+                              const std::function<std::string(const std::string& exePath)>& readVersion,
+                              const std::string& cacheFile) {
     if (setting == DialectSetting::Legacy)
         return EncoderDialect::Legacy;
     if (setting == DialectSetting::Modern)
@@ -133,13 +195,23 @@ EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting set
         if (auto it = Cache().find(key); it != Cache().end())
             return it->second;
     }
-    const std::string output = readVersion ? readVersion(encoderPath) : std::string();
-    const EncoderDialect dialect = DetectDialect(output);
+    EncoderDialect dialect = EncoderDialect::Modern;
+    if (const std::optional<EncoderDialect> remembered = RememberedDialect(cacheFile, encoderPath, st)) {
+        dialect = *remembered;
+    } else {
+        dialect = DetectDialect(readVersion ? readVersion(encoderPath) : std::string());
+        RememberDialect(cacheFile, encoderPath, st, dialect);
+    }
     // An empty answer is remembered as well: an encoder that never answers
     // -version would otherwise cost the whole time limit at every call.
     std::lock_guard lock(CacheMutex());
     Cache()[key] = dialect;
     return dialect;
+}
+
+void ForgetEncoderDialects() {
+    std::lock_guard lock(CacheMutex());
+    Cache().clear();
 }
 
 std::string ReadEncoderVersion(const std::string& exePath) {

@@ -21,10 +21,15 @@ EncoderDialect DetectDialect(std::string_view versionOutput);
 // The dialect to use for the encoder at `encoderPath`. A forced setting wins;
 // otherwise the version output is read (through `readVersion`) once per
 // encoder file, cached by path, size, modification and change time (an empty
-// answer too). A missing encoder
-// (or an empty path) gives Modern without calling `readVersion`.
+// answer too), in memory and, when `cacheFile` is given (a file of the
+// settings folder), there too, so that a later start of the program asks
+// nothing. A missing encoder (or an empty path) gives Modern without calling
+// `readVersion`.
 EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting setting,
-                              const std::function<std::string(const std::string& exePath)>& readVersion);
+                              const std::function<std::string(const std::string& exePath)>& readVersion,
+                              const std::string& cacheFile = {});
+// Forgets what ResolveDialect keeps in memory, as a new start of the program would.
+void ForgetEncoderDialects();
 
 // Runs `<exePath> -version` and returns what it printed (stdout and stderr,
 // at most 64 KiB, waiting at most a few seconds); the empty text when it

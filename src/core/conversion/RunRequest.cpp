@@ -5,8 +5,13 @@
 #include "conversion/ArgumentBuilder.h"
 #include "settings/AppParams.h" // ProcessorCount
 #include "settings/EnablingRules.h"
+#include "support/TL_FileSystem.h"
 
 namespace cw {
+
+std::string EncoderRecordFile(const TAppParams& params, const std::string& name) {
+    return params.IniFile.empty() ? std::string() : ExtractFileDir(params.IniFile) + "/" + name;
+}
 
 RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params) {
     RunRequest rq;
@@ -25,7 +30,8 @@ RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params) {
     rq.OutDir = choices.OutDir.value_or(std::string());
     rq.ScriptFile = std::move(choices.ScriptFile);
     rq.EncoderPath = GetEncoderPath(params);
-    rq.Dialect = ResolveDialect(rq.EncoderPath, params.EncoderDialect, ReadEncoderVersion);
+    rq.Dialect = ResolveDialect(rq.EncoderPath, params.EncoderDialect, ReadEncoderVersion,
+                                EncoderRecordFile(params, "dialects.ini"));
     rq.Lang = choices.Lang;
     rq.DecimalSep = choices.DecimalSep;
     rq.ProgressColor = params.ProgressColor;

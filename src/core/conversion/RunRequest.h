@@ -65,6 +65,10 @@ struct RunChoices {
     char DecimalSep = '.';
 };
 
+// A file of the settings folder where what the program learnt about its
+// encoder files is kept (their dialect, what they can do); "" without one.
+std::string EncoderRecordFile(const TAppParams& params, const std::string& name);
+
 // The request of a run: the encoder file and its dialect, the colours and the
 // files at once from `params`, the volume's verdict from the enabling rules.
 RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params);
