@@ -114,28 +114,18 @@ void FileEncode::Escalate(RunClock::time_point now) {
     process_->Apply(abort_.Next(now));
 }
 
-bool FileEncode::ReadingBack(Encoder& encoder, const ProbeKeepGoing& keepGoing) {
-    if (readBackDone_)
-        return false;
-    if (!readBack_.valid()) {
-        // Nothing known to check, or nothing to keep: no probe.
-        if (!expected_.Any() || process_->ExitCode() != 0 || FileSizeByName(temp_.Path()) <= 0) {
-            readBackDone_ = true;
-            return false;
-        }
-        readBack_ = std::async(std::launch::async, [&encoder, path = temp_.Path(), keepGoing] {
-            TMediaInfo info;
-            encoder.Probe(path, info, keepGoing);
-            return info;
-        });
-        return true;
+bool FileEncode::WantsReadBack() {
+    if (!readBackDecided_) {
+        readBackDecided_ = true;
+        encoderEnded_ = RunClock::now();
+        readBackWanted_ = expected_.Any() && process_->ExitCode() == 0 && FileSizeByName(temp_.Path()) > 0;
     }
-    if (readBack_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return true;
-    output_ = readBack_.get(); // an error of the probe passes on
-    readBackDone_ = true;
-    readBackMade_ = true;
-    return false;
+    return readBackWanted_;
+}
+
+void FileEncode::ReadBackArrived(const TMediaInfo& output) {
+    output_ = output;
+    readBackIn_.store(true, std::memory_order_release);
 }
 
 EncodeFinish FileEncode::Commit(bool aborted) {
@@ -146,7 +136,7 @@ EncodeFinish FileEncode::Commit(bool aborted) {
     finish.LimitReached =
         limit_.VideoKbps > 0 ||
         (limit_.StopBytes > 0 && static_cast<int64_t>(FileSizeByName(temp_.Path())) >= limit_.StopBytes);
-    if (readBackMade_) {
+    if (ReadBackIn()) {
         finish.Shortfall = OutputShortfall(expected_, output_, finish.LimitReached, setup_.Lang);
         if (!finish.Shortfall.empty())
             return finish; // the incomplete file goes with its TempFile

@@ -3,9 +3,9 @@
 // until that is renamed over the output.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -105,10 +105,19 @@ public:
     // Called while the run is being aborted: terminate, then kill after the grace.
     void Escalate(RunClock::time_point now);
 
-    // Once the encoder has ended well: its output is read back (one probe,
-    // on a thread of its own) before the row is decided. True while that
-    // goes on; `keepGoing` stops it.
-    bool ReadingBack(Encoder& encoder, const ProbeKeepGoing& keepGoing);
+    // Once the encoder has ended: whether its output is to be read back
+    // before the row is decided (it ended well, and something is known to
+    // check); decided by the first call, which also marks when the encoder
+    // was seen to have ended.
+    bool WantsReadBack();
+    bool ReadBackDecided() const { return readBackDecided_; }
+    // Its output is being read back: the row waits.
+    bool ReadBackPending() const { return readBackWanted_ && !ReadBackIn(); }
+    RunClock::time_point EncoderEnded() const { return encoderEnded_; }
+    const std::string& WrittenFile() const { return temp_.Path(); }
+    // The output as read back, handed over from the thread that probed it.
+    void ReadBackArrived(const TMediaInfo& output);
+    bool ReadBackIn() const { return readBackIn_.load(std::memory_order_acquire); }
 
     // The finished file replaces the output when it is whole; an empty or
     // incomplete one is dropped, and after a failure or an abort whatever
@@ -131,10 +140,11 @@ private:
     Escalation abort_{kAbortEnd};
     SizeLimitPlan limit_;
     OutputExpectation expected_;
-    std::future<TMediaInfo> readBack_;
-    bool readBackDone_ = false;
-    bool readBackMade_ = false;
-    TMediaInfo output_; // the output as read back
+    bool readBackDecided_ = false;
+    bool readBackWanted_ = false;
+    std::atomic<bool> readBackIn_{false};
+    TMediaInfo output_; // the output as read back, once readBackIn_
+    RunClock::time_point encoderEnded_{};
     int64_t durationSec_;
     int rowPercent_ = -1; // the percentage the row's status shows
     RunClock::time_point started_{};

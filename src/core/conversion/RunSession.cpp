@@ -43,11 +43,12 @@ RunSession::RunSession(const SessionParts& parts, RunResult& result)
     : p_(parts), rq_(parts.Request), lang_(parts.Request.Lang), result_(result),
       atOnce_(parts.Script ? 1 : static_cast<size_t>(std::max(1, parts.Request.FilesAtOnce))),
       files_(TickedRows(parts.Request.Rows)), finished_(rq_.Rows.size(), false), logs_(rq_.Rows.size()),
-      numbers_(rq_.Rows.size(), 0), abortStops_(atOnce_ > 1) {}
+      numbers_(rq_.Rows.size(), 0), abortStops_(atOnce_ > 1), readBacks_(parts.Program, parts.Control) {}
 
 RunSession::~RunSession() {
     for (size_t row = 0; row < result_.Rows.size(); ++row)
         result_.Rows[row].CutShort = result_.Rows[row].Touched && !finished_[row];
+    readBacks_.StopAndWait(); // its thread may hold encodes about to go
     running_.clear();
     if (probes_)
         probes_->Stop();
@@ -83,7 +84,7 @@ bool RunSession::ConvertAll() {
 // next row's probe is in (a row still waiting for it waits with the running
 // encoders watched, not beside them).
 bool RunSession::StartRowsDue(size_t& next) {
-    while (running_.size() < atOnce_ && !(Aborted() && abortStops_) && !paused_) {
+    while (EncodesHoldingASlot() < atOnce_ && !(Aborted() && abortStops_) && !paused_) {
         while (next < rq_.Rows.size() && !rq_.Rows[next].Checked)
             ++next;
         if (next == rq_.Rows.size())
@@ -103,8 +104,10 @@ bool RunSession::BeginRow(int row) {
     const bool scriptMode = p_.Script != nullptr;
     // The pauses give a one-at-a-time run's window time to settle; a script
     // runs nothing, and several at once need no settling.
-    if (Single() && !scriptMode)
-        Pause(p_.PauseMs);
+    if (Single() && !scriptMode) {
+        Pause(PauseBeforeFile());
+        lastEncoderEnd_ = {};
+    }
     const int number = ++fileNumber_;
     p_.State.FileNumber = number;
     numbers_[row] = number;
@@ -212,6 +215,37 @@ void RunSession::StartEncode(int row, int number, const ParamGroups& groups, con
     if (firstStart_ == RunClock::time_point{})
         firstStart_ = RunClock::now();
     running_.push_back(std::move(encode));
+}
+
+// Whether the encode's output is still being read back; the first look
+// after its encoder ended queues it (after an abort nothing is read back).
+bool RunSession::ReadingBack(FileEncode& e) {
+    if (!e.ReadBackDecided()) {
+        if (Aborted() || !e.WantsReadBack())
+            return false;
+        readBacks_.Add(e);
+        readBacks_.Turn();
+    }
+    return e.ReadBackPending();
+}
+
+// Several at once, an encode whose encoder has ended leaves its place to the
+// next file while its output is read back; one at a time the file is
+// shown to its end first.
+size_t RunSession::EncodesHoldingASlot() const {
+    if (Single())
+        return running_.size();
+    return static_cast<size_t>(
+        std::count_if(running_.begin(), running_.end(), [](const auto& e) { return !e->Finished(); }));
+}
+
+// The pause between two files, one at a time: the time since the previous
+// encoder ended (its output being read back) counts towards it.
+int RunSession::PauseBeforeFile() const {
+    if (lastEncoderEnd_ == RunClock::time_point{})
+        return p_.PauseMs;
+    const auto since = std::chrono::duration_cast<milliseconds>(RunClock::now() - lastEncoderEnd_).count();
+    return static_cast<int>(std::max<int64_t>(0, p_.PauseMs - since));
 }
 
 // A front end going away counts as an abort.
@@ -325,9 +359,10 @@ void RunSession::Watch() {
             if (!e->Finished())
                 e->Escalate(now);
 
-    const ProbeKeepGoing keepGoing = [this] { return !p_.Control.AbortRequested(); };
+    readBacks_.Turn();
     for (size_t i = 0; i < running_.size();) {
-        if (!running_[i]->Finished() || running_[i]->ReadingBack(p_.Program, keepGoing)) {
+        FileEncode& e = *running_[i];
+        if (!e.Finished() || ReadingBack(e)) {
             ++i;
             continue;
         }
@@ -388,6 +423,7 @@ void RunSession::FinishEncode(FileEncode& e) {
     end.Plan = &e.Plan();
     end.Aborted = Aborted();
     end.Encoded = true;
+    lastEncoderEnd_ = e.EncoderEnded();
     const EncodeFinish finish = e.Commit(end.Aborted);
     end.ExitCode = finish.ExitCode;
     end.RenameFailed = finish.RenameFailed;

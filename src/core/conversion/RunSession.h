@@ -17,6 +17,7 @@
 #include "conversion/EncoderAccess.h"
 #include "conversion/FileEncode.h"
 #include "conversion/OutputPlan.h"
+#include "conversion/OutputReadBack.h"
 #include "conversion/ProbeQueue.h"
 #include "conversion/RunControl.h"
 #include "conversion/RunEvents.h"
@@ -63,6 +64,8 @@ private:
 
     // Starting rows.
     bool StartRowsDue(size_t& next);
+    size_t EncodesHoldingASlot() const;
+    int PauseBeforeFile() const;
     bool BeginRow(int row);
     bool ScriptCanHold(int row);
     void AnnounceFile(int row, int number, bool encodes);
@@ -84,6 +87,7 @@ private:
     void Watch();
     void ShowEncodes(RunClock::time_point now);
     void ShowEcho(RunClock::time_point now);
+    bool ReadingBack(FileEncode& e);
     void FinishEncode(FileEncode& e);
 
     // Rows ending.
@@ -112,9 +116,12 @@ private:
     bool abortStops_;
     std::deque<LineList> ownLines_;
     std::vector<std::unique_ptr<FileEncode>> running_;
+    // Declared after the encodes it reads back, so that it ends before them.
+    OutputReadBack readBacks_;
     RunClock::time_point lastPump_ = RunClock::now();
     RunClock::time_point lastProgress_{};
     RunClock::time_point firstStart_{};
+    RunClock::time_point lastEncoderEnd_{};
     bool paused_ = false;
     RunClock::time_point pausedSince_{};
     RunClock::duration pausedTotal_{};
