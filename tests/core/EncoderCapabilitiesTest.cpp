@@ -226,6 +226,10 @@ TEST(EncoderCapabilities, ParsesTheListsAsEachVersionPrintsThem) {
          .Text = "Unrecognized option 'muxers'.\nError splitting the argument list: Option not "
                  "found\n\x01\x02 E\n",
          .Expected = {}},
+        {.Name = "indented messages that start with a flag letter",
+         .Parse = ParseDemuxerList,
+         .Text = " Demuxing is not available\n Error: unknown option\n DE\n",
+         .Expected = {}},
         {.Name = "names with quotes, an empty part or too long are not taken",
          .Parse = ParseMuxerList,
          .Text = "  E a\"b            quoted\n  E mov,,mp4        empty part\n  E " + std::string(129, 'x') +
