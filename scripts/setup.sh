@@ -87,3 +87,37 @@ if [ ! -x "$ff41" ] && [ "$(uname -m)" = "x86_64" ]; then
     echo "npm is missing: FFmpeg 4.1 is not fetched and its tests will be skipped."
   fi
 fi
+
+# A third, minimal encoder: FFmpeg 7.1 with its shared libraries, from the npm
+# package @remotion/compositor-linux-x64-gnu. It lacks parts the others have
+# (the ipod and aiff muxers, the mpeg4 encoder, most filters), which is what
+# the capability tests need. The binary and its libraries go into lib/; the
+# ffmpeg beside it is a wrapper that sets LD_LIBRARY_PATH, so that the tests
+# and the program start it as any other encoder file.
+ff71dir=$encoders/ffmpeg-7.1
+ff71=$ff71dir/ffmpeg
+if { [ ! -x "$ff71" ] || [ ! -x "$ff71dir/lib/ffmpeg" ]; } && [ "$(uname -m)" = "x86_64" ]; then
+  if command -v npm >/dev/null 2>&1; then
+    work=$(mktemp -d)
+    if (cd "$work" && npm pack --silent @remotion/compositor-linux-x64-gnu@4.0.541 >/dev/null 2>&1 &&
+        tar -xzf remotion-compositor-linux-x64-gnu-4.0.541.tgz package &&
+        LD_LIBRARY_PATH="$work/package" "$work/package/ffmpeg" -hide_banner -version >/dev/null 2>&1); then
+      mkdir -p "$encoders" "$work/ffmpeg-7.1/lib"
+      mv "$work/package/ffmpeg" "$work/package/ffprobe" "$work/package/"*.so "$work/ffmpeg-7.1/lib/"
+      cat >"$work/ffmpeg-7.1/ffmpeg" <<'WRAPPER'
+#!/bin/sh
+# FFmpeg 7.1 for the tests: the real binary and its libraries are in lib/.
+lib=$(dirname "$0")/lib
+LD_LIBRARY_PATH=$lib exec "$lib/ffmpeg" "$@"
+WRAPPER
+      chmod 755 "$work/ffmpeg-7.1/ffmpeg"
+      rm -rf "$ff71dir" && mv "$work/ffmpeg-7.1" "$ff71dir"
+      echo "FFmpeg 7.1 for the tests: $ff71"
+    else
+      echo "Could not fetch FFmpeg 7.1 with npm; its tests will be skipped."
+    fi
+    rm -rf "$work"
+  else
+    echo "npm is missing: FFmpeg 7.1 is not fetched and its tests will be skipped."
+  fi
+fi

@@ -19,10 +19,13 @@ struct ProgramResult {
 // The real encoders the integration tests run against: Debian's FFmpeg 5.1
 // and the static FFmpeg 4.1 that scripts/setup.sh fetches.
 struct TestEncoder {
-    std::string Name; // "ffmpeg51", "ffmpeg41": usable in test names
+    std::string Name; // "ffmpeg51", "ffmpeg41", "ffmpeg71": usable in test names
     std::string Path;
 };
 std::vector<TestEncoder> TestEncoders();
+// Those and the minimal FFmpeg 7.1 (scripts/setup.sh fetches it too), which
+// lacks parts the conversions use: for suites that handle its missing parts.
+std::vector<TestEncoder> AllTestEncoders();
 inline void PrintTo(const TestEncoder& encoder, std::ostream* out) {
     *out << encoder.Name;
 }
