@@ -70,7 +70,7 @@ bool HasTextSubtitles(const TMediaInfo* source) {
     return false;
 }
 
-std::string CodecName(const std::string& encoder, Language lang) {
+std::string CodecName(const std::string& encoder) {
     if (encoder == "libx264" || encoder == "libopenh264")
         return "H.264";
     if (encoder == "mpeg4")
@@ -79,11 +79,18 @@ std::string CodecName(const std::string& encoder, Language lang) {
         return "AAC";
     if (encoder == "libmp3lame" || encoder == "libshine")
         return "MP3";
-    if (encoder == "pcm_s16le")
-        return txt::PcmFor(lang) + std::string("WAV");
-    if (encoder == "pcm_s16be")
-        return txt::PcmFor(lang) + std::string("AIFF");
+    if (encoder == "pcm_s16le" || encoder == "pcm_s16be")
+        return "16-bit PCM";
     return encoder;
+}
+
+// Which file a codec of several serves: " for WAV".
+std::string EncoderTail(const std::string& encoder, Language lang) {
+    if (encoder == "pcm_s16le")
+        return txt::ForFileKind(lang) + std::string("WAV");
+    if (encoder == "pcm_s16be")
+        return txt::ForFileKind(lang) + std::string("AIFF");
+    return {};
 }
 
 const LangText& FilterPurpose(const std::string& filter) {
@@ -233,7 +240,8 @@ std::string FormatRefusalText(const FormatDecision& d, Language lang) {
         return txt::CannotWriteFiles(lang) + std::string(FileKind(d.Format)) + txt::CannotWriteFilesEnd(lang);
     case MissingPart::VideoEncoder:
     case MissingPart::AudioEncoder:
-        return txt::HasNoEncoder(lang) + CodecName(d.MissingName, lang) + txt::HasNoEncoderEnd(lang);
+        return txt::HasNoEncoder(lang) + CodecName(d.MissingName) + txt::HasNoEncoderEnd(lang) +
+               EncoderTail(d.MissingName, lang);
     case MissingPart::Filter:
         return txt::HasNoFilter(lang) + d.MissingName + txt::HasNoFilterEnd(lang) +
                FilterPurpose(d.MissingName)(lang);

@@ -23,7 +23,8 @@ inline constexpr LangText FilterForSize{", needed to size the picture",
 inline constexpr LangText FilterForVolume{", needed for the volume", ", potrzebnego do zmiany głośności"};
 inline constexpr LangText FilterForToneMapping{", needed to turn the HDR picture into SDR",
                                                ", potrzebnego do zamiany obrazu HDR na SDR"};
-inline constexpr LangText PcmFor{"16-bit PCM for ", "16-bit PCM dla "};
+// After the codec of a file kind that shares it: " for WAV".
+inline constexpr LangText ForFileKind{" for ", " dla "};
 
 // The stand-ins, one line each in the log.
 inline constexpr LangText Mp4MuxerForIpodNote{
