@@ -77,7 +77,7 @@ constexpr const char* kEncoderCacheFileName = "encoders.ini";
 // Marks in the format list what the encoder cannot make with the panel's
 // settings. The encoder is asked once per file (path, size, modification
 // time), so a changed encoder setting or file is seen at the next call.
-void ShowFormatSupport(const TAppParams& params, SettingsPanel& panel) {
+void MarkFormatSupport(const TAppParams& params, SettingsPanel& panel) {
     const std::string encoder = GetEncoderPath(params);
     const std::string cache =
         params.DataDir.empty() ? std::string() : params.DataDir + "/" + kEncoderCacheFileName;
@@ -181,9 +181,9 @@ void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     SetLang();
     InitControls();
     // After the settings file, which names the encoder and its dialect.
-    ShowFormatSupport(ctx_.AppParams, *settingsPanel_);
+    MarkFormatSupport(ctx_.AppParams, *settingsPanel_);
     connect(settingsPanel_, &SettingsPanel::formatNeedsChanged, this,
-            [this] { ShowFormatSupport(ctx_.AppParams, *settingsPanel_); });
+            [this] { MarkFormatSupport(ctx_.AppParams, *settingsPanel_); });
     // The profile list last: its first two items are in the language just set.
     BuildProfileListAtStart();
     AddStartFiles(arguments);
