@@ -40,6 +40,9 @@
 #include "SettingsPanel.h"
 #include "ShortcutRouter.h"
 #include "UiServices.h"
+#include "conversion/EncoderCapabilities.h"
+#include "conversion/EncoderDialect.h"
+#include "conversion/FormatSupport.h"
 #include "settings/AppParams.h"
 #include "settings/EncoderSettings.h"
 #include "support/TL_FileSystem.h"
@@ -67,6 +70,22 @@ public:
     QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), kHeight}; }
     static constexpr int kHeight = 186;
 };
+
+// The settings folder's record of what each encoder file can do.
+constexpr const char* kEncoderCacheFileName = "encoders.ini";
+
+// Marks in the format list what the encoder cannot make with the panel's
+// settings. The encoder is asked once per file (path, size, modification
+// time), so a changed encoder setting or file is seen at the next call.
+void MarkFormatSupport(const TAppParams& params, SettingsPanel& panel) {
+    const std::string encoder = GetEncoderPath(params);
+    const std::string cache =
+        params.DataDir.empty() ? std::string() : params.DataDir + "/" + kEncoderCacheFileName;
+    FormatContext context;
+    context.Dialect = ResolveDialect(encoder, params.EncoderDialect, ReadEncoderVersion);
+    panel.SetFormatSupport(
+        DecideFormats(panel.ReadSettings(), GetEncoderCapabilities(encoder, cache), context));
+}
 
 // A button linked to an action shows the action's caption and follows its state.
 void LinkButtonToAction(QPushButton* button, QAction* action) {
@@ -161,6 +180,10 @@ void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     ctx_.AppLang = ctx_.AppParams.LangPolish ? Language::Polish : Language::English;
     SetLang();
     InitControls();
+    // After the settings file, which names the encoder and its dialect.
+    MarkFormatSupport(ctx_.AppParams, *settingsPanel_);
+    connect(settingsPanel_, &SettingsPanel::formatNeedsChanged, this,
+            [this] { MarkFormatSupport(ctx_.AppParams, *settingsPanel_); });
     // The profile list last: its first two items are in the language just set.
     BuildProfileListAtStart();
     AddStartFiles(arguments);

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,6 +19,7 @@
 #include <QSlider>
 #include <QSpacerItem>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "AppContext.h"
@@ -402,7 +404,10 @@ QGroupBox* SettingsPanel::BuildParamsGroup(QWidget* parent) {
 }
 
 void SettingsPanel::ConnectHandlers() {
-    connect(cbOutFormat, &QComboBox::currentIndexChanged, this, [this] { cbOutFormatChange(); });
+    connect(cbOutFormat, &QComboBox::currentIndexChanged, this, [this] {
+        ShowCurrentFormatTip();
+        cbOutFormatChange();
+    });
     connect(cbResolution, &QComboBox::currentIndexChanged, this, [this] { cbResolutionChange(); });
     connect(chAudioDontCopy, &QCheckBox::toggled, this, [this] { chAudioDontCopyClick(); });
     connect(chSizeLimit, &QCheckBox::toggled, this, [this] { chSizeLimitClick(); });
@@ -410,6 +415,16 @@ void SettingsPanel::ConnectHandlers() {
     connect(chTimeLimitStart, &QCheckBox::toggled, this, [this] { chTimeLimitDurationClick(); });
     connect(tbAudioVolume, &QSlider::valueChanged, this, [this](int v) { tbAudioVolumeChange(v); });
     connect(SpeedButton2, &QPushButton::clicked, this, &SettingsPanel::infoClicked);
+    // What a format needs from the encoder follows these; filling the panel tells once at its end.
+    const auto needsChanged = [this] {
+        if (!ctx_.UpdatingControls)
+            emit formatNeedsChanged();
+    };
+    for (QSpinBox* crop : {edCropTop, edCropBottom, edCropLeft, edCropRight})
+        connect(crop, &QSpinBox::valueChanged, this, needsChanged);
+    connect(tbAudioVolume, &QSlider::valueChanged, this, needsChanged);
+    connect(chAudioDontCopy, &QCheckBox::toggled, this, needsChanged);
+    connect(meParams, &QPlainTextEdit::textChanged, this, needsChanged);
 }
 
 void SettingsPanel::RunRulesUnlessUpdating() {
@@ -529,10 +544,12 @@ void SettingsPanel::FillSettings(const EncoderSettings& s) {
         lines.append(Q(line));
     meParams->setPlainText(lines.join(QLatin1Char('\n')));
     sboxAdvanced->verticalScrollBar()->setValue(0);
+    emit formatNeedsChanged();
 }
 
 void SettingsPanel::SetLang(Language lang) {
     FlagGuard updating(ctx_.UpdatingControls);
+    lang_ = lang;
     using namespace lang_main;
     lblOutputFormat->setText(Q(lang_main::lblOutputFormat(lang)));
     gbOutputFormat->setTitle(Q(lang_main::gbOutputFormat(lang)));
@@ -568,6 +585,68 @@ void SettingsPanel::SetLang(Language lang) {
         l->setText(Q(edTimeLimitS(lang)));
     gbParams->setTitle(Q(lang_main::gbParams(lang)));
     SetAccessibleNames();
+    ShowFormatSupport();
+}
+
+void SettingsPanel::SetFormatSupport(const std::vector<FormatDecision>& decisions) {
+    formatSupport_ = decisions;
+    ShowFormatSupport();
+}
+
+namespace {
+
+// "this FFmpeg has no MPEG-4 encoder" as a sentence of its own.
+QString Sentence(const std::string& clause) {
+    QString text = Q(clause);
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+        text += QLatin1Char('.');
+    }
+    return text;
+}
+
+} // namespace
+
+void SettingsPanel::ShowFormatSupport() {
+    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
+    const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    // Once one item has the sign, the others get an empty one of its size, so the names stay in line.
+    bool anyRefused = false;
+    for (const FormatDecision& d : formatSupport_)
+        anyRefused = anyRefused || !d.Possible;
+    QIcon blank;
+    if (anyRefused) {
+        QPixmap clear(cbOutFormat->iconSize());
+        clear.fill(Qt::transparent);
+        blank = QIcon(clear);
+    }
+    for (int i = 0; i < cbOutFormat->count(); ++i) {
+        const FormatDecision* d =
+            static_cast<size_t>(i) < formatSupport_.size() ? &formatSupport_[i] : nullptr;
+        QString tip;
+        if (d != nullptr && !d->Possible) {
+            tip = Sentence(FormatRefusalText(*d, lang_));
+        } else if (d != nullptr) {
+            QStringList notes;
+            for (const std::string& note : FallbackNotes(*d, lang_))
+                notes.append(Q(note));
+            tip = notes.join(QLatin1Char('\n'));
+        }
+        const bool refused = d != nullptr && !d->Possible;
+        cbOutFormat->setItemData(i, tip.isEmpty() ? QVariant() : QVariant(tip), Qt::ToolTipRole);
+        cbOutFormat->setItemData(i, tip.isEmpty() ? QVariant() : QVariant(tip),
+                                 Qt::AccessibleDescriptionRole);
+        cbOutFormat->setItemData(i, refused ? QVariant(grey) : QVariant(), Qt::ForegroundRole);
+        cbOutFormat->setItemIcon(i, refused ? warning : blank);
+    }
+    ShowCurrentFormatTip();
+}
+
+// The closed box tells why as well.
+void SettingsPanel::ShowCurrentFormatTip() {
+    const QString tip = cbOutFormat->currentData(Qt::ToolTipRole).toString();
+    cbOutFormat->setToolTip(tip);
+    cbOutFormat->setAccessibleDescription(tip);
 }
 
 namespace {

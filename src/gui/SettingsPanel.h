@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/FormatSupport.h"
 #include "settings/EnablingRules.h"
 #include "settings/EncoderSettings.h"
 #include "text/Lang.h"
@@ -49,10 +50,19 @@ public:
     std::vector<std::string> ResolutionItems() const;
     // The three columns, disabled together by DisableAll and enabled again by EnableAll.
     void SetColumnsEnabled(bool enabled);
+    // What the encoder can make, one decision per format in list order: a
+    // format it cannot make is greyed with a warning sign and says why in its
+    // tooltip (it stays selectable: the run refuses it); one made through
+    // stand-ins says which. Kept across language switches.
+    void SetFormatSupport(const std::vector<FormatDecision>& decisions);
 
 signals:
     // A setting that the enabling rules read was changed by the user.
     void ruleInputChanged();
+    // A setting that decides which parts a format needs (cropping, volume,
+    // the sound, the additional parameters) was changed, by the user or by
+    // filling the panel.
+    void formatNeedsChanged();
     void infoClicked();
 
 private:
@@ -85,8 +95,12 @@ private:
     void chTimeLimitDurationClick();
     void tbAudioVolumeChange(int position);
     void RunRulesUnlessUpdating();
+    void ShowFormatSupport();
+    void ShowCurrentFormatTip();
 
     AppContext& ctx_;
+    Language lang_ = Language::English;
+    std::vector<FormatDecision> formatSupport_;
 
     // The three columns, enabled together by SetColumnsEnabled.
     QFrame* pnLeft = nullptr;

@@ -96,16 +96,14 @@ const SourceStream* MainAudio(const TMediaInfo* source) {
     return first;
 }
 
-// Subtitles MP4 can hold as text; pictures (DVD, Blu-ray, DVB) it cannot.
-bool IsTextSubtitle(const SourceStream& st) {
-    static const char* const kText[] = {
-        "subrip", "srt",      "ass",       "ssa",        "mov_text", "webvtt", "text",    "sami", "microdvd",
-        "mpl2",   "realtext", "subviewer", "subviewer1", "jacosub",  "pjs",    "vplayer", "stl"};
-    for (const char* codec : kText)
-        if (st.Codec == codec)
-            return true;
-    return false;
-}
+// The stand-ins' words. libopenh264 knows neither x264's profile names nor
+// its rate control: Constrained Baseline is what Apple players take, and
+// without bit-rate mode it treats the bit rate as a loose hint.
+constexpr const char* kOpenH264Codec = "-c:v libopenh264 -profile:v constrained_baseline -pix_fmt yuv420p";
+constexpr const char* kOpenH264RateControl = " -rc_mode bitrate";
+constexpr const char* kIpodMuxer = " -f ipod";
+// The mp4 muxer with the ipod muxer's major brand; the blank belongs to the brand.
+constexpr const char* kMp4MuxerAsM4v = " -f mp4 -brand \"M4V \"";
 
 // kbit/s of the chosen audio bit rate ("Auto" is 96).
 double AudioKbps(const BuilderInput& in) {
@@ -119,6 +117,20 @@ double AudioKbps(const BuilderInput& in) {
 }
 
 } // namespace
+
+FormatDecision FormatDecisionFor(const BuilderInput& in) {
+    const EncoderSettings& s = Settings(in);
+    if (in.Caps == nullptr) {
+        FormatDecision d;
+        d.Format = s.OutputFormat;
+        return d;
+    }
+    FormatContext ctx;
+    ctx.Dialect = in.Dialect;
+    ctx.VolumeEnabled = in.VolumeEnabled;
+    ctx.Source = in.Source;
+    return DecideFormat(s.OutputFormat, s, *in.Caps, ctx);
+}
 
 bool HasOwnFilterGraph(const EncoderSettings& s) {
     BuilderInput in;
@@ -195,7 +207,10 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
         }
         return tokens.VideoCodecAudioOnly;
     }
-    const std::string codec = mpeg4 ? tokens.VideoCodecMpeg4 : tokens.VideoCodecH264;
+    const FormatDecision decision = FormatDecisionFor(in);
+    const std::string codec = mpeg4                                            ? tokens.VideoCodecMpeg4
+                              : decision.Uses(FormatFallback::OpenH264ForX264) ? kOpenH264Codec
+                                                                               : tokens.VideoCodecH264;
     if (memo.Complex)
         return codec;
     // Streams are chosen here, not by the encoder: it would take a cover
@@ -204,7 +219,7 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
     if (AudioKept(s))
         result += " -map 0:a?";
     bool subtitles = false;
-    if (in.Source != nullptr)
+    if (in.Source != nullptr && !decision.Uses(FormatFallback::TextSubtitlesLeftOut))
         for (const SourceStream& st : in.Source->Layout)
             if (st.Kind == StreamKind::Subtitle && IsTextSubtitle(st)) {
                 result += " -map 0:" + std::to_string(st.Index);
@@ -220,16 +235,20 @@ std::string GetVideoParamsStr(const BuilderInput& in) {
     const EncoderSettings& s = Settings(in);
     if (!IsVideoFormat(s.OutputFormat))
         return {};
-    std::string result;
+    const FormatDecision decision = FormatDecisionFor(in);
+    std::string muxer;
     if (IsH264Format(s.OutputFormat))
-        result += " -f ipod";
+        muxer = decision.Uses(FormatFallback::Mp4MuxerForIpod) ? kMp4MuxerAsM4v : kIpodMuxer;
 
+    std::string result;
     const std::string bitrate = Trim(s.VideoBitrate);
     if (!IsInteger(UpperCase(bitrate)))
         return Refuse(in, VideoBitrateWarning(in.Lang, s.VideoBitrate));
     // Trimmed: a blank typed after the number would split it from its "k".
     const int64_t fitting = PlanSizeLimit(in).VideoKbps;
     result += TokensFor(in.Dialect).VideoBitrate + (fitting > 0 ? std::to_string(fitting) : bitrate) + "k";
+    if (decision.Uses(FormatFallback::OpenH264ForX264))
+        result += kOpenH264RateControl;
 
     const std::string fps = Trim(s.VideoFPS);
     if (!IsFloat(ReplaceDecimalSeparators(UpperCase(fps), in.DecimalSep), in.DecimalSep))
@@ -237,7 +256,8 @@ std::string GetVideoParamsStr(const BuilderInput& in) {
     // The encoder reads a full stop only, whatever the locale.
     result += " -r " + ReplaceAll(fps, ",", ".");
 
-    return RemoveChar(result, '"');
+    // The user's quotes go; the brand's stay, to keep its blank.
+    return muxer + RemoveChar(result, '"');
 }
 
 std::string GetAudioCodecStr(const BuilderInput& in) {
@@ -341,7 +361,8 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
     if (TakesVideoFilters(in, memo)) {
         std::vector<std::string> chain{
             CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
-            SizeFilters(sized ? width : 0, sized ? height : 0, NeedsEvenSides(s.OutputFormat))};
+            SizeFilters(sized ? width : 0, sized ? height : 0, NeedsEvenSides(s.OutputFormat),
+                        !FormatDecisionFor(in).Uses(FormatFallback::ScaleWithoutSetsar))};
         if (toneMap)
             chain.push_back(ToneMapFilters());
         chain.insert(chain.end(), memo.Video.begin(), memo.Video.end());

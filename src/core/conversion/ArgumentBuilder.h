@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/EncoderCapabilities.h"
 #include "conversion/EncoderDialect.h"
+#include "conversion/FormatSupport.h"
 #include "media/MediaProbe.h"
 #include "settings/EncoderSettings.h"
 #include "text/Lang.h"
@@ -32,7 +34,16 @@ struct BuilderInput {
     // whole run (the preview, a script's header); with it, today's dialect
     // also fits them to the file's streams and playing time.
     const TMediaInfo* Source = nullptr;
+    // What the encoder can do. Null (or not Known): the groups are today's.
+    // With it, the groups take the stand-ins of FormatDecisionFor; a format it
+    // cannot make is built all the same, for the run to refuse before it starts.
+    const EncoderCapabilities* Caps = nullptr;
 };
+
+// The decision the groups follow: DecideFormat for the input's format,
+// settings, dialect, volume verdict, source and capabilities (without
+// capabilities: possible, no stand-ins).
+FormatDecision FormatDecisionFor(const BuilderInput& in);
 
 // The groups. Every one but the two codec groups starts each option with a
 // blank; callers trim them. The two validating ones give "ERROR" after

@@ -124,7 +124,7 @@ std::string CropFilter(int top, int bottom, int left, int right) {
            n(top);
 }
 
-std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides) {
+std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides, bool tagSquare) {
     // The scaler's "dar" is the display shape (pixel shape included), so a
     // picture with non-square pixels keeps the shape it is shown with.
     std::string width;
@@ -143,7 +143,7 @@ std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides) {
         height = "trunc(" + height + "/2)*2";
     }
     // Quoted: the commas inside the expressions would otherwise end the filter.
-    return "scale=w='" + width + "':h='" + height + "',setsar=1";
+    return "scale=w='" + width + "':h='" + height + "'" + (tagSquare ? ",setsar=1" : "");
 }
 
 std::string ToneMapFilters() {

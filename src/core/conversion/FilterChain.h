@@ -38,7 +38,9 @@ std::string CropFilter(int top, int bottom, int left, int right);
 // The picture size with square pixels: "Auto" (width 0) keeps the source's
 // display size, a chosen size is a box the picture fits into keeping its shape.
 // `evenSides` rounds both sides down to even numbers (H.264 needs them).
-std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides);
+// `tagSquare` ends the chain with setsar=1; without it the scaler's own tag
+// stays, which keeps the display shape exactly (pixels within a rounding of square).
+std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides, bool tagSquare = true);
 
 // PQ or HLG BT.2020 to 8-bit BT.709 SDR.
 std::string ToneMapFilters();

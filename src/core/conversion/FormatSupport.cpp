@@ -1,0 +1,273 @@
+#include "conversion/FormatSupport.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "conversion/FilterChain.h"
+#include "text/LangFormats.h"
+
+namespace cw {
+
+namespace {
+
+// What the file is called in "cannot write ... files".
+const char* FileKind(int format) {
+    static const char* const kKinds[] = {"MP4", "M4V", "MP4", "MOV", "MP3", "AAC", "WAV", "AIFF"};
+    return format >= 0 && format <= kFormatAiff ? kKinds[format] : "MP4";
+}
+
+// The muxer the encoder picks from the output's extension (formats 0 and 1 name theirs).
+const char* MuxerByExtension(int format) {
+    switch (format) {
+    case kFormatMovMpeg4:
+        return "mov";
+    case kFormatMp3:
+        return "mp3";
+    case kFormatAac:
+        return "adts";
+    case kFormatWav:
+        return "wav";
+    case kFormatAiff:
+        return "aiff";
+    default:
+        return "mp4";
+    }
+}
+
+// The audio encoders that would serve, in the order the encoder itself
+// prefers them. Formats 0 and 1 (and no selection) name "aac"; the others
+// leave the choice to the muxer, which takes the first of its codec's encoders.
+std::vector<const char*> AudioEncoderChoices(int format) {
+    switch (format) {
+    case kFormatMp4Mpeg4:
+    case kFormatMovMpeg4:
+    case kFormatAac:
+        return {"aac", "libfdk_aac"};
+    case kFormatMp3:
+        return {"libmp3lame", "libshine"};
+    case kFormatWav:
+        return {"pcm_s16le"};
+    case kFormatAiff:
+        return {"pcm_s16be"};
+    default:
+        return {"aac"};
+    }
+}
+
+const SourceStream* FirstPicture(const TMediaInfo* source) {
+    if (source != nullptr)
+        for (const SourceStream& st : source->Layout)
+            if (st.Kind == StreamKind::Video && !st.AttachedPic)
+                return &st;
+    return nullptr;
+}
+
+bool HasTextSubtitles(const TMediaInfo* source) {
+    if (source != nullptr)
+        for (const SourceStream& st : source->Layout)
+            if (st.Kind == StreamKind::Subtitle && IsTextSubtitle(st))
+                return true;
+    return false;
+}
+
+std::string CodecName(const std::string& encoder) {
+    if (encoder == "libx264" || encoder == "libopenh264")
+        return "H.264";
+    if (encoder == "mpeg4")
+        return "MPEG-4";
+    if (encoder == "aac" || encoder == "libfdk_aac")
+        return "AAC";
+    if (encoder == "libmp3lame" || encoder == "libshine")
+        return "MP3";
+    if (encoder == "pcm_s16le" || encoder == "pcm_s16be")
+        return "16-bit PCM";
+    return encoder;
+}
+
+// Which file a codec of several serves: " for WAV".
+std::string EncoderTail(const std::string& encoder, Language lang) {
+    if (encoder == "pcm_s16le")
+        return txt::ForFileKind(lang) + std::string("WAV");
+    if (encoder == "pcm_s16be")
+        return txt::ForFileKind(lang) + std::string("AIFF");
+    return {};
+}
+
+const LangText& FilterPurpose(const std::string& filter) {
+    if (filter == "crop")
+        return txt::FilterForCropping;
+    if (filter == "volume")
+        return txt::FilterForVolume;
+    if (filter == "scale" || filter == "setsar")
+        return txt::FilterForSize;
+    return txt::FilterForToneMapping;
+}
+
+class Decider {
+public:
+    Decider(int format, const EncoderCapabilities& caps) : caps_(caps) { d_.Format = format; }
+
+    // The first missing part is the reason; the later ones are not named.
+    void Refuse(MissingPart part, const std::string& name) {
+        if (!d_.Possible)
+            return;
+        d_.Possible = false;
+        d_.Missing = part;
+        d_.MissingName = name;
+    }
+    void Filter(const char* name) {
+        d_.Needs.Filters.emplace_back(name);
+        if (!caps_.HasFilter(name))
+            Refuse(MissingPart::Filter, name);
+    }
+    void Take(FormatFallback fallback) { d_.Fallbacks.push_back(fallback); }
+
+    FormatDecision& D() { return d_; }
+
+private:
+    const EncoderCapabilities& caps_;
+    FormatDecision d_;
+};
+
+} // namespace
+
+bool FormatDecision::Uses(FormatFallback fallback) const {
+    return std::find(Fallbacks.begin(), Fallbacks.end(), fallback) != Fallbacks.end();
+}
+
+bool IsTextSubtitle(const SourceStream& st) {
+    static const char* const kText[] = {
+        "subrip", "srt",      "ass",       "ssa",        "mov_text", "webvtt", "text",    "sami", "microdvd",
+        "mpl2",   "realtext", "subviewer", "subviewer1", "jacosub",  "pjs",    "vplayer", "stl"};
+    for (const char* codec : kText)
+        if (st.Codec == codec)
+            return true;
+    return false;
+}
+
+FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderCapabilities& caps,
+                            const FormatContext& ctx) {
+    Decider decider(format, caps);
+    FormatDecision& d = decider.D();
+    // The legacy dialect's words name parts of their own time; nothing is checked.
+    if (ctx.Dialect == EncoderDialect::Legacy)
+        return d;
+    const bool video = IsVideoFormat(format);
+    const bool audioKept = !(s.DoNotCopyAudio && video);
+    // With the user's own graph the builder adds no filter and no stream choice.
+    const bool ownGraph = ExtractMemoFilters(JoinMemoLines(s.AdditionalParams)).Complex;
+
+    if (IsH264Format(format)) {
+        if (caps.HasMuxer("ipod")) {
+            d.Needs.Muxer = "ipod";
+        } else if (caps.HasMuxer("mp4")) {
+            d.Needs.Muxer = "mp4";
+            decider.Take(FormatFallback::Mp4MuxerForIpod);
+        } else {
+            d.Needs.Muxer = "ipod";
+            decider.Refuse(MissingPart::Muxer, "ipod");
+        }
+    } else {
+        d.Needs.Muxer = MuxerByExtension(format);
+        if (!caps.HasMuxer(d.Needs.Muxer))
+            decider.Refuse(MissingPart::Muxer, d.Needs.Muxer);
+    }
+
+    if (IsMpeg4Format(format)) {
+        d.Needs.VideoEncoder = "mpeg4";
+        if (!caps.HasEncoder("mpeg4"))
+            decider.Refuse(MissingPart::VideoEncoder, "mpeg4");
+    } else if (video) {
+        if (caps.HasEncoder("libx264")) {
+            d.Needs.VideoEncoder = "libx264";
+        } else if (caps.HasEncoder("libopenh264")) {
+            d.Needs.VideoEncoder = "libopenh264";
+            decider.Take(FormatFallback::OpenH264ForX264);
+        } else {
+            d.Needs.VideoEncoder = "libx264";
+            decider.Refuse(MissingPart::VideoEncoder, "libx264");
+        }
+    }
+
+    if (audioKept) {
+        const std::vector<const char*> choices = AudioEncoderChoices(format);
+        const auto found = std::find_if(choices.begin(), choices.end(),
+                                        [&caps](const char* name) { return caps.HasEncoder(name); });
+        d.Needs.AudioEncoder = found != choices.end() ? *found : choices.front();
+        if (found == choices.end())
+            decider.Refuse(MissingPart::AudioEncoder, choices.front());
+    }
+
+    if (video && !ownGraph && HasTextSubtitles(ctx.Source)) {
+        if (caps.HasEncoder("mov_text"))
+            d.Needs.SubtitleEncoder = "mov_text";
+        else
+            decider.Take(FormatFallback::TextSubtitlesLeftOut);
+    }
+
+    if (video && !ownGraph) {
+        if (s.CropTop != 0 || s.CropBottom != 0 || s.CropLeft != 0 || s.CropRight != 0)
+            decider.Filter("crop");
+        // Always: "Auto" too makes the pixels square (and the sides even for H.264).
+        decider.Filter("scale");
+        if (caps.HasFilter("setsar"))
+            decider.Filter("setsar");
+        else
+            decider.Take(FormatFallback::ScaleWithoutSetsar);
+        if (const SourceStream* picture = FirstPicture(ctx.Source);
+            picture != nullptr && picture->HdrTransfer)
+            for (const char* filter : {"zscale", "format", "tonemap"})
+                decider.Filter(filter);
+    }
+    if (audioKept && !ownGraph && ctx.VolumeEnabled && s.Volume != 100)
+        decider.Filter("volume");
+    return d;
+}
+
+std::vector<FormatDecision> DecideFormats(const EncoderSettings& s, const EncoderCapabilities& caps,
+                                          const FormatContext& ctx) {
+    std::vector<FormatDecision> all;
+    for (int format = kFormatMp4H264; format <= kFormatAiff; ++format)
+        all.push_back(DecideFormat(format, s, caps, ctx));
+    return all;
+}
+
+std::string FormatRefusalText(const FormatDecision& d, Language lang) {
+    switch (d.Missing) {
+    case MissingPart::None:
+        return {};
+    case MissingPart::Muxer:
+        return txt::CannotWriteFiles(lang) + std::string(FileKind(d.Format)) + txt::CannotWriteFilesEnd(lang);
+    case MissingPart::VideoEncoder:
+    case MissingPart::AudioEncoder:
+        return txt::HasNoEncoder(lang) + CodecName(d.MissingName) + txt::HasNoEncoderEnd(lang) +
+               EncoderTail(d.MissingName, lang);
+    case MissingPart::Filter:
+        return txt::HasNoFilter(lang) + d.MissingName + txt::HasNoFilterEnd(lang) +
+               FilterPurpose(d.MissingName)(lang);
+    }
+    return {};
+}
+
+std::string FallbackNote(FormatFallback fallback, Language lang) {
+    switch (fallback) {
+    case FormatFallback::Mp4MuxerForIpod:
+        return txt::Mp4MuxerForIpodNote(lang);
+    case FormatFallback::ScaleWithoutSetsar:
+        return txt::ScaleWithoutSetsarNote(lang);
+    case FormatFallback::TextSubtitlesLeftOut:
+        return txt::TextSubtitlesLeftOutNote(lang);
+    case FormatFallback::OpenH264ForX264:
+        return txt::OpenH264ForX264Note(lang);
+    }
+    return {};
+}
+
+std::vector<std::string> FallbackNotes(const FormatDecision& d, Language lang) {
+    std::vector<std::string> notes;
+    for (FormatFallback fallback : d.Fallbacks)
+        notes.push_back(FallbackNote(fallback, lang));
+    return notes;
+}
+
+} // namespace cw
