@@ -285,6 +285,18 @@ void TerminalListener::LogEntryAdded(const LogEntry& e) {
     std::fflush(stderr);
 }
 
+// A stand-in the run takes: an event of its own in JSON, a note on standard error otherwise.
+void TerminalListener::NoteAdded(const std::string& note) {
+    if (mode_ == OutputMode::Json) {
+        std::printf("%s\n", JsonLine().Str("event", "note").Str("text", note).Text().c_str());
+        std::fflush(stdout);
+        return;
+    }
+    ClearLive();
+    std::fprintf(stderr, "%s: %s%s\n", txt::kCliProgramName, txt::CliNote(lang_), note.c_str());
+    std::fflush(stderr);
+}
+
 void TerminalListener::ShowWarning(const std::string& text) {
     ClearLive();
     std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, text.c_str());

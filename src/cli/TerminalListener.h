@@ -27,6 +27,7 @@ public:
     void FileProgressed(const FileProgress& file) override;
     void FileEnded(const FileEnd& file) override;
     void LogEntryAdded(const LogEntry& entry) override;
+    void NoteAdded(const std::string& note) override;
     void RunEnded(const RunEnd& end) override;
     bool PumpMessages() override;
 

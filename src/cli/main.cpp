@@ -162,8 +162,9 @@ bool ReadRunChoices(const CliOptions& opt, RunChoices& choices, std::string& err
 // The window's preview text for these settings, then where each file would
 // go, planned with the checks of a run; converts nothing.
 int DryRun(const RunRequest& rq, MessageSink& sink) {
-    const BuilderInput input{
-        &rq.Settings, rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, rq.Lang, &sink};
+    BuilderInput input{&rq.Settings, rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, rq.Lang,
+                       &sink};
+    input.Caps = &rq.Caps; // the stand-ins the run would take
     const ParamGroups groups = BuildParamGroups(input);
     if (groups.HasError())
         return kExitUsage;

@@ -71,20 +71,13 @@ public:
     static constexpr int kHeight = 186;
 };
 
-// The settings folder's record of what each encoder file can do.
-constexpr const char* kEncoderCacheFileName = "encoders.ini";
-
 // Marks in the format list what the encoder cannot make with the panel's
 // settings. The encoder is asked once per file (path, size, modification
 // time), so a changed encoder setting or file is seen at the next call.
 void MarkFormatSupport(const TAppParams& params, SettingsPanel& panel) {
-    const std::string encoder = GetEncoderPath(params);
-    const std::string cache =
-        params.DataDir.empty() ? std::string() : params.DataDir + "/" + kEncoderCacheFileName;
     FormatContext context;
-    context.Dialect = ResolveDialect(encoder, params.EncoderDialect, ReadEncoderVersion);
-    panel.SetFormatSupport(
-        DecideFormats(panel.ReadSettings(), GetEncoderCapabilities(encoder, cache), context));
+    context.Dialect = EncoderDialectOf(params);
+    panel.SetFormatSupport(DecideFormats(panel.ReadSettings(), EncoderCapabilitiesOf(params), context));
 }
 
 // A button linked to an action shows the action's caption and follows its state.

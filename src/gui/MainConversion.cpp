@@ -91,6 +91,11 @@ public:
             progress_.SetStatus(Q(f.Status));
     }
     void LogEntryAdded(const LogEntry& e) override { errors_.AddErrorLogEntry(e.Text, e.Number); }
+    // A stand-in for a part the encoder lacks: on the status bar until the run's summary.
+    void NoteAdded(const std::string& note) override {
+        if (main_)
+            main_->statusBar()->showMessage(Q(note));
+    }
     void RunEnded(const RunEnd& end) override {
         if (end.Completed)
             progress_.SetAbortCaption(QString::fromUtf8(txt::Close(ctx_.AppLang)));
@@ -189,10 +194,6 @@ private:
 };
 
 constexpr int kPowerOffCountdownSeconds = 60;
-
-EncoderDialect DialectFor(const std::string& encoderPath, DialectSetting setting) {
-    return ResolveDialect(encoderPath, setting, ReadEncoderVersion);
-}
 
 } // namespace
 
@@ -320,13 +321,18 @@ void TFormMain::actSaveBATExecute() {
 void TFormMain::actShowCmdLineExecute() {
     const EncoderSettings settings = ReadSettings();
     WarningSink sink(ui_, this);
-    const BuilderInput input{&settings,
-                             ResolutionItems(),
-                             VolumeEnabled(),
-                             ctx_.DecimalSep,
-                             DialectFor(GetEncoderPath(ctx_.AppParams), ctx_.AppParams.EncoderDialect),
-                             ctx_.AppLang,
-                             &sink};
+    BuilderInput input{&settings,
+                       ResolutionItems(),
+                       VolumeEnabled(),
+                       ctx_.DecimalSep,
+                       EncoderDialectOf(ctx_.AppParams),
+                       ctx_.AppLang,
+                       &sink};
+    // The preview shows the stand-ins the run would take.
+    const EncoderCapabilities caps = input.Dialect == EncoderDialect::Modern
+                                         ? EncoderCapabilitiesOf(ctx_.AppParams)
+                                         : EncoderCapabilities{};
+    input.Caps = &caps;
     const QString text = Q(BuildCmdLinePreview(BuildParamGroups(input)));
     windows_->CmdLine.ShowText(text);
 }

@@ -93,6 +93,8 @@ public:
             status = f.Status;
     }
     void LogEntryAdded(const LogEntry& e) override { logEntries.emplace_back(e.Text, e.Number); }
+    std::vector<std::string> notes;
+    void NoteAdded(const std::string& note) override { notes.push_back(note); }
     void RunEnded(const RunEnd& e) override {
         ++enabled, events.push_back("enable");
         if (e.Completed)

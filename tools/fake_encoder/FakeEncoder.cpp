@@ -28,7 +28,8 @@
 // With FAKE_ENCODER_LOG set, it appends "start PID NS" when it starts and
 // "end PID NS" when it ends of itself (NS: the monotonic clock), so that a test
 // can tell how many ran at once. FAKE_ENCODER_CONVERSION_LOG gets the same
-// records of the conversions only (not of a probe or of "-version").
+// records of the conversions only (not of a probe, nor of "-version" and the
+// other questions about the encoder itself).
 // SIGTERM ends it cleanly: an output file being written is completed and
 // closed, and the exit code is 255, as the encoder does.
 // On Windows the same script runs with these differences: --fds is refused,
@@ -100,7 +101,7 @@ long WriteRaw(int fd, const char* data, size_t size) {
 #endif
 
 volatile sig_atomic_t g_terminated = 0;
-// Asked a question (a probe, or "-version") rather than given a conversion.
+// Asked a question (a probe, "-version", "-muxers", ...) rather than given a conversion.
 bool g_query = false;
 
 #ifdef _WIN32
@@ -539,7 +540,8 @@ bool IsProbeOfMany(const std::vector<std::string>& cmdline) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> cmdline = Arguments(argc, argv);
-    g_query = IsProbeOfMany(cmdline) || (cmdline.size() == 1 && cmdline[0] == "-version");
+    // A conversion names an input; "-version", "-muxers" and the like do not.
+    g_query = IsProbeOfMany(cmdline) || std::find(cmdline.begin(), cmdline.end(), "-i") == cmdline.end();
     Record("start");
     std::vector<std::string> script;
     if (!cmdline.empty() && cmdline[0].rfind("--", 0) == 0)

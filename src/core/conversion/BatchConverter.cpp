@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "conversion/ArgumentBuilder.h"
+#include "conversion/FormatSupport.h"
 #include "conversion/RunSession.h"
 #include "conversion/RunSummaryText.h"
 #include "conversion/ScriptExport.h"
@@ -23,6 +24,13 @@ using Clock = std::chrono::steady_clock;
 std::string ScriptPathWarning(const std::string& path, Language lang) {
     const LangText& why = ScriptCanHoldPath(path) ? txt::ScriptPathQuote : txt::ScriptPathLineBreak;
     return std::string(why(lang)) + "\"" + path + "\"";
+}
+
+// "this FFmpeg has no MPEG-4 encoder" as a sentence of its own.
+std::string Sentence(std::string clause) {
+    if (!clause.empty() && clause[0] >= 'a' && clause[0] <= 'z')
+        clause[0] = static_cast<char>(clause[0] - 'a' + 'A');
+    return clause + ".";
 }
 
 int TickedRows(const RunRequest& rq) {
@@ -113,10 +121,17 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
     listener_.RunStarted({rq.ScriptMode(), atOnce, txt::ErrorsCaption(rq.Lang)});
 
     // The groups, once; a refused setting shows its warning.
-    const BuilderInput input{
-        &rq.Settings, rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, rq.Lang, &sink_};
+    BuilderInput input{&rq.Settings, rq.ResolutionItems, rq.VolumeEnabled, rq.DecimalSep, rq.Dialect, rq.Lang,
+                       &sink_};
+    input.Caps = &rq.Caps;
     if (Refused(rq))
         return result;
+    // A format the encoder cannot make is refused before any file is touched.
+    const FormatDecision format = FormatDecisionFor(input);
+    if (!format.Possible) {
+        sink_.ShowWarning(Sentence(FormatRefusalText(format, rq.Lang)));
+        return result;
+    }
     const ParamGroups groups = TrimmedGroups(BuildParamGroups(input));
     if (groups.HasError() || TickedRows(rq) == 0)
         return result;
@@ -134,6 +149,8 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
         RemoveTemporariesOfDeadRuns(plans);
         notice.Converting();
     }
+    for (const std::string& note : FallbackNotes(format, rq.Lang))
+        listener_.NoteAdded(note);
 
     RunSession session({rq, plans, encoder, groups, script ? &*script : nullptr, state_, errorCount_,
                         listener_, sink_, control_, pauseMs_},

@@ -40,6 +40,7 @@ enum class FileProblem {
     NothingToConvert, // neither picture nor sound
     Unreadable,       // the encoder cannot read the file
     UnreadableKind,   // the encoder has no reader for files of this kind (Detail: ".vob")
+    FormatRefused,    // the encoder lacks a part this file needs (Detail: "this FFmpeg has no zscale filter")
     // Found after the encode, by reading the output back:
     OutputIncomplete, // Detail: what it lacks ("the output has no video")
 };

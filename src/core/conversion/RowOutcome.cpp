@@ -87,6 +87,7 @@ std::string FileStatusText(const FileResult& result, Language lang) {
         case FileProblem::UnreadableKind:
             return txt::CannotReadKind(lang) + result.Detail + txt::CannotReadKindEnd(lang);
         case FileProblem::OutputIncomplete:
+        case FileProblem::FormatRefused:
             return txt::OutputError(lang) + result.Detail;
         }
         return std::string(txt::FailureWord(lang)) + " (" + std::to_string(result.ExitCode) + ")";

@@ -8,7 +8,8 @@
 // every check has passed and a conversion (not a script) has files to do, a
 // first RunProgress; then per file FileStarted, any FileProgress and FileEnded
 // (files overlap when several convert at once); LogEntry for each error-log
-// entry, in list order. A script run sends no file events.
+// entry, in list order; a note for each stand-in taken. A script run sends no
+// file events.
 #pragma once
 
 #include <cstddef>
@@ -168,6 +169,10 @@ public:
     virtual void FileProgressed(const FileProgress& file) = 0;
     virtual void FileEnded(const FileEnd& file) = 0;
     virtual void LogEntryAdded(const LogEntry& entry) = 0;
+    // A stand-in the run takes for a part the encoder lacks ("MP4 written by
+    // the mp4 muxer with the M4V brand"): said once per run, or per file
+    // where only that file needs it.
+    virtual void NoteAdded(const std::string& note) = 0;
     // Called on every way out, also while an error unwinds the run: it must not throw.
     virtual void RunEnded(const RunEnd& end) = 0;
 

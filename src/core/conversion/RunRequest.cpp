@@ -9,8 +9,22 @@
 
 namespace cw {
 
+namespace {
+
+// A file of the settings folder for what the program learnt of its encoder files.
 std::string EncoderRecordFile(const TAppParams& params, const std::string& name) {
-    return params.IniFile.empty() ? std::string() : ExtractFileDir(params.IniFile) + "/" + name;
+    return params.DataDir.empty() ? std::string() : params.DataDir + "/" + name;
+}
+
+} // namespace
+
+EncoderDialect EncoderDialectOf(const TAppParams& params) {
+    return ResolveDialect(GetEncoderPath(params), params.EncoderDialect, ReadEncoderVersion,
+                          EncoderRecordFile(params, "dialects.ini"));
+}
+
+EncoderCapabilities EncoderCapabilitiesOf(const TAppParams& params) {
+    return GetEncoderCapabilities(GetEncoderPath(params), EncoderRecordFile(params, "encoders.ini"));
 }
 
 RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params) {
@@ -30,8 +44,10 @@ RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params) {
     rq.OutDir = choices.OutDir.value_or(std::string());
     rq.ScriptFile = std::move(choices.ScriptFile);
     rq.EncoderPath = GetEncoderPath(params);
-    rq.Dialect = ResolveDialect(rq.EncoderPath, params.EncoderDialect, ReadEncoderVersion,
-                                EncoderRecordFile(params, "dialects.ini"));
+    rq.Dialect = EncoderDialectOf(params);
+    // The early builds' dialect has its own lists, if any: nothing is checked there.
+    if (rq.Dialect == EncoderDialect::Modern)
+        rq.Caps = EncoderCapabilitiesOf(params);
     rq.Lang = choices.Lang;
     rq.DecimalSep = choices.DecimalSep;
     rq.ProgressColor = params.ProgressColor;

@@ -65,9 +65,11 @@ struct RunChoices {
     char DecimalSep = '.';
 };
 
-// A file of the settings folder where what the program learnt about its
-// encoder files is kept (their dialect, what they can do); "" without one.
-std::string EncoderRecordFile(const TAppParams& params, const std::string& name);
+// What the program knows of the encoder file `params` name: its dialect and
+// what it can do, each asked once per encoder file and remembered in the
+// settings folder as well.
+EncoderDialect EncoderDialectOf(const TAppParams& params);
+EncoderCapabilities EncoderCapabilitiesOf(const TAppParams& params);
 
 // The request of a run: the encoder file and its dialect, the colours and the
 // files at once from `params`, the volume's verdict from the enabling rules.

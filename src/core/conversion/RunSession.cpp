@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "conversion/FormatSupport.h"
 #include "conversion/RunSummaryText.h"
 #include "support/TL_FileSystem.h"
 #include "text/ErrorLog.h"
@@ -147,6 +148,11 @@ bool RunSession::BeginRow(int row) {
                            rq_.DecimalSep, rq_.Dialect,         lang_,
                            nullptr}; // every warning has been shown
     fileInput.Source = &p_.State.Probe;
+    fileInput.Caps = &rq_.Caps;
+    if (!scriptMode && PerFile() && !FileCanBeMade(row, fileInput, end)) {
+        EndRow(row, end);
+        return true;
+    }
     const ParamGroups groups = PerFile() ? TrimmedGroups(BuildParamGroups(fileInput)) : p_.Groups;
     const SizeLimitPlan limit = PerFile() ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
     if (scriptMode) {
@@ -164,6 +170,25 @@ bool RunSession::BeginRow(int row) {
         return true;
     }
     StartEncode(row, number, groups, limit);
+    return true;
+}
+
+// Whether the encoder has the parts this file needs beyond the run's (for
+// its subtitles, an HDR picture): false with the refusal in `end` when one
+// is missing; the stand-ins only this file takes are noted.
+bool RunSession::FileCanBeMade(int row, const BuilderInput& fileInput, RowEnd& end) {
+    const FormatDecision file = FormatDecisionFor(fileInput);
+    if (!file.Possible) {
+        end.Refusal = {FileProblem::FormatRefused, FormatRefusalText(file, lang_)};
+        return false;
+    }
+    BuilderInput runInput = fileInput;
+    runInput.Source = nullptr;
+    const FormatDecision run = FormatDecisionFor(runInput);
+    for (FormatFallback fallback : file.Fallbacks)
+        if (!run.Uses(fallback))
+            p_.Listener.NoteAdded(ExtractFileName(RunInputPath(rq_.Rows[row].Rec)) + ": " +
+                                  FallbackNote(fallback, lang_));
     return true;
 }
 

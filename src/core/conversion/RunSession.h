@@ -68,6 +68,7 @@ private:
     int PauseBeforeFile() const;
     bool BeginRow(int row);
     bool ScriptCanHold(int row);
+    bool FileCanBeMade(int row, const BuilderInput& fileInput, RowEnd& end);
     void AnnounceFile(int row, int number, bool encodes);
     void StartEncode(int row, int number, const ParamGroups& groups, const SizeLimitPlan& limit);
 

@@ -20,6 +20,7 @@ inline constexpr LangText CliNotSupported{"not a supported file: ", "nieobsługi
 inline constexpr LangText CliListUnreadable{"cannot read the list file ", "nie można odczytać listy plików "};
 inline constexpr LangText CliProfileNotFound{"no such profile: ", "nie ma takiego profilu: "};
 inline constexpr LangText CliTryHelp{"Try 'clipwright-cli --help'.", "Spróbuj 'clipwright-cli --help'."};
+inline constexpr LangText CliNote{"note: ", "uwaga: "};
 inline constexpr LangText CliInterrupted{"interrupted", "przerwano"};
 // Followed by the script's path.
 inline constexpr LangText CliScriptWritten{"script written: ", "zapisano skrypt: "};
