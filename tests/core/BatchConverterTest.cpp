@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "conversion/BatchConverter.h"
+#include "core/CountingEncoder.h"
 #include "core/FakeRunListener.h"
 #include "core/ScriptedEncoder.h"
 #include "support/TL_FileSystem.h"
@@ -406,16 +407,7 @@ TEST_F(BatchRun, AProbeThatNeverEndsKeepsTheWindowAliveAndHonoursAnAbort) {
         if (++pumps == 20)
             view.Control().Abort();
     };
-    // The program's encoder, its conversions counted.
-    struct CountingEncoder : ProgramEncoder {
-        using ProgramEncoder::ProgramEncoder;
-        int starts = 0;
-        std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
-                                              LineAssembler::LineSink onLine) override {
-            ++starts;
-            return ProgramEncoder::Start(args, lines, std::move(onLine));
-        }
-    } program(FAKE_ENCODER_PATH, '.');
+    test::CountingEncoder program(FAKE_ENCODER_PATH, '.');
     BatchConverter driver(state, errorCount, view, view, view.Control());
     driver.SetPauseMs(0);
     const auto started = std::chrono::steady_clock::now();

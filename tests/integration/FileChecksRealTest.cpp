@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "conversion/BatchConverter.h"
+#include "core/CountingEncoder.h"
 #include "core/FakeRunListener.h"
 #include "integration/support/MediaTools.h"
 #include "settings/EncoderSettings.h"
@@ -17,17 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program's encoder, its conversions counted.
-struct CountingEncoder : ProgramEncoder {
-    using ProgramEncoder::ProgramEncoder;
-    int starts = 0;
-    std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
-                                          LineAssembler::LineSink onLine) override {
-        ++starts;
-        return ProgramEncoder::Start(args, lines, std::move(onLine));
-    }
-};
-
 class FileChecksReal : public ::testing::TestWithParam<test::TestEncoder> {
 protected:
     void SetUp() override {
@@ -36,19 +26,12 @@ protected:
     }
     // Converts dir/name to `format` into dir/out; the row's status.
     std::string Convert(const std::string& name, int format, int* starts = nullptr) {
-        RunRequest rq;
-        rq.Rows.push_back(FileRow{TLiRec{name, dir.Path(), "", "Ready"}, true});
-        rq.Settings.OutputFormat = format;
-        rq.ResolutionItems = {"Auto", "Custom"};
-        rq.EncoderPath = GetParam().Path;
-        rq.Dialect = EncoderDialect::Modern;
-        rq.OutDirIsInDir = false;
-        rq.OutDir = dir.File("out");
+        RunRequest rq = test::OneFileRequest(dir.Path(), name, format, GetParam().Path, dir.File("out"));
         rq.IfExists = OutputExistsPolicy::Overwrite;
         TConversionState state;
         int errors = 0;
         view = test::FakeRunListener{};
-        CountingEncoder encoder(rq.EncoderPath, '.');
+        test::CountingEncoder encoder(rq.EncoderPath, '.');
         BatchConverter driver(state, errors, view, view, view.Control());
         driver.SetPauseMs(0);
         driver.Run(rq, encoder);

@@ -41,15 +41,8 @@ protected:
         ASSERT_TRUE(caps.Known);
     }
     RunRequest Request(const std::string& name, int format, const std::string& outDir) const {
-        RunRequest rq;
-        rq.Rows.push_back(FileRow{TLiRec{name, dir.Path(), "", "Ready"}, true});
-        rq.Settings.OutputFormat = format;
-        rq.ResolutionItems = {"Auto", "Custom"};
-        rq.EncoderPath = GetParam().Path;
-        rq.Dialect = EncoderDialect::Modern;
+        RunRequest rq = test::OneFileRequest(dir.Path(), name, format, GetParam().Path, outDir);
         rq.Caps = caps;
-        rq.OutDirIsInDir = false;
-        rq.OutDir = outDir;
         return rq;
     }
     static RunResult Run(const RunRequest& rq, test::FakeRunListener& view) {

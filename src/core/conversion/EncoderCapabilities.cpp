@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "process/ConRun.h"
+#include "support/FileMemo.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
@@ -181,26 +182,8 @@ namespace {
 
 // --- memory -----------------------------------------------------------------
 
-struct MemoryKey {
-    std::string Path;
-    int64_t Size;
-    int64_t MtimeSec;
-    int64_t MtimeNsec;
-    int64_t CtimeSec;
-    int64_t CtimeNsec;
-    bool operator<(const MemoryKey& o) const {
-        return std::tie(Path, Size, MtimeSec, MtimeNsec, CtimeSec, CtimeNsec) <
-               std::tie(o.Path, o.Size, o.MtimeSec, o.MtimeNsec, o.CtimeSec, o.CtimeNsec);
-    }
-};
-
-std::mutex& MemoryMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::map<MemoryKey, EncoderCapabilities>& Memory() {
-    static std::map<MemoryKey, EncoderCapabilities> memory;
+FileMemo<EncoderCapabilities>& Memory() {
+    static FileMemo<EncoderCapabilities> memory;
     return memory;
 }
 
@@ -209,14 +192,6 @@ std::map<MemoryKey, EncoderCapabilities>& Memory() {
 std::mutex& AskMutex() {
     static std::mutex m;
     return m;
-}
-
-std::optional<EncoderCapabilities> FromMemory(const MemoryKey& key) {
-    std::lock_guard lock(MemoryMutex());
-    const auto it = Memory().find(key);
-    if (it == Memory().end())
-        return std::nullopt;
-    return it->second;
 }
 
 // --- the cache file -----------------------------------------------------------
@@ -440,19 +415,15 @@ EncoderCapabilities GetEncoderCapabilities(const std::string& encoderPath, const
     FileStamp st;
     if (encoderPath.empty() || !GetFileStamp(encoderPath, st) || ExistsButNotRegular(encoderPath))
         return {};
-    const MemoryKey key{encoderPath,    static_cast<int64_t>(st.Size),
-                        st.ModifiedSec, st.ModifiedNsec,
-                        st.ChangedSec,  st.ChangedNsec};
-    if (std::optional<EncoderCapabilities> known = FromMemory(key))
+    if (std::optional<EncoderCapabilities> known = Memory().Find(encoderPath, st))
         return *known;
 
     std::lock_guard askLock(AskMutex());
-    if (std::optional<EncoderCapabilities> known = FromMemory(key))
+    if (std::optional<EncoderCapabilities> known = Memory().Find(encoderPath, st))
         return *known; // asked by another thread meanwhile
 
-    auto remember = [&key](const EncoderCapabilities& caps) {
-        std::lock_guard lock(MemoryMutex());
-        Memory()[key] = caps;
+    auto remember = [&](const EncoderCapabilities& caps) {
+        Memory().Keep(encoderPath, st, caps);
         return caps;
     };
     if (!cacheFile.empty())
@@ -494,8 +465,7 @@ EncoderCapabilities GetEncoderCapabilities(const std::string& encoderPath, const
 }
 
 void ForgetEncoderCapabilities() {
-    std::lock_guard lock(MemoryMutex());
-    Memory().clear();
+    Memory().Clear();
 }
 
 } // namespace cw

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "process/ConRun.h"
+#include "support/FileMemo.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
@@ -69,29 +70,9 @@ int AvcodecMajor(std::string_view rawLine) {
     return LeadingNumber(rest);
 }
 
-struct CacheKey {
-    std::string Path;
-    int64_t Size;
-    int64_t MtimeSec;
-    int64_t MtimeNsec;
-    // The change time moves with a chmod too: an encoder made executable
-    // after a silent answer is asked again.
-    int64_t CtimeSec;
-    int64_t CtimeNsec;
-    bool operator<(const CacheKey& o) const {
-        return std::tie(Path, Size, MtimeSec, MtimeNsec, CtimeSec, CtimeNsec) <
-               std::tie(o.Path, o.Size, o.MtimeSec, o.MtimeNsec, o.CtimeSec, o.CtimeNsec);
-    }
-};
-
-std::mutex& CacheMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::map<CacheKey, EncoderDialect>& Cache() {
-    static std::map<CacheKey, EncoderDialect> cache;
-    return cache;
+FileMemo<EncoderDialect>& Memory() {
+    static FileMemo<EncoderDialect> memory;
+    return memory;
 }
 
 constexpr DialectTokens kLegacyTokens{"", "", "", " -b ", "-acodec libfaac", " -ab ", false};
@@ -187,14 +168,8 @@ EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting set
     FileStamp st;
     if (!GetFileStamp(encoderPath, st))
         return EncoderDialect::Modern;
-    const CacheKey key{encoderPath,    static_cast<int64_t>(st.Size),
-                       st.ModifiedSec, st.ModifiedNsec,
-                       st.ChangedSec,  st.ChangedNsec};
-    {
-        std::lock_guard lock(CacheMutex());
-        if (auto it = Cache().find(key); it != Cache().end())
-            return it->second;
-    }
+    if (const std::optional<EncoderDialect> known = Memory().Find(encoderPath, st))
+        return *known;
     EncoderDialect dialect = EncoderDialect::Modern;
     if (const std::optional<EncoderDialect> remembered = RememberedDialect(cacheFile, encoderPath, st)) {
         dialect = *remembered;
@@ -204,14 +179,12 @@ EncoderDialect ResolveDialect(const std::string& encoderPath, DialectSetting set
     }
     // An empty answer is remembered as well: an encoder that never answers
     // -version would otherwise cost the whole time limit at every call.
-    std::lock_guard lock(CacheMutex());
-    Cache()[key] = dialect;
+    Memory().Keep(encoderPath, st, dialect);
     return dialect;
 }
 
 void ForgetEncoderDialects() {
-    std::lock_guard lock(CacheMutex());
-    Cache().clear();
+    Memory().Clear();
 }
 
 std::string ReadEncoderVersion(const std::string& exePath) {

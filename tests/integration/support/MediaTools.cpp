@@ -250,4 +250,17 @@ double MeanAbsDifference(const std::vector<unsigned char>& a, const std::vector<
     return sum / static_cast<double>(a.size());
 }
 
+RunRequest OneFileRequest(const std::string& dir, const std::string& name, int format,
+                          const std::string& encoderPath, const std::string& outDir) {
+    RunRequest rq;
+    rq.Rows.push_back(FileRow{TLiRec{name, dir, "", "Ready"}, true});
+    rq.Settings.OutputFormat = format;
+    rq.ResolutionItems = {"Auto", "Custom"};
+    rq.EncoderPath = encoderPath;
+    rq.Dialect = EncoderDialect::Modern;
+    rq.OutDirIsInDir = false;
+    rq.OutDir = outDir;
+    return rq;
+}
+
 } // namespace cw::test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/RunRequest.h"
+
 namespace cw::test {
 
 struct ProgramResult {
@@ -83,5 +85,10 @@ std::vector<unsigned char> GreyFrame(const std::string& path, double atSeconds, 
 
 // Mean absolute difference of two frames of equal size (0 = identical, 255 = opposite).
 double MeanAbsDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
+
+// A run of dir/name alone to `format` into outDir by the encoder at
+// `encoderPath` (today's dialect, the size list "Auto" and "Custom").
+RunRequest OneFileRequest(const std::string& dir, const std::string& name, int format,
+                          const std::string& encoderPath, const std::string& outDir);
 
 } // namespace cw::test
