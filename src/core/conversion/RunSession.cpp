@@ -99,8 +99,8 @@ bool RunSession::StartRowsDue(size_t& next) {
     return true;
 }
 
-// Announces the row, and then ends it (skipped, refused by its plan, or no
-// answer from the probe), adds it to the script, or starts its encoder.
+// Announces the row, and then ends it (skipped, refused by its plan), or
+// goes on to convert it. False when the script cannot hold its paths.
 bool RunSession::BeginRow(int row) {
     const bool scriptMode = p_.Script != nullptr;
     // The pauses give a one-at-a-time run's window time to settle; a script
@@ -128,7 +128,15 @@ bool RunSession::BeginRow(int row) {
     AnnounceFile(row, number, true);
     if (Single())
         Pump();
+    ConvertRow(row, number, end);
+    return true;
+}
 
+// A row that will be encoded: its probe, the checks it makes possible, its
+// groups, then its script line or its encoder.
+void RunSession::ConvertRow(int row, int number, RowEnd& end) {
+    const bool scriptMode = p_.Script != nullptr;
+    const PlannedOutput& plan = *end.Plan;
     // The probe was made at the start of the run; an encoder that never
     // answered it fails the file.
     p_.State.Probe = ProbeOf(row);
@@ -140,7 +148,7 @@ bool RunSession::BeginRow(int row) {
             CheckSource(p_.State.Probe, RunInputPath(rq_.Rows[row].Rec), rq_.Settings.OutputFormat, rq_.Caps);
     if (end.ProbeTimedOut || end.Refusal.Problem != FileProblem::None) {
         EndRow(row, end);
-        return true;
+        return;
     }
     // Today's encoders get the groups fitted to the file's streams and
     // playing time, in a script as in a run.
@@ -151,7 +159,7 @@ bool RunSession::BeginRow(int row) {
     fileInput.Caps = &rq_.Caps;
     if (!scriptMode && PerFile() && !FileCanBeMade(row, fileInput, end)) {
         EndRow(row, end);
-        return true;
+        return;
     }
     const ParamGroups groups = PerFile() ? TrimmedGroups(BuildParamGroups(fileInput)) : p_.Groups;
     const SizeLimitPlan limit = PerFile() ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
@@ -167,10 +175,9 @@ bool RunSession::BeginRow(int row) {
     // waiting for its probe.
     if (scriptMode || end.Aborted) {
         EndRow(row, end);
-        return true;
+        return;
     }
     StartEncode(row, number, groups, limit);
-    return true;
 }
 
 // Whether the encoder has the parts this file needs beyond the run's (for

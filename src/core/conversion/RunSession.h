@@ -67,6 +67,7 @@ private:
     size_t EncodesHoldingASlot() const;
     int PauseBeforeFile() const;
     bool BeginRow(int row);
+    void ConvertRow(int row, int number, RowEnd& end);
     bool ScriptCanHold(int row);
     bool FileCanBeMade(int row, const BuilderInput& fileInput, RowEnd& end);
     void AnnounceFile(int row, int number, bool encodes);
