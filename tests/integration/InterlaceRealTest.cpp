@@ -12,6 +12,8 @@
 
 #include "conversion/BatchConverter.h"
 #include "conversion/EncoderAccess.h"
+#include "conversion/EncoderCapabilities.h"
+#include "conversion/FormatSupport.h"
 #include "core/FakeRunListener.h"
 #include "integration/support/MediaTools.h"
 #include "settings/EncoderSettings.h"
@@ -56,12 +58,18 @@ protected:
         if (const std::string why = test::EncoderMissing(GetParam()); !why.empty())
             GTEST_SKIP() << why;
     }
-    // Converts dir/name to H.264 at 25 frames a second; the row's status.
-    std::string Convert(const std::string& name, RecordingEncoder& encoder) {
+    // Converts dir/name to H.264 at 25 frames a second with what the encoder
+    // says it can do, less the filters named; the row's status.
+    std::string Convert(const std::string& name, RecordingEncoder& encoder,
+                        const std::vector<std::string>& lacking = {}) {
         RunRequest rq =
             test::OneFileRequest(dir.Path(), name, kFormatMp4H264, GetParam().Path, dir.File("out"));
         rq.IfExists = OutputExistsPolicy::Overwrite;
         rq.Settings.VideoFPS = "25";
+        rq.Caps = GetEncoderCapabilities(GetParam().Path, "");
+        EXPECT_TRUE(rq.Caps.Known);
+        for (const std::string& filter : lacking)
+            rq.Caps.Filters.erase(filter);
         TConversionState state;
         int errors = 0;
         view = test::FakeRunListener{};
@@ -82,6 +90,7 @@ TEST_P(InterlaceReal, InterlacedComesOutProgressiveAtItsFrameRate) {
         std::vector<std::string> Make; // after the output's name is appended
         const char* File;
         const char* Deinterlacer; // the chain's start; nullptr: none
+        std::vector<std::string> Lacking = {};
     };
     const std::vector<Case> cases{
         {"1080i, top field first, in a transport stream",
@@ -107,6 +116,16 @@ TEST_P(InterlaceReal, InterlacedComesOutProgressiveAtItsFrameRate) {
           "-c:a",   "mp2"},
          "i576.mpg",
          "bwdif=mode=send_frame:parity=bff:deint=all,"},
+        {"576i on a build without bwdif: yadif",
+         {"-f",     "lavfi",       "-i",   "testsrc2=s=720x576:r=50,tinterlace=interleave_top,setfield=tff",
+          "-f",     "lavfi",       "-i",   "sine=f=440:sample_rate=48000",
+          "-t",     "2",           "-c:v", "mpeg2video",
+          "-flags", "+ilme+ildct", "-top", "1",
+          "-r",     "25",          "-b:v", "4M",
+          "-c:a",   "mp2"},
+         "y576.mpg",
+         "yadif=mode=send_frame:parity=tff:deint=all,",
+         {"bwdif"}},
         // testsrc, not testsrc2: idet takes the latter's fast thin lines for combing.
         {"progressive",
          {"-f", "lavfi", "-i", "testsrc=s=720x576:r=25", "-f", "lavfi", "-i", "sine=f=440:sample_rate=48000",
@@ -125,7 +144,7 @@ TEST_P(InterlaceReal, InterlacedComesOutProgressiveAtItsFrameRate) {
             << sourceInterlaced << "/" << sourceProgressive;
 
         RecordingEncoder encoder(GetParam().Path, '.');
-        ASSERT_EQ(Convert(c.File, encoder), "Done");
+        ASSERT_EQ(Convert(c.File, encoder, c.Lacking), "Done");
         ASSERT_EQ(encoder.runs.size(), 1u);
         const std::string chain = OptionValue(encoder.runs[0], "-vf");
         if (c.Deinterlacer == nullptr) {
@@ -174,6 +193,60 @@ TEST_P(InterlaceReal, SlowFrameRatesWithSoundConvert) {
             EXPECT_NE(r.Output.find("Too many packets buffered"), std::string::npos) << r.Output;
         }
     }
+}
+
+// The minimal 7.1 has neither deinterlacer: the file is converted all the
+// same, interlaced, and the note says so.
+TEST(InterlaceMinimal, WithoutADeinterlacerTheFileStaysInterlacedWithANote) {
+    const std::vector<test::TestEncoder> all = test::AllTestEncoders();
+    const auto minimal =
+        std::find_if(all.begin(), all.end(), [](const test::TestEncoder& e) { return e.Name == "ffmpeg71"; });
+    ASSERT_NE(minimal, all.end());
+    if (const std::string why = test::EncoderMissing(*minimal); !why.empty())
+        GTEST_SKIP() << why;
+    test::TempDir dir;
+    // It reads MP4 and H.264, not MPEG-2 streams.
+    test::MakeSource({"-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc2=s=720x576:r=50,tinterlace=interleave_top,setfield=tff",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "sine=f=440:sample_rate=48000",
+                      "-t",
+                      "2",
+                      "-c:v",
+                      "libx264",
+                      "-flags",
+                      "+ildct+ilme",
+                      "-x264opts",
+                      "tff=1",
+                      "-pix_fmt",
+                      "yuv420p",
+                      "-c:a",
+                      "aac",
+                      dir.File("i576.mp4")});
+    RunRequest rq =
+        test::OneFileRequest(dir.Path(), "i576.mp4", kFormatMp4H264, minimal->Path, dir.File("out"));
+    rq.Caps = GetEncoderCapabilities(minimal->Path, "");
+    ASSERT_TRUE(rq.Caps.Known);
+    ASSERT_FALSE(rq.Caps.HasFilter("bwdif") || rq.Caps.HasFilter("yadif"));
+    TConversionState state;
+    int errors = 0;
+    test::FakeRunListener view;
+    RecordingEncoder encoder(minimal->Path, '.');
+    BatchConverter driver(state, errors, view, view, view.Control());
+    driver.SetPauseMs(0);
+    driver.Run(rq, encoder);
+    EXPECT_EQ(view.rowStatus[0], "Done");
+    ASSERT_EQ(encoder.runs.size(), 1u);
+    EXPECT_EQ(OptionValue(encoder.runs[0], "-vf").find("bwdif"), std::string::npos);
+    // Beside the run's own stand-ins (its muxer, encoder and scaler), this file's.
+    const std::string note = "i576.mp4: " + FallbackNote(FormatFallback::LeftInterlaced, Language::English);
+    EXPECT_EQ(std::count(view.notes.begin(), view.notes.end(), note), 1)
+        << ::testing::PrintToString(view.notes);
+    EXPECT_GT(InterlacedAndProgressive(dir.File("out/i576.mp4")).first, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, InterlaceReal, ::testing::ValuesIn(test::TestEncoders()),
