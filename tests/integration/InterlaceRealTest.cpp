@@ -195,6 +195,68 @@ TEST_P(InterlaceReal, SlowFrameRatesWithSoundConvert) {
     }
 }
 
+TEST_P(InterlaceReal, TheScriptMakesTheFilesTheRunMakes) {
+    test::MakeSource({"-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc2=s=720x576:r=50,tinterlace=interleave_bottom,setfield=bff",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "sine=f=440:sample_rate=48000",
+                      "-t",
+                      "1",
+                      "-c:v",
+                      "mpeg2video",
+                      "-flags",
+                      "+ilme+ildct",
+                      "-top",
+                      "0",
+                      "-r",
+                      "25",
+                      "-b:v",
+                      "4M",
+                      "-c:a",
+                      "mp2",
+                      dir.File("i576.mpg")});
+    test::MakeSource({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=5", "-f", "lavfi", "-i",
+                      "sine=f=440:sample_rate=48000", "-t", "20", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                      "-c:a", "aac", dir.File("slow5.mp4")});
+    RunRequest rq = test::OneFileRequest(dir.Path(), "i576.mpg", kFormatMp4H264, GetParam().Path, "");
+    rq.Rows.push_back(FileRow{TLiRec{"slow5.mp4", dir.Path(), "", "Ready"}, true});
+    rq.Settings.VideoFPS = "25";
+    rq.Caps = GetEncoderCapabilities(GetParam().Path, "");
+    const auto run = [&rq](test::FakeRunListener& listener) {
+        TConversionState state;
+        int errors = 0;
+        BatchConverter driver(state, errors, listener, listener, listener.Control());
+        driver.SetPauseMs(0);
+        EXPECT_TRUE(driver.Run(rq).Completed);
+        EXPECT_EQ(errors, 0);
+        return state.ScriptFileName;
+    };
+    rq.ScriptFile = dir.File("convert.sh");
+    rq.OutDir = dir.File("by script");
+    test::FakeRunListener scriptView;
+    const std::string script = run(scriptView);
+    const std::string text = ReadWholeFile(script);
+    EXPECT_NE(text.find("bwdif=mode=send_frame:parity=bff:deint=all,"), std::string::npos) << text;
+    EXPECT_NE(text.find("'-max_muxing_queue_size' '9999'"), std::string::npos) << text;
+    // Its exit status is that of the pause at its end; the files tell.
+    test::RunProgram("/bin/sh", {script});
+
+    rq.ScriptFile.clear();
+    rq.OutDir = dir.File("by run");
+    test::FakeRunListener runView;
+    run(runView);
+    for (const char* name : {"i576.mp4", "slow5.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string byRun = ReadWholeFile(dir.File(std::string("by run/") + name));
+        ASSERT_FALSE(byRun.empty());
+        EXPECT_EQ(ReadWholeFile(dir.File(std::string("by script/") + name)), byRun);
+    }
+}
+
 // The minimal 7.1 has neither deinterlacer: the file is converted all the
 // same, interlaced, and the note says so.
 TEST(InterlaceMinimal, WithoutADeinterlacerTheFileStaysInterlacedWithANote) {
