@@ -116,6 +116,30 @@ double AudioKbps(const BuilderInput& in) {
     return TryStrToFloat(number, in.DecimalSep, value) ? value : 96;
 }
 
+// The deinterlacer the encoder has for an interlaced picture; empty for a
+// progressive one, one of unknown order, or when it has neither.
+std::string Deinterlace(const SourceStream* picture, const FormatDecision& decision) {
+    if (picture == nullptr || decision.Uses(FormatFallback::LeftInterlaced))
+        return {};
+    return DeinterlaceFilter(picture->Fields, decision.Uses(FormatFallback::YadifForBwdif)
+                                                  ? Deinterlacer::Yadif
+                                                  : Deinterlacer::Bwdif);
+}
+
+// Below this rate the video encoder's first packet comes so late that the
+// sound's packets overflow the muxer's waiting queue (FFmpeg 4 stops with
+// "Too many packets buffered"). The queue only holds packets until every
+// stream has begun, so a long file needs no more than a short one.
+constexpr double kSlowFps = 20.0;
+constexpr const char* kMuxingQueue = " -max_muxing_queue_size 9999";
+
+std::string MuxingQueueOption(const BuilderInput& in, const SourceStream* picture) {
+    if (picture == nullptr || !AudioKept(Settings(in)) || MainAudio(in.Source) == nullptr)
+        return {};
+    const double fps = in.Source->FPS;
+    return fps > 0 && fps < kSlowFps ? kMuxingQueue : std::string();
+}
+
 } // namespace
 
 FormatDecision FormatDecisionFor(const BuilderInput& in) {
@@ -359,10 +383,11 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
     const SourceStream* picture = FirstPicture(in.Source);
     const bool toneMap = picture != nullptr && picture->HdrTransfer && !memo.Complex;
     if (TakesVideoFilters(in, memo)) {
+        const FormatDecision decision = FormatDecisionFor(in);
         std::vector<std::string> chain{
-            CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
+            Deinterlace(picture, decision), CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
             SizeFilters(sized ? width : 0, sized ? height : 0, NeedsEvenSides(s.OutputFormat),
-                        !FormatDecisionFor(in).Uses(FormatFallback::ScaleWithoutSetsar))};
+                        !decision.Uses(FormatFallback::ScaleWithoutSetsar))};
         if (toneMap)
             chain.push_back(ToneMapFilters());
         chain.insert(chain.end(), memo.Video.begin(), memo.Video.end());
@@ -370,6 +395,7 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
     }
     if (toneMap)
         result += kBt709Tags;
+    result += MuxingQueueOption(in, picture);
     // The index goes before the media, so that playing can start at once.
     result += " -movflags +faststart";
     return result;

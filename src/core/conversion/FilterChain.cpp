@@ -146,6 +146,17 @@ std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides, bool tagSqu
     return "scale=w='" + width + "':h='" + height + "'" + (tagSquare ? ",setsar=1" : "");
 }
 
+std::string DeinterlaceFilter(FieldOrder order, Deinterlacer filter) {
+    if (!IsInterlaced(order))
+        return {};
+    const char* parity = order == FieldOrder::TopFirst      ? "tff"
+                         : order == FieldOrder::BottomFirst ? "bff"
+                                                            : "auto";
+    // deint=all: the header said interlaced; some files leave the frames' own flag off.
+    return std::string(filter == Deinterlacer::Bwdif ? "bwdif" : "yadif") +
+           "=mode=send_frame:parity=" + parity + ":deint=all";
+}
+
 std::string ToneMapFilters() {
     return "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
            "zscale=t=bt709:m=bt709:r=tv,format=yuv420p";

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "media/MediaProbe.h"
+
 namespace cw {
 
 // The user's filter options taken out of the additional parameters.
@@ -41,6 +43,12 @@ std::string CropFilter(int top, int bottom, int left, int right);
 // `tagSquare` ends the chain with setsar=1; without it the scaler's own tag
 // stays, which keeps the display shape exactly (pixels within a rounding of square).
 std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides, bool tagSquare = true);
+
+// An interlaced picture made whole, one frame per frame (25i gives 25p), by
+// bwdif or, on a build without it, yadif. The field order the probe read is
+// kept where it is plain; the coded-first orders are left to the frames' flags.
+enum class Deinterlacer { Bwdif, Yadif };
+std::string DeinterlaceFilter(FieldOrder order, Deinterlacer filter = Deinterlacer::Bwdif);
 
 // PQ or HLG BT.2020 to 8-bit BT.709 SDR.
 std::string ToneMapFilters();

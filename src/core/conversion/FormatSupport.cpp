@@ -206,6 +206,19 @@ FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderC
     }
 
     if (video && !ownGraph) {
+        // First in the chain: the other filters want whole frames. A
+        // deinterlacer is worth having, never worth refusing a file for.
+        if (const SourceStream* picture = FirstPicture(ctx.Source);
+            picture != nullptr && IsInterlaced(picture->Fields)) {
+            if (caps.HasFilter("bwdif")) {
+                decider.Filter("bwdif");
+            } else if (caps.HasFilter("yadif")) {
+                decider.Filter("yadif");
+                decider.Take(FormatFallback::YadifForBwdif);
+            } else {
+                decider.Take(FormatFallback::LeftInterlaced);
+            }
+        }
         if (s.CropTop != 0 || s.CropBottom != 0 || s.CropLeft != 0 || s.CropRight != 0)
             decider.Filter("crop");
         // Always: "Auto" too makes the pixels square (and the sides even for H.264).
@@ -259,6 +272,10 @@ std::string FallbackNote(FormatFallback fallback, Language lang) {
         return txt::TextSubtitlesLeftOutNote(lang);
     case FormatFallback::OpenH264ForX264:
         return txt::OpenH264ForX264Note(lang);
+    case FormatFallback::YadifForBwdif:
+        return txt::YadifForBwdifNote(lang);
+    case FormatFallback::LeftInterlaced:
+        return txt::LeftInterlacedNote(lang);
     }
     return {};
 }

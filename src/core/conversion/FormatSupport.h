@@ -33,6 +33,8 @@ enum class FormatFallback {
     ScaleWithoutSetsar,   // the scaler alone; it tags the pixel shape it leaves
     TextSubtitlesLeftOut, // no mov_text encoder
     OpenH264ForX264,      // libopenh264 with its own profile and rate-control options
+    YadifForBwdif,        // an interlaced picture deinterlaced by yadif
+    LeftInterlaced,       // neither deinterlacer: the picture stays interlaced
 };
 
 struct FormatDecision {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "media/MediaProbe.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 
@@ -42,8 +43,18 @@ FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize, 
     fields.FileSize = GetFileSizeStr(fileSize);
     fields.Duration = std::string(durationText);
     fields.FPS = FormatFps(fps, decimalSep);
-    for (const std::string& text : streamTexts)
+    bool pictureSeen = false;
+    for (const std::string& text : streamTexts) {
         fields.Streams.push_back(SplitStreamText(text));
+        // The rate is the picture's, and so is its scan: named beside it.
+        SourceStream stream;
+        if (pictureSeen || !ParseStreamLine(text, stream) || stream.Kind != StreamKind::Video ||
+            stream.AttachedPic)
+            continue;
+        pictureSeen = true;
+        if (IsInterlaced(stream.Fields))
+            fields.FPS += std::string(" (interlaced, ") + FieldOrderWords(stream.Fields) + ")";
+    }
     return fields;
 }
 

@@ -33,8 +33,9 @@ struct FileInfoFields {
     std::vector<StreamRow> Streams;
 };
 
-// Fields for a probed file. Doubled "/" in the directory (a path built from the
-// root, "//clip.avi") are shown single.
+// Fields for a probed file. The rate of an interlaced picture says so and
+// names its field order: "25.00 (interlaced, top field first)". Doubled "/" in the directory (a path built
+// from the root, "//clip.avi") are shown single.
 FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize, std::string_view durationText,
                                   double fps, const std::vector<std::string>& streamTexts, char decimalSep);
 

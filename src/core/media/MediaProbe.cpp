@@ -79,6 +79,53 @@ bool ReadTimeField(std::string_view text, int64_t& value) {
 
 } // namespace
 
+bool IsInterlaced(FieldOrder order) {
+    return order != FieldOrder::Unknown && order != FieldOrder::Progressive;
+}
+
+const char* FieldOrderWords(FieldOrder order) {
+    switch (order) {
+    case FieldOrder::TopFirst:
+        return "top field first";
+    case FieldOrder::BottomFirst:
+        return "bottom field first";
+    case FieldOrder::TopCodedFirst:
+        return "top field coded first";
+    case FieldOrder::BottomCodedFirst:
+        return "bottom field coded first";
+    case FieldOrder::Unknown:
+    case FieldOrder::Progressive:
+        break;
+    }
+    return "";
+}
+
+namespace {
+
+// The field order sits among the pixel format's details:
+// "yuv420p(tv, bt709, top first)", "yuv420p(top coded first (swapped))".
+FieldOrder ReadFieldOrder(std::string_view rest) {
+    const std::pair<std::string_view, FieldOrder> orders[] = {
+        {"top coded first", FieldOrder::TopCodedFirst},
+        {"bottom coded first", FieldOrder::BottomCodedFirst},
+        {"top first", FieldOrder::TopFirst},
+        {"bottom first", FieldOrder::BottomFirst},
+        {"progressive", FieldOrder::Progressive}};
+    for (const auto& [words, order] : orders)
+        for (size_t at = rest.find(words); at != std::string_view::npos; at = rest.find(words, at + 1)) {
+            // A whole detail: after "(" or ", ", before ")" or ",".
+            const bool opens = at > 0 && (rest[at - 1] == '(' || (at > 1 && rest.substr(at - 2, 2) == ", "));
+            const size_t end = at + words.size();
+            const bool closes =
+                end < rest.size() && (rest[end] == ')' || rest[end] == ',' || rest[end] == ' ');
+            if (opens && closes)
+                return order;
+        }
+    return FieldOrder::Unknown;
+}
+
+} // namespace
+
 bool ParseStreamLine(std::string_view line, SourceStream& stream) {
     std::string_view rest = line;
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
@@ -132,6 +179,8 @@ bool ParseStreamLine(std::string_view line, SourceStream& stream) {
     stream.HdrTransfer =
         stream.Kind == StreamKind::Video && (rest.find("smpte2084") != std::string_view::npos ||
                                              rest.find("arib-std-b67") != std::string_view::npos);
+    if (stream.Kind == StreamKind::Video)
+        stream.Fields = ReadFieldOrder(rest);
     return true;
 }
 

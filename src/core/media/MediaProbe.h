@@ -28,6 +28,12 @@ struct MediaStream {
 // One stream of the input as the probe lists it, for the choices a
 // conversion makes per file (which streams to keep, tone mapping).
 enum class StreamKind { Video, Audio, Subtitle, Other };
+// The field order the stream line names ("top first", "bottom coded first",
+// "progressive"); Unknown when it says nothing.
+enum class FieldOrder { Unknown, Progressive, TopFirst, BottomFirst, TopCodedFirst, BottomCodedFirst };
+bool IsInterlaced(FieldOrder order);
+// "top field first", "bottom field first (coded top first)", ...; empty when not interlaced.
+const char* FieldOrderWords(FieldOrder order);
 struct SourceStream {
     int Index = 0; // the number after "#0:" (or "#0.")
     StreamKind Kind = StreamKind::Other;
@@ -36,6 +42,7 @@ struct SourceStream {
     bool Default = false;
     bool AttachedPic = false; // cover art: a single picture, no video
     bool HdrTransfer = false; // PQ (smpte2084) or HLG (arib-std-b67)
+    FieldOrder Fields = FieldOrder::Unknown;
 };
 
 struct TMediaInfo {

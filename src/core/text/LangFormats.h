@@ -43,5 +43,12 @@ inline constexpr LangText OpenH264ForX264Note{
     "Baseline, bit-rate control).",
     "Ten FFmpeg nie ma kodera libx264: obraz H.264 koduje libopenh264 (Constrained Baseline, kontrola "
     "przepływności)."};
+inline constexpr LangText YadifForBwdifNote{
+    "The picture is interlaced and this FFmpeg has no bwdif filter: it is deinterlaced by yadif.",
+    "Obraz jest z przeplotem, a ten FFmpeg nie ma filtra bwdif: przeplot usuwa filtr yadif."};
+inline constexpr LangText LeftInterlacedNote{
+    "The picture is interlaced and this FFmpeg has neither the bwdif nor the yadif filter: it stays "
+    "interlaced.",
+    "Obraz jest z przeplotem, a ten FFmpeg nie ma filtra bwdif ani yadif: przeplot zostaje."};
 
 } // namespace cw::txt
