@@ -237,6 +237,51 @@ TEST_P(SoundColour, VideoOutputsCarryColourTags) {
     }
 }
 
+// The downmix ("|" and "<") and the matrix conversion reach the encoder the
+// same through an exported shell script as in a run.
+TEST_P(SoundColour, ScriptMakesTheSameFilesAsTheRun) {
+    const std::vector<std::string> names{"surround51.ac3", "green576.avi"};
+    RunRequest rq;
+    for (const std::string& name : names)
+        rq.Rows.push_back(FileRow{MakeRow(sources_->Path(name), Language::English), true});
+    rq.Settings = Defaults();
+    rq.ResolutionItems = LoadResolutionItems("");
+    rq.Settings.Resolution = static_cast<int>(
+        std::find(rq.ResolutionItems.begin(), rq.ResolutionItems.end(), "1280 x 720 - HD720") -
+        rq.ResolutionItems.begin());
+    rq.EncoderPath = GetParam().Path;
+    rq.Dialect = ResolveDialect(rq.EncoderPath, DialectSetting::Auto, ReadEncoderVersion);
+    rq.OutDirIsInDir = false;
+    const auto run = [&rq](TConversionState& state) {
+        test::FakeRunListener view;
+        int errors = 0;
+        BatchConverter driver(state, errors, view, view, view.Control());
+        driver.SetPauseMs(0);
+        EXPECT_TRUE(driver.Run(rq).Completed);
+        EXPECT_EQ(errors, 0) << (view.logEntries.empty() ? "" : view.logEntries[0].first);
+    };
+    TConversionState state;
+    rq.ScriptFile = out_.File("convert.sh");
+    rq.OutDir = out_.File("by script");
+    run(state);
+    const std::string script = ReadWholeFile(state.ScriptFileName);
+    EXPECT_NE(script.find("pan=stereo|FL<FL+0.707*FC"), std::string::npos) << script;
+    EXPECT_NE(script.find("scale=in_color_matrix=bt601:out_color_matrix=bt709"), std::string::npos) << script;
+    // The script ends waiting for Enter, which /dev/null never gives.
+    const test::ProgramResult sh = test::RunProgram("/bin/sh", {state.ScriptFileName});
+    SCOPED_TRACE(sh.Output);
+
+    rq.ScriptFile.clear();
+    rq.OutDir = out_.File("by run");
+    run(state);
+    for (const char* file : {"surround51.mp4", "green576.mp4"}) {
+        SCOPED_TRACE(file);
+        const std::string byRun = ReadWholeFile(out_.File(std::string("by run/") + file));
+        ASSERT_FALSE(byRun.empty());
+        EXPECT_EQ(ReadWholeFile(out_.File(std::string("by script/") + file)), byRun);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Encoders, SoundColour, ::testing::ValuesIn(test::TestEncoders()),
                          [](const ::testing::TestParamInfo<test::TestEncoder>& info) {
                              return info.param.Name;
