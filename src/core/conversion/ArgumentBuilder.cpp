@@ -140,6 +140,75 @@ std::string MuxingQueueOption(const BuilderInput& in, const SourceStream* pictur
     return fps > 0 && fps < kSlowFps ? kMuxingQueue : std::string();
 }
 
+// The colour tags of an SDR output, and the scaler's matrix conversion where
+// the picture moves between standard and high definition.
+struct ColourPlan {
+    std::string Tags;   // " -color_primaries ... -colorspace ..."
+    std::string Matrix; // the filter converting the matrix, empty when none is needed
+};
+
+// The output's lines: the cropped picture fitted into the box (0 x 0: "Auto",
+// its own lines), as SizeFilters computes them.
+int OutputLines(const SourceStream& picture, const EncoderSettings& s, int boxWidth, int boxHeight) {
+    const int width = picture.Width - s.CropLeft - s.CropRight;
+    const int height = picture.Height - s.CropTop - s.CropBottom;
+    if (width <= 0 || height <= 0)
+        return 0;
+    double lines = height;
+    if (boxWidth > 0 && boxHeight > 0) {
+        const double dar =
+            static_cast<double>(width) * picture.SarNum / (static_cast<double>(height) * picture.SarDen);
+        lines = std::round(std::min(static_cast<double>(boxHeight), boxWidth / dar));
+    }
+    int result = static_cast<int>(lines);
+    if (NeedsEvenSides(s.OutputFormat))
+        result -= result % 2;
+    return result;
+}
+
+constexpr int kLowestTaggedSdLines = 480;
+
+ColourPlan PlanColours(const BuilderInput& in, int boxWidth, int boxHeight) {
+    const EncoderSettings& s = Settings(in);
+    const SourceStream* picture = FirstPicture(in.Source);
+    if (picture == nullptr || picture->HdrTransfer || picture->Height <= 0)
+        return {};
+    // The source's class is that of its whole picture, as its players took it.
+    const int sourceLines = picture->Height;
+    const int outputLines = OutputLines(*picture, s, boxWidth, boxHeight);
+    if (sourceLines <= 0 || outputLines <= 0)
+        return {};
+    // The source's rate tells PAL from NTSC; the chosen one where it is unknown.
+    double fps = in.Source->FPS;
+    if (fps <= 0 && !TryStrToFloat(ReplaceAll(Trim(s.VideoFPS), ",", "."), '.', fps))
+        fps = 0;
+    const ColourTags fallback = DefaultColourTags(outputLines, fps);
+    const ColourTags source{picture->ColorSpace, picture->ColorPrimaries, picture->ColorTransfer};
+    ColourPlan plan;
+    std::string from = ScalerMatrix(picture->ColorSpace);
+    if (from.empty())
+        from = sourceLines >= 720 ? "bt709" : "bt601";
+    const std::string to = ScalerMatrix(fallback.Space);
+    // The three BT.601 names are one matrix.
+    const auto bt601 = [](const std::string& m) { return m == "bt601" || m == "bt470" || m == "smpte170m"; };
+    const bool sameMatrix = from == to || (bt601(from) && bt601(to));
+    if ((sourceLines >= 720) == (outputLines >= 720) || sameMatrix) {
+        // BT.601 is the standard of 480- and 576-line pictures; a smaller
+        // untagged one (a phone's or a web clip) has no standard to name, and
+        // every player takes it as BT.601 already.
+        const bool untagged = source.Space.empty() && source.Primaries.empty() && source.Transfer.empty();
+        if (untagged && outputLines < kLowestTaggedSdLines)
+            return plan;
+        plan.Tags = ColourTagOptions(KeptColourTags(source, fallback));
+        return plan;
+    }
+    // A matrix of the other size class: the scaler converts, the output gets
+    // the tags of its own class.
+    plan.Matrix = MatrixFilter(from, to);
+    plan.Tags = ColourTagOptions(fallback);
+    return plan;
+}
+
 } // namespace
 
 FormatDecision FormatDecisionFor(const BuilderInput& in) {
@@ -333,7 +402,8 @@ std::string GetAudioParamsStr(const BuilderInput& in) {
     result = RemoveChar(result, '"');
     if (!TakesAudioFilters(in, memo))
         return result;
-    std::vector<std::string> chain;
+    // The downmix first: -ac 2 alone lets surround sound clip.
+    std::vector<std::string> chain{SurroundDownmix(in.Source)};
     if (in.VolumeEnabled && s.Volume != 100)
         chain.push_back(VolumeFilter(s.Volume));
     chain.insert(chain.end(), memo.Audio.begin(), memo.Audio.end());
@@ -382,12 +452,18 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
     const MemoFilters memo = Memo(in);
     const SourceStream* picture = FirstPicture(in.Source);
     const bool toneMap = picture != nullptr && picture->HdrTransfer && !memo.Complex;
+    const ColourPlan colours = toneMap || !TakesVideoFilters(in, memo)
+                                   ? ColourPlan{}
+                                   : PlanColours(in, sized ? width : 0, sized ? height : 0);
     if (TakesVideoFilters(in, memo)) {
         const FormatDecision decision = FormatDecisionFor(in);
-        std::vector<std::string> chain{
-            Deinterlace(picture, decision), CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
-            SizeFilters(sized ? width : 0, sized ? height : 0, NeedsEvenSides(s.OutputFormat),
-                        !decision.Uses(FormatFallback::ScaleWithoutSetsar))};
+        // The picture is made whole first; the matrix is converted on its own,
+        // before the picture is cut or sized.
+        std::vector<std::string> chain{Deinterlace(picture, decision), colours.Matrix,
+                                       CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
+                                       SizeFilters(sized ? width : 0, sized ? height : 0,
+                                                   NeedsEvenSides(s.OutputFormat),
+                                                   !decision.Uses(FormatFallback::ScaleWithoutSetsar))};
         if (toneMap)
             chain.push_back(ToneMapFilters());
         chain.insert(chain.end(), memo.Video.begin(), memo.Video.end());
@@ -396,8 +472,13 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
     if (toneMap)
         result += kBt709Tags;
     result += MuxingQueueOption(in, picture);
+    result += colours.Tags;
     // The index goes before the media, so that playing can start at once.
     result += " -movflags +faststart";
+    // H.264 carries the tags in its own stream; MPEG-4 Part 2 only in the
+    // container's colr box, which FFmpeg 4 writes only when asked.
+    if (!colours.Tags.empty() && IsMpeg4Format(s.OutputFormat))
+        result += "+write_colr";
     return result;
 }
 

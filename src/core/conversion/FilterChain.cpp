@@ -1,5 +1,7 @@
 #include "conversion/FilterChain.h"
 
+#include <cmath>
+#include <set>
 #include <utility>
 
 namespace cw {
@@ -112,7 +114,9 @@ std::string JoinFilters(const std::vector<std::string>& filters) {
 std::string FilterOption(const char* option, const std::string& chain) {
     if (chain.empty())
         return {};
-    const bool blank = chain.find_first_of(" \t") != std::string::npos;
+    // Also around cmd's operators (a downmix holds "|" and "<"), so that a
+    // batch script's line passes them on as text.
+    const bool blank = chain.find_first_of(" \t|<>&^") != std::string::npos;
     return std::string(" ") + option + " " + (blank ? "\"" + chain + "\"" : chain);
 }
 
@@ -155,6 +159,103 @@ std::string DeinterlaceFilter(FieldOrder order, Deinterlacer filter) {
     // deint=all: the header said interlaced; some files leave the frames' own flag off.
     return std::string(filter == Deinterlacer::Bwdif ? "bwdif" : "yadif") +
            "=mode=send_frame:parity=" + parity + ":deint=all";
+}
+
+std::string MatrixFilter(const std::string& from, const std::string& to) {
+    return "scale=in_color_matrix=" + from + ":out_color_matrix=" + to;
+}
+
+std::string DownmixFilter(const std::string& layout) {
+    // The channels each layout holds besides FL, FR and the LFE, by name.
+    struct Layout {
+        const char* Name;
+        bool Centre;
+        const char* Left;  // the surrounds of the left side, "+"-joined
+        const char* Right; // and of the right
+        bool BackCentre;
+    };
+    static const Layout kLayouts[] = {
+        {"5.0", true, "BL", "BR", false},
+        {"5.0(side)", true, "SL", "SR", false},
+        {"5.1", true, "BL", "BR", false},
+        {"5.1(side)", true, "SL", "SR", false},
+        {"6.0", true, "SL", "SR", true},
+        {"6.1", true, "SL", "SR", true},
+        {"6.1(back)", true, "BL", "BR", true},
+        {"7.0", true, "SL+BL", "SR+BR", false},
+        {"7.1", true, "SL+BL", "SR+BR", false},
+        {"7.1(wide)", true, "BL+FLC", "BR+FRC", false},
+        {"7.1(wide-side)", true, "SL+FLC", "SR+FRC", false},
+    };
+    for (const Layout& l : kLayouts) {
+        if (layout != l.Name)
+            continue;
+        // "<" makes pan scale each output's weights to a sum of 1.
+        const auto side = [&l](const char* front, const std::string& surrounds) {
+            std::string mix = std::string(front) + "<" + front;
+            if (l.Centre)
+                mix += "+0.707*FC";
+            size_t from = 0;
+            while (from < surrounds.size()) {
+                const size_t plus = surrounds.find('+', from);
+                const size_t end = plus == std::string::npos ? surrounds.size() : plus;
+                mix += "+0.707*" + surrounds.substr(from, end - from);
+                from = end + 1;
+            }
+            if (l.BackCentre)
+                mix += "+0.5*BC";
+            return mix;
+        };
+        return "pan=stereo|" + side("FL", l.Left) + "|" + side("FR", l.Right);
+    }
+    return {};
+}
+
+ColourTags DefaultColourTags(int height, double fps) {
+    if (height >= 720)
+        return {"bt709", "bt709", "bt709"};
+    const double fields = fps / 25.0;
+    const bool pal = fps > 0 && std::fabs(fields - std::round(fields)) < 0.01 && std::round(fields) <= 2;
+    if (pal)
+        return {"bt470bg", "bt470bg", "smpte170m"};
+    return {"smpte170m", "smpte170m", "smpte170m"};
+}
+
+ColourTags KeptColourTags(const ColourTags& source, const ColourTags& fallback) {
+    // Names every encoder from 4.1 on takes for these options.
+    static const std::set<std::string> kSpaces{"bt709",     "bt470bg", "smpte170m",
+                                               "smpte240m", "fcc",     "bt2020nc"};
+    static const std::set<std::string> kPrimaries{"bt709",     "bt470m", "bt470bg", "smpte170m",
+                                                  "smpte240m", "film",   "bt2020"};
+    static const std::set<std::string> kTransfers{"bt709",     "gamma22",      "gamma28",  "smpte170m",
+                                                  "smpte240m", "iec61966-2-1", "bt2020-10"};
+    const auto pick = [](const std::set<std::string>& known, const std::string& tag,
+                         const std::string& other) { return known.count(tag) != 0 ? tag : other; };
+    return {pick(kSpaces, source.Space, fallback.Space),
+            pick(kPrimaries, source.Primaries, fallback.Primaries),
+            pick(kTransfers, source.Transfer, fallback.Transfer)};
+}
+
+std::string ColourTagOptions(const ColourTags& tags) {
+    std::string options;
+    if (!tags.Primaries.empty())
+        options += " -color_primaries " + tags.Primaries;
+    if (!tags.Transfer.empty())
+        options += " -color_trc " + tags.Transfer;
+    if (!tags.Space.empty())
+        options += " -colorspace " + tags.Space;
+    return options;
+}
+
+std::string ScalerMatrix(const std::string& colorspace) {
+    if (colorspace == "bt709" || colorspace == "smpte170m" || colorspace == "fcc" ||
+        colorspace == "smpte240m")
+        return colorspace;
+    if (colorspace == "bt470bg")
+        return "bt470";
+    if (colorspace == "bt2020nc")
+        return "bt2020";
+    return {};
 }
 
 std::string ToneMapFilters() {

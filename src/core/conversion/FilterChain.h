@@ -31,7 +31,8 @@ MemoFilters ExtractMemoFilters(std::string_view params);
 std::string JoinFilters(const std::vector<std::string>& filters);
 
 // " -vf CHAIN" / " -af CHAIN" as a group option, the chain in double quotes
-// when it holds a blank (the group is split at blanks); empty for an empty chain.
+// when it holds a blank (the group is split at blanks) or one of cmd's
+// operators; empty for an empty chain.
 std::string FilterOption(const char* option, const std::string& chain);
 
 // crop=iw-L-R:ih-T-B:L:T, empty when nothing is cut.
@@ -49,6 +50,30 @@ std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides, bool tagSqu
 // kept where it is plain; the coded-first orders are left to the frames' flags.
 enum class Deinterlacer { Bwdif, Yadif };
 std::string DeinterlaceFilter(FieldOrder order, Deinterlacer filter = Deinterlacer::Bwdif);
+// The scaler converting the colour matrix alone, at the picture's own size,
+// with the scaler's names for the matrices ("bt601", "bt470", "bt709").
+std::string MatrixFilter(const std::string& from, const std::string& to);
+
+// An SDR output's colour tags; an empty one is left out.
+struct ColourTags {
+    std::string Space, Primaries, Transfer;
+};
+// What players assume of an untagged picture of this height: BT.709 from 720
+// lines up, BT.601 below, its 625-line variant at 25 and 50 frames a second
+// and the 525-line one at other rates.
+ColourTags DefaultColourTags(int height, double fps);
+// The source's tag where the encoders know its name, else the default's.
+ColourTags KeptColourTags(const ColourTags& source, const ColourTags& fallback);
+// " -color_primaries P -color_trc T -colorspace S".
+std::string ColourTagOptions(const ColourTags& tags);
+// The scaler's name for a colorspace tag's matrix ("bt470bg" is "bt470");
+// empty for a matrix it does not know.
+std::string ScalerMatrix(const std::string& colorspace);
+
+// Surround sound to stereo with the usual weights (centre and surrounds at
+// -3 dB, the LFE left out), each side's weights scaled to sum to 1 so that
+// no sample can clip; empty for a layout it has no matrix for.
+std::string DownmixFilter(const std::string& channelLayout);
 
 // PQ or HLG BT.2020 to 8-bit BT.709 SDR.
 std::string ToneMapFilters();

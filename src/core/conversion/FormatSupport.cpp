@@ -100,6 +100,8 @@ const LangText& FilterPurpose(const std::string& filter) {
         return txt::FilterForVolume;
     if (filter == "scale" || filter == "setsar")
         return txt::FilterForSize;
+    if (filter == "pan")
+        return txt::FilterForDownmix;
     return txt::FilterForToneMapping;
 }
 
@@ -143,6 +145,20 @@ bool IsTextSubtitle(const SourceStream& st) {
         if (st.Codec == codec)
             return true;
     return false;
+}
+
+std::string SurroundDownmix(const TMediaInfo* source) {
+    if (source == nullptr)
+        return {};
+    std::string layout;
+    for (const SourceStream& st : source->Layout) {
+        if (st.Kind != StreamKind::Audio)
+            continue;
+        if (!layout.empty() && st.ChannelLayout != layout)
+            return {};
+        layout = st.ChannelLayout;
+    }
+    return layout.empty() ? std::string() : DownmixFilter(layout);
 }
 
 FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderCapabilities& caps,
@@ -232,6 +248,8 @@ FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderC
             for (const char* filter : {"zscale", "format", "tonemap"})
                 decider.Filter(filter);
     }
+    if (audioKept && !ownGraph && !SurroundDownmix(ctx.Source).empty())
+        decider.Filter("pan");
     if (audioKept && !ownGraph && ctx.VolumeEnabled && s.Volume != 100)
         decider.Filter("volume");
     return d;

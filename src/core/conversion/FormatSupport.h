@@ -73,6 +73,12 @@ std::string FormatRefusalText(const FormatDecision& decision, Language lang);
 std::string FallbackNote(FormatFallback fallback, Language lang);
 std::vector<std::string> FallbackNotes(const FormatDecision& decision, Language lang);
 
+// The filter that mixes the source's surround sound down to stereo: every
+// sound stream of the source in one surround layout; empty otherwise (stereo,
+// mono, an unknown layout, or streams of different layouts, which one chain
+// for all of them could not serve).
+std::string SurroundDownmix(const TMediaInfo* source);
+
 // Subtitles MP4 can hold as text (mov_text); pictures (DVD, Blu-ray, DVB) it cannot.
 bool IsTextSubtitle(const SourceStream& stream);
 

@@ -126,6 +126,143 @@ FieldOrder ReadFieldOrder(std::string_view rest) {
 
 } // namespace
 
+namespace {
+
+// The items of a stream line after its kind, split at the commas that are
+// not inside parentheses or brackets ("yuv420p(tv, bt709)" stays one item).
+std::vector<std::string_view> TopLevelItems(std::string_view text) {
+    std::vector<std::string_view> items;
+    int depth = 0;
+    size_t begin = 0;
+    const auto add = [&](size_t end) {
+        std::string_view item = text.substr(begin, end - begin);
+        while (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ')
+            item.remove_suffix(1);
+        items.push_back(item);
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(' || c == '[')
+            ++depth;
+        else if ((c == ')' || c == ']') && depth > 0)
+            --depth;
+        else if (c == ',' && depth == 0) {
+            add(i);
+            begin = i + 1;
+        }
+    }
+    add(text.size());
+    return items;
+}
+
+std::string ColourTag(std::string_view name) {
+    return name == "unknown" || name == "reserved" ? std::string() : std::string(name);
+}
+
+// "yuv420p(tv, bt709, progressive)": the colour part is the one that is
+// neither the range nor the field order; one name stands for all three tags,
+// else they come as matrix/primaries/transfer.
+void ReadColourTags(std::string_view pixelFormat, SourceStream& stream) {
+    const size_t open = pixelFormat.find('(');
+    const size_t close = pixelFormat.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return;
+    for (std::string_view part : TopLevelItems(pixelFormat.substr(open + 1, close - open - 1))) {
+        if (part == "tv" || part == "pc" || part == "progressive" ||
+            part.find(" first") != std::string_view::npos)
+            continue;
+        const size_t slash1 = part.find('/');
+        const size_t slash2 = slash1 == std::string_view::npos ? slash1 : part.find('/', slash1 + 1);
+        if (slash2 == std::string_view::npos) {
+            if (slash1 != std::string_view::npos || part.empty() || part.find(' ') != std::string_view::npos)
+                continue;
+            stream.ColorSpace = stream.ColorPrimaries = stream.ColorTransfer = ColourTag(part);
+        } else {
+            stream.ColorSpace = ColourTag(part.substr(0, slash1));
+            stream.ColorPrimaries = ColourTag(part.substr(slash1 + 1, slash2 - slash1 - 1));
+            stream.ColorTransfer = ColourTag(part.substr(slash2 + 1));
+        }
+    }
+}
+
+bool ReadNumber(std::string_view& text, int& value) {
+    if (text.empty() || !IsDigit(text.front()))
+        return false;
+    value = 0;
+    while (!text.empty() && IsDigit(text.front())) {
+        if (value < 1000000)
+            value = value * 10 + (text.front() - '0');
+        text.remove_prefix(1);
+    }
+    return true;
+}
+
+// "1280x720 [SAR 1:1 DAR 16:9]"; false for an item that is not a size.
+bool ReadPictureSize(std::string_view item, SourceStream& stream) {
+    int width = 0;
+    int height = 0;
+    if (!ReadNumber(item, width) || item.empty() || item.front() != 'x')
+        return false;
+    item.remove_prefix(1);
+    if (!ReadNumber(item, height) || (!item.empty() && item.front() != ' '))
+        return false;
+    stream.Width = width;
+    stream.Height = height;
+    if (const size_t sar = item.find("SAR "); sar != std::string_view::npos) {
+        std::string_view rest = item.substr(sar + 4);
+        int num = 0;
+        int den = 0;
+        if (ReadNumber(rest, num) && !rest.empty() && rest.front() == ':') {
+            rest.remove_prefix(1);
+            if (ReadNumber(rest, den) && num > 0 && den > 0) {
+                stream.SarNum = num;
+                stream.SarDen = den;
+            }
+        }
+    }
+    return true;
+}
+
+void ReadStreamDetails(std::string_view rest, SourceStream& stream) {
+    const std::vector<std::string_view> items = TopLevelItems(rest);
+    if (stream.Kind == StreamKind::Audio) {
+        for (size_t i = 1; i + 1 < items.size(); ++i)
+            if (items[i].size() > 3 && items[i].substr(items[i].size() - 3) == " Hz") {
+                stream.ChannelLayout = std::string(items[i + 1]);
+                stream.Channels = ChannelsOfLayout(items[i + 1]);
+                break;
+            }
+    } else if (stream.Kind == StreamKind::Video) {
+        if (items.size() > 1)
+            ReadColourTags(items[1], stream);
+        for (size_t i = 1; i < items.size(); ++i)
+            if (ReadPictureSize(items[i], stream))
+                break;
+    }
+}
+
+} // namespace
+
+int ChannelsOfLayout(std::string_view layout) {
+    static const std::pair<std::string_view, int> kLayouts[] = {
+        {"mono", 1},       {"stereo", 2},     {"2.1", 3},        {"3.0", 3},       {"3.0(back)", 3},
+        {"4.0", 4},        {"quad", 4},       {"quad(side)", 4}, {"3.1", 4},       {"5.0", 5},
+        {"5.0(side)", 5},  {"4.1", 5},        {"5.1", 6},        {"5.1(side)", 6}, {"6.0", 6},
+        {"6.0(front)", 6}, {"hexagonal", 6},  {"6.1", 7},        {"6.1(back)", 7}, {"6.1(front)", 7},
+        {"7.0", 7},        {"7.0(front)", 7}, {"7.1", 8},        {"7.1(wide)", 8}, {"7.1(wide-side)", 8},
+        {"octagonal", 8},  {"downmix", 2}};
+    for (const auto& [name, channels] : kLayouts)
+        if (layout == name)
+            return channels;
+    // "3 channels", and "6 channels (FL+FR+...)" of some builds.
+    int channels = 0;
+    if (ReadNumber(layout, channels) && layout.rfind(" channels", 0) == 0)
+        return channels;
+    return 0;
+}
+
 bool ParseStreamLine(std::string_view line, SourceStream& stream) {
     std::string_view rest = line;
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
@@ -181,6 +318,7 @@ bool ParseStreamLine(std::string_view line, SourceStream& stream) {
                                              rest.find("arib-std-b67") != std::string_view::npos);
     if (stream.Kind == StreamKind::Video)
         stream.Fields = ReadFieldOrder(rest);
+    ReadStreamDetails(rest, stream);
     return true;
 }
 

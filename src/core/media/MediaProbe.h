@@ -43,6 +43,16 @@ struct SourceStream {
     bool AttachedPic = false; // cover art: a single picture, no video
     bool HdrTransfer = false; // PQ (smpte2084) or HLG (arib-std-b67)
     FieldOrder Fields = FieldOrder::Unknown;
+    // Sound: the channel layout as the line names it ("stereo", "5.1(side)",
+    // "7.1"; empty when it names none) and the channels it holds (0 unknown).
+    std::string ChannelLayout{};
+    int Channels = 0;
+    // Picture: the colour tags the line shows ("bt709", "bt470bg", ...);
+    // empty where the file leaves one unspecified. Width and height in pixels,
+    // the pixel shape as num:den (1:1 when the line gives none); 0 unknown.
+    std::string ColorSpace{}, ColorPrimaries{}, ColorTransfer{};
+    int Width = 0, Height = 0;
+    int SarNum = 1, SarDen = 1;
 };
 
 struct TMediaInfo {
@@ -139,6 +149,9 @@ double TimeStrToSeconds(std::string_view text, char decimalSep);
 // A "Stream #0:1(eng): Audio: ..." line read into its parts; false for a
 // line that is not a stream of the first input.
 bool ParseStreamLine(std::string_view line, SourceStream& stream);
+
+// The channels of a layout name ("5.1(side)" 6, "3 channels" 3); 0 unknown.
+int ChannelsOfLayout(std::string_view layout);
 
 // The frame rate on a "Video:" stream line, or 0 when it cannot be read.
 double ReadStreamFps(std::string_view streamLine, char decimalSep);

@@ -23,6 +23,8 @@ inline constexpr LangText FilterForSize{", needed to size the picture",
 inline constexpr LangText FilterForVolume{", needed for the volume", ", potrzebnego do zmiany głośności"};
 inline constexpr LangText FilterForToneMapping{", needed to turn the HDR picture into SDR",
                                                ", potrzebnego do zamiany obrazu HDR na SDR"};
+inline constexpr LangText FilterForDownmix{", needed to mix the surround sound down to stereo",
+                                           ", potrzebnego do zmiksowania dźwięku przestrzennego do stereo"};
 // After the codec of a file kind that shares it: " for WAV".
 inline constexpr LangText ForFileKind{" for ", " dla "};
 
