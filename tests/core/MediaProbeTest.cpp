@@ -371,14 +371,22 @@ TEST(MediaProbeTest, SeveralFilesHandedOverAsTheyComeAndAStopEndsTheRest) {
              1);
     std::vector<size_t> handedOver;
     const auto started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point firstIn{};
     std::vector<TMediaInfo> infos;
-    // Stops once the first file is in: it has to come before the encoder ends.
-    const std::vector<ProbeEnd> ends = GetMediaInfoOfMany(
-        files, FAKE_ENCODER_PATH, infos, '.', [&] { return handedOver.empty(); }, 20000,
-        [&](size_t index, const TMediaInfo& info, ProbeEnd) {
-            EXPECT_EQ(&info, &infos[index]);
-            handedOver.push_back(index);
-        });
+    // Stops a moment after the first file is in (it has to come before the
+    // encoder ends), once what b.avi printed before its sleep has been read.
+    const auto keepGoing = [&] {
+        return handedOver.empty() ||
+               std::chrono::steady_clock::now() - firstIn < std::chrono::milliseconds(500);
+    };
+    const std::vector<ProbeEnd> ends =
+        GetMediaInfoOfMany(files, FAKE_ENCODER_PATH, infos, '.', keepGoing, 20000,
+                           [&](size_t index, const TMediaInfo& info, ProbeEnd) {
+                               EXPECT_EQ(&info, &infos[index]);
+                               if (handedOver.empty())
+                                   firstIn = std::chrono::steady_clock::now();
+                               handedOver.push_back(index);
+                           });
     ::unsetenv("FAKE_ENCODER_SCRIPT");
 
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));

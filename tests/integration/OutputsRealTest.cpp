@@ -224,11 +224,18 @@ TEST_P(Outputs, TableOfTodaysFiles) {
         {"letterbox into 640 x 480", "letterbox.avi", box640, size(640, 480)},
         {"portrait into 640 x 480", "portrait.mp4", box640, size(270, 480)},
         {"16:9 into 640 x 480", "wide.mp4", box640, size(640, 360)},
-        {"cover art to MP4: sound only, and it plays", "cover.mp3", [](EncoderSettings&) {},
+        {"cover art to MP4: the sound with its cover art, and it plays", "cover.mp3", [](EncoderSettings&) {},
+         [](const Converted& c) {
+             EXPECT_EQ(c.Probe.CountOfType("audio"), 1);
+             ASSERT_EQ(c.Probe.CountOfType("video"), 1);
+             EXPECT_EQ(Field(c.Probe, "video", "DISPOSITION:attached_pic"), "1");
+             EXPECT_NEAR(c.Probe.Duration(), 3.0, 0.2);
+         }},
+        {"cover art to MOV: sound only (its muxer keeps no cover)", "cover.mp3",
+         [](EncoderSettings& s) { s.OutputFormat = kFormatMovMpeg4; },
          [](const Converted& c) {
              EXPECT_EQ(c.Probe.CountOfType("audio"), 1);
              EXPECT_EQ(c.Probe.CountOfType("video"), 0);
-             EXPECT_NEAR(c.Probe.Duration(), 3.0, 0.2);
          }},
         {"cover art to MP3: kept as the ID3 picture", "cover.mp3",
          [](EncoderSettings& s) { s.OutputFormat = kFormatMp3; },

@@ -62,11 +62,28 @@ MemoFilters Memo(const BuilderInput& in) {
     return ExtractMemoFilters(GetAdditionalParamsStr(in));
 }
 
+const SourceStream* FirstPicture(const TMediaInfo* source);
+
+// A source whose only picture is its cover (a song with its sleeve) keeps
+// the cover in MP4 and M4V as their cover art, copied as it is; the mov
+// muxer would drop it without a word, so a MOV stays sound only.
+const SourceStream* CoverToKeep(const BuilderInput& in, const MemoFilters& memo) {
+    const EncoderSettings& s = Settings(in);
+    if (!Modern(in) || !IsVideoFormat(s.OutputFormat) || s.OutputFormat == kFormatMovMpeg4 || memo.Complex ||
+        !AudioKept(s) || in.Source == nullptr || FirstPicture(in.Source) != nullptr)
+        return nullptr;
+    for (const SourceStream& st : in.Source->Layout)
+        if (st.Kind == StreamKind::Video && st.AttachedPic)
+            return &st;
+    return nullptr;
+}
+
 // Our chains take in the user's filters of their stream type; where we build
-// no chain (no such stream in the output, or the user's own graph) the user's
-// options stay where they were typed.
+// no chain (no such stream in the output, a copied cover, or the user's own
+// graph) the user's options stay where they were typed.
 bool TakesVideoFilters(const BuilderInput& in, const MemoFilters& memo) {
-    return Modern(in) && IsVideoFormat(Settings(in).OutputFormat) && !memo.Complex;
+    return Modern(in) && IsVideoFormat(Settings(in).OutputFormat) && !memo.Complex &&
+           CoverToKeep(in, memo) == nullptr;
 }
 bool TakesAudioFilters(const BuilderInput& in, const MemoFilters& memo) {
     return Modern(in) && AudioKept(Settings(in)) && !memo.Complex;
@@ -306,6 +323,9 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
                                                                                : tokens.VideoCodecH264;
     if (memo.Complex)
         return codec;
+    if (const SourceStream* cover = CoverToKeep(in, memo))
+        return "-map 0:a? -map 0:" + std::to_string(cover->Index) +
+               " -c:v copy -disposition:v:0 attached_pic";
     // Streams are chosen here, not by the encoder: it would take a cover
     // picture for the video and keep only one sound track.
     std::string result = "-map 0:V:0?";
