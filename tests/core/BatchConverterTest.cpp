@@ -544,3 +544,23 @@ TEST_F(BatchRun, AnOutputCutShortIsAnErrorAndLeavesTheOlderFile) {
     EXPECT_EQ(view.rowStatus[0], "OK - Overwritten");
     EXPECT_EQ(Content(dir / "a.mp3").size(), 500u);
 }
+
+TEST_F(BatchRun, TheLogEntryOfAnInterlacedFileSaysSo) {
+    ::setenv(
+        "FAKE_ENCODER_SCRIPT",
+        "--unless-arg\n-y\n--err\n  Duration: 00:00:04.00, start: 0.000000, bitrate: 64 kb/s\\n"
+        "    Stream #0:0: Video: mpeg2video (Main), yuv420p(tv, top first), 720x576 [SAR 16:15 DAR 4:3], "
+        "25 fps, 25 tbr, 90k tbn\\n\n"
+        "--if-arg\n-y\n--out\nsomething went wrong\\n\n--exit\n1",
+        1);
+    AddRow("i.mpg", "");
+    scripts.clear();
+    ProgramEncoder program(FAKE_ENCODER_PATH, '.');
+    BatchConverter driver(state, errorCount, view, view, view.Control());
+    driver.SetPauseMs(0);
+    driver.Run(rq, program);
+    EXPECT_EQ(view.rowStatus[0], "Error (1)");
+    ASSERT_EQ(view.logEntries.size(), 1u);
+    EXPECT_NE(view.logEntries[0].first.find("\r\nThe picture is interlaced."), std::string::npos)
+        << view.logEntries[0].first;
+}

@@ -248,5 +248,37 @@ TEST(Interlace, FileInfoSaysInterlaced) {
               std::string::npos);
 }
 
+// Where the header names no field order: which pictures are looked at, and
+// what the encoder's idet summary says.
+TEST(InterlaceLook, PicturesOfUnknownOrderAndTheIdetSummary) {
+    const auto picture = [](const std::string& codec, int height, FieldOrder fields) {
+        TMediaInfo info;
+        SourceStream st;
+        st.Kind = StreamKind::Video;
+        st.Codec = codec;
+        st.Height = height;
+        st.Fields = fields;
+        info.Layout.push_back(st);
+        return info;
+    };
+    EXPECT_NE(PictureOfUnknownFieldOrder(picture("mpeg2video", 576, FieldOrder::Unknown)), nullptr);
+    EXPECT_NE(PictureOfUnknownFieldOrder(picture("h264", 1080, FieldOrder::Unknown)), nullptr);
+    EXPECT_EQ(PictureOfUnknownFieldOrder(picture("h264", 1080, FieldOrder::Progressive)), nullptr);
+    EXPECT_EQ(PictureOfUnknownFieldOrder(picture("h264", 720, FieldOrder::Unknown)), nullptr);
+    EXPECT_EQ(PictureOfUnknownFieldOrder(picture("mpeg4", 576, FieldOrder::Unknown)), nullptr);
+    EXPECT_EQ(PictureOfUnknownFieldOrder(TMediaInfo{}), nullptr);
+
+    const std::string prefix = "[Parsed_idet_0 @ 0x55d0] Multi frame detection: ";
+    EXPECT_EQ(FieldOrderFromIdet(prefix + "TFF:    73 BFF:     0 Progressive:     2 Undetermined:     0"),
+              FieldOrder::TopFirst);
+    EXPECT_EQ(FieldOrderFromIdet(prefix + "TFF:     1 BFF:    60 Progressive:     3 Undetermined:    11"),
+              FieldOrder::BottomFirst);
+    EXPECT_EQ(FieldOrderFromIdet(prefix + "TFF:     0 BFF:     0 Progressive:    75 Undetermined:     0"),
+              FieldOrder::Progressive);
+    EXPECT_EQ(FieldOrderFromIdet(prefix + "TFF:     0 BFF:     0 Progressive:     0 Undetermined:    75"),
+              FieldOrder::Unknown);
+    EXPECT_EQ(FieldOrderFromIdet("No such filter: 'idet'"), FieldOrder::Unknown);
+}
+
 } // namespace
 } // namespace cw

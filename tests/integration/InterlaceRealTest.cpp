@@ -311,6 +311,27 @@ TEST(InterlaceMinimal, WithoutADeinterlacerTheFileStaysInterlacedWithANote) {
     EXPECT_GT(InterlacedAndProgressive(dir.File("out/i576.mp4")).first, 0);
 }
 
+// Where a header names no field order, a short look at the frames settles
+// it: an interlaced picture is found so, a progressive one progressive.
+TEST_P(InterlaceReal, ALookAtTheFramesSettlesAnOrderTheHeaderLeavesOpen) {
+    test::MakeSource({"-f", "lavfi", "-i", "testsrc2=s=720x576:r=50,tinterlace=interleave_top,setfield=tff",
+                      "-t", "2", "-r", "25", "-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1",
+                      "-b:v", "4M", dir.File("i576.mpg")});
+    test::MakeSource({"-f", "lavfi", "-i", "testsrc=s=720x576:r=25", "-t", "2", "-c:v", "mpeg2video", "-b:v",
+                      "4M", dir.File("p576.mpg")});
+    for (const auto& [name, expected] :
+         {std::pair{"i576.mpg", FieldOrder::TopFirst}, std::pair{"p576.mpg", FieldOrder::Progressive}}) {
+        SCOPED_TRACE(name);
+        TMediaInfo info;
+        GetMediaInfo(dir.File(name), GetParam().Path, info, '.');
+        ASSERT_FALSE(info.Layout.empty());
+        info.Layout[0].Fields = FieldOrder::Unknown; // as a header that says nothing leaves it
+        ASSERT_NE(PictureOfUnknownFieldOrder(info), nullptr);
+        LookAtFieldOrder(dir.File(name), GetParam().Path, info);
+        EXPECT_EQ(info.Layout[0].Fields, expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Encoders, InterlaceReal, ::testing::ValuesIn(test::TestEncoders()),
                          [](const auto& info) { return info.param.Name; });
 

@@ -32,6 +32,12 @@ public:
         }
         return ends;
     }
+    // Settles the field order of a picture whose header names none, by a
+    // short look at its frames (LookAtFieldOrder); by default nothing.
+    virtual void LookAtFields(const std::string& inputPath, TMediaInfo& info) {
+        (void)inputPath;
+        (void)info;
+    }
     // Starts one conversion; lines go to `lines`, then to onLine.
     virtual std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                                   LineAssembler::LineSink onLine) = 0;
@@ -52,6 +58,9 @@ public:
                                     const ProbeReady& onReady) override {
         return GetMediaInfoOfMany(inputPaths, path_, infos, decimalSep_, keepGoing, probeTimeLimitMs_,
                                   onReady);
+    }
+    void LookAtFields(const std::string& inputPath, TMediaInfo& info) override {
+        LookAtFieldOrder(inputPath, path_, info);
     }
     std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                           LineAssembler::LineSink onLine) override {

@@ -53,6 +53,9 @@ void ProbeQueue::Work() {
                 [this, first](size_t k, const TMediaInfo& info, ProbeEnd end) {
                     const size_t row = order_[first + k];
                     infos_[row] = info;
+                    // A picture whose header names no field order is looked at.
+                    if (end == ProbeEnd::Answered && !stop_)
+                        encoder_.LookAtFields(inputs_[row], infos_[row]);
                     ends_[row] = end;
                     ready_[row].store(true, std::memory_order_release);
                 });

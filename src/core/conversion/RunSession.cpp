@@ -487,6 +487,13 @@ void RunSession::EndRow(int row, const RowEnd& end, const std::string& echo) {
         if (rq_.Dialect == EncoderDialect::Modern && HasOwnFilterGraph(rq_.Settings))
             logs_[row] += std::string("\r\n") + txt::OwnFilterGraphNote(lang_);
     }
+    // Where the probe found an interlaced picture, its entry says so.
+    if (!logs_[row].empty() && probes_ && probes_->Ready(static_cast<size_t>(row))) {
+        const TMediaInfo& probe = probes_->Info(static_cast<size_t>(row));
+        if (std::any_of(probe.Layout.begin(), probe.Layout.end(),
+                        [](const SourceStream& st) { return IsInterlaced(st.Fields); }))
+            logs_[row] += std::string("\r\n") + txt::LogInterlaced(lang_);
+    }
     FlushLogs();
     if (p_.Script != nullptr)
         return;

@@ -694,6 +694,74 @@ std::vector<ProbeEnd> GetMediaInfoOfMany(const std::vector<std::string>& fileNam
     return ends;
 }
 
+const SourceStream* PictureOfUnknownFieldOrder(const TMediaInfo& info) {
+    for (const SourceStream& st : info.Layout) {
+        if (st.Kind != StreamKind::Video || st.AttachedPic)
+            continue;
+        const bool broadcastSize = st.Height == 480 || st.Height == 576 || st.Height == 1080;
+        const bool codec = st.Codec == "mpeg2video" || st.Codec == "h264";
+        return st.Fields == FieldOrder::Unknown && broadcastSize && codec ? &st : nullptr;
+    }
+    return nullptr;
+}
+
+FieldOrder FieldOrderFromIdet(std::string_view output) {
+    const size_t at = output.rfind("Multi frame detection:");
+    if (at == std::string_view::npos)
+        return FieldOrder::Unknown;
+    const std::string_view line = output.substr(at, output.find('\n', at) - at);
+    const auto count = [&line](std::string_view key) {
+        const size_t k = line.find(key);
+        int32_t n = 0;
+        if (k == std::string_view::npos)
+            return 0;
+        std::string digits = TrimLeft(line.substr(k + key.size()));
+        digits.resize(std::min(digits.find(' '), digits.size()));
+        return TryStrToInt(digits, n) ? static_cast<int>(n) : 0;
+    };
+    const int tff = count("TFF:");
+    const int bff = count("BFF:");
+    const int progressive = count("Progressive:");
+    if (tff + bff > progressive)
+        return tff >= bff ? FieldOrder::TopFirst : FieldOrder::BottomFirst;
+    if (progressive > 0)
+        return FieldOrder::Progressive;
+    return FieldOrder::Unknown;
+}
+
+void LookAtFieldOrder(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info) {
+    const SourceStream* picture = PictureOfUnknownFieldOrder(info);
+    if (picture == nullptr)
+        return;
+    static constexpr auto kTimeLimit = std::chrono::seconds(8);
+    struct Enough {};
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    try {
+        RunConsoleApp(
+            encoderPath,
+            {"-nostdin", "-hide_banner", "-nostats", "-t", "3", "-i", EncoderPathArg(fileName), "-map",
+             "0:" + std::to_string(picture->Index), "-an", "-sn", "-vf", "idet", "-f", "null", "-"},
+            nullptr,
+            [&output](int, const std::string& line) {
+                if (line.find("Multi frame detection:") != std::string::npos)
+                    output = line;
+            },
+            [&deadline] {
+                if (std::chrono::steady_clock::now() > deadline)
+                    throw Enough{};
+            });
+    } catch (const Enough&) {
+        return;
+    } catch (const std::system_error&) {
+        return;
+    }
+    const FieldOrder order = FieldOrderFromIdet(output);
+    for (SourceStream& st : info.Layout)
+        if (&st == picture)
+            st.Fields = order;
+}
+
 void MeasureEstimatedDuration(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
                               char decimalSep) {
     if (!info.DurationEstimated || encoderPath.empty() || !FileExists(encoderPath) || !FileExists(fileName))

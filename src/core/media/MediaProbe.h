@@ -132,6 +132,20 @@ private:
     bool inDescription_ = false;
 };
 
+// The picture whose field order a short look at its frames should settle:
+// MPEG-2 or H.264 at 480, 576 or 1080 lines (the sizes broadcast and
+// camcorders interlace) whose header names no order; null when there is none.
+const SourceStream* PictureOfUnknownFieldOrder(const TMediaInfo& info);
+
+// The field order the encoder's `idet` filter finds in the first seconds of
+// the picture ("Multi frame detection: TFF: n BFF: n Progressive: n ..."):
+// interlaced when most frames are, progressive when most are, Unknown
+// otherwise (or when the encoder has no idet).
+FieldOrder FieldOrderFromIdet(std::string_view encoderOutput);
+// Runs that look (about 3 s of the picture, at most a few seconds of time)
+// and sets the picture's Fields from it.
+void LookAtFieldOrder(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info);
+
 // When the probe gave only an estimate of a sound file's playing time,
 // decodes the sound with the encoder and takes the time it reached instead.
 // Gives up after a few seconds and keeps the estimate.

@@ -29,6 +29,9 @@ inline constexpr LangText OutputUnreadable{"the output cannot be read back",
 inline constexpr LangText OutputIs{"the output is ", "plik wynikowy ma "};
 inline constexpr LangText OutputOf{" s of ", " s z "};
 
+// The error log's line for a row whose picture is interlaced.
+inline constexpr LangText LogInterlaced{"The picture is interlaced.", "Obraz jest z przeplotem."};
+
 // The error log's line before the encoder's output of such a row.
 inline constexpr LangText LogEncoderOutput{"Encoder output:", "Wyjście kodera:"};
 
