@@ -8,6 +8,7 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/FilterChain.h"
 #include "conversion/FormatSupport.h"
+#include "core/BuilderFixtures.h"
 #include "media/MediaProbe.h"
 #include "settings/EncoderSettings.h"
 #include "support/CapabilityLists.h"
@@ -15,29 +16,13 @@
 namespace cw {
 namespace {
 
-EncoderSettings Defaults() {
-    EncoderSettings s;
-    SetDefaultParams(s);
-    return s;
-}
+using test::Build;
+using test::Defaults;
+using test::Line;
 
+// A file of 30 seconds with these stream lines.
 TMediaInfo Probed(const std::vector<std::string>& streamLines) {
-    TMediaInfo info;
-    std::vector<std::string> lines{"  Duration: 00:00:30.00, start: 0.000000, bitrate: 900 kb/s"};
-    lines.insert(lines.end(), streamLines.begin(), streamLines.end());
-    ParseMediaInfo(lines, info, '.');
-    return info;
-}
-
-ParamGroups Build(const EncoderSettings& s, const TMediaInfo* source,
-                  EncoderDialect dialect = EncoderDialect::Modern) {
-    BuilderInput in{&s, LoadResolutionItems(""), true, '.', dialect, Language::English, nullptr};
-    in.Source = source;
-    return BuildParamGroups(in);
-}
-
-std::string Line(const ParamGroups& g) {
-    return BuildConversionText(g, "in", "out");
+    return test::Probed(30, streamLines);
 }
 
 const char* const kHd = "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, "

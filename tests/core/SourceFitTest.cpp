@@ -8,38 +8,17 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/FilterChain.h"
 #include "conversion/ScriptExport.h"
+#include "core/BuilderFixtures.h"
 #include "media/MediaProbe.h"
 #include "settings/EncoderSettings.h"
 
 namespace cw {
 namespace {
 
-EncoderSettings Defaults() {
-    EncoderSettings s;
-    SetDefaultParams(s);
-    return s;
-}
-
-// A probe as the encoder would describe the file.
-TMediaInfo Probed(int durationSec, const std::vector<std::string>& streamLines) {
-    TMediaInfo info;
-    std::vector<std::string> lines{"  Duration: 00:00:" + std::to_string(durationSec) +
-                                   ".00, start: 0.000000, bitrate: 900 kb/s"};
-    lines.insert(lines.end(), streamLines.begin(), streamLines.end());
-    ParseMediaInfo(lines, info, '.');
-    return info;
-}
-
-ParamGroups Build(const EncoderSettings& s, const TMediaInfo* source,
-                  EncoderDialect dialect = EncoderDialect::Modern) {
-    BuilderInput in{&s, LoadResolutionItems(""), true, '.', dialect, Language::English, nullptr};
-    in.Source = source;
-    return BuildParamGroups(in);
-}
-
-std::string Line(const ParamGroups& g) {
-    return BuildConversionText(g, "in", "out");
-}
+using test::Build;
+using test::Defaults;
+using test::Line;
+using test::Probed;
 
 const char* const kVideo = "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(tv, "
                            "bt709, progressive), 1920x1080 [SAR 1:1 DAR 16:9], 25 fps, 25 tbr (default)";

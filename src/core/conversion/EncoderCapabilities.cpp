@@ -148,34 +148,9 @@ std::string ParseVersionLine(std::string_view text) {
 }
 
 std::string AskEncoder(const std::string& exePath, const std::vector<std::string>& args) {
-    static constexpr size_t kMaxBytes = 1024 * 1024;
-    static constexpr auto kTimeLimit = std::chrono::seconds(5);
-    // Thrown from the runner's callbacks to end a program that says too much
-    // or takes too long; the runner then ends its process group.
-    struct Enough {};
-
-    std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
-    try {
-        RunConsoleApp(
-            exePath, args, nullptr,
-            [&output, deadline](int, const std::string& line) {
-                if (output.size() + line.size() + 1 > kMaxBytes ||
-                    std::chrono::steady_clock::now() >= deadline)
-                    throw Enough{};
-                output += line;
-                output += '\n';
-            },
-            [deadline] {
-                if (std::chrono::steady_clock::now() >= deadline)
-                    throw Enough{};
-            });
-    } catch (const Enough&) {
-        return {};
-    } catch (const std::system_error&) {
-        return {}; // it cannot be started
-    }
-    return output;
+    // A list cut short would read as parts the encoder lacks: only a whole answer counts.
+    const CapturedOutput out = CaptureOutput(exePath, args, 1024 * 1024, std::chrono::seconds(5));
+    return out.Whole ? out.Text : std::string();
 }
 
 namespace {

@@ -188,33 +188,8 @@ void ForgetEncoderDialects() {
 }
 
 std::string ReadEncoderVersion(const std::string& exePath) {
-    static constexpr size_t kMaxBytes = 64 * 1024;
-    static constexpr auto kTimeLimit = std::chrono::seconds(5);
-    // Thrown from the runner's callbacks to end a program that says too much
-    // or takes too long; the runner then ends its process group.
-    struct Enough {};
-
-    std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
-    try {
-        RunConsoleApp(
-            exePath, {"-version"}, nullptr,
-            [&output](int, const std::string& line) {
-                output.append(line, 0, kMaxBytes - std::min(kMaxBytes, output.size()));
-                if (output.size() < kMaxBytes)
-                    output += '\n';
-                if (output.size() >= kMaxBytes)
-                    throw Enough{};
-            },
-            [deadline] {
-                if (std::chrono::steady_clock::now() >= deadline)
-                    throw Enough{};
-            });
-    } catch (const Enough&) {
-    } catch (const std::system_error&) {
-        return {}; // it cannot be started
-    }
-    return output;
+    // What it said before either limit is kept: the first lines decide.
+    return CaptureOutput(exePath, {"-version"}, 64 * 1024, std::chrono::seconds(5)).Text;
 }
 
 const DialectTokens& TokensFor(EncoderDialect dialect) {

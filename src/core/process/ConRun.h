@@ -126,4 +126,15 @@ void PollOutputs(const std::vector<ConsoleProcess*>& processes, int timeoutMs);
 uint32_t RunConsoleApp(const std::string& exePath, const std::vector<std::string>& args, LineList* lines,
                        const TConsoleLineEvent& onLine, const IdleEvent& onIdle = {});
 
+// What a short-lived program printed (stdout and stderr, each line ended by
+// "\n"): at most maxBytes, cut there, and no longer waited for than
+// timeLimit; the program is ended when either is reached.
+struct CapturedOutput {
+    std::string Text;
+    bool Started = false; // false: it could not be started
+    bool Whole = false;   // it ended of itself, within both limits
+};
+CapturedOutput CaptureOutput(const std::string& exePath, const std::vector<std::string>& args,
+                             size_t maxBytes, std::chrono::milliseconds timeLimit);
+
 } // namespace cw
