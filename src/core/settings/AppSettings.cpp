@@ -48,7 +48,7 @@ bool LoadSettingsFromIni(const std::string& fileName, AppSettings& s, TAppParams
     params.LangPolish = ini.ReadString(kMain, "Language", "EN") == "PL";
     ApplyEncoderOverride(params, ini.ReadString(kMain, "ffmpeg", params.EncoderFile));
     s.OutputFormat = std::clamp(ini.ReadInteger(kMain, "OutputFormat", s.OutputFormat),
-                                static_cast<int32_t>(kFormatMp4H264), static_cast<int32_t>(kFormatAiff));
+                                static_cast<int32_t>(kFormatMp4H264), static_cast<int32_t>(kFormatLast));
     s.Left = LimitWindowLeft(ini.ReadInteger(kMain, "Left", s.Left), screen.Width);
     s.Top = LimitWindowTop(ini.ReadInteger(kMain, "Top", s.Top), screen.Height);
     s.Width = ini.ReadInteger(kMain, "Width", s.Width);

@@ -22,8 +22,9 @@ std::string JoinMemoLines(const std::vector<std::string>& lines) {
 
 const std::vector<std::string>& OutputFormatItems() {
     static const std::vector<std::string> items{
-        "MP4 (H.264 / AAC)", "M4V (H.264 / AAC)", "MP4 (MPEG-4 / AAC)", "MOV (MPEG-4 / AAC)",
-        "MP3 - audio",       "AAC - audio",       "WAV - audio",        "AIFF - audio"};
+        "MP4 (H.264 / AAC)", "M4V (H.264 / AAC)", "MP4 (MPEG-4 / AAC)",  "MOV (MPEG-4 / AAC)",
+        "MP3 - audio",       "AAC - audio",       "WAV - audio",         "AIFF - audio",
+        "MP4 (H.265 / AAC)", "M4A (AAC)",         "M4A (Apple Lossless)"};
     return items;
 }
 

@@ -10,7 +10,9 @@
 
 namespace cw {
 
-// Output format index: 0..3 video, 4..5 compressed audio, 6..7 uncompressed audio.
+// Output format index: 0..3 video, 4..5 compressed audio, 6..7 uncompressed
+// audio; 8..10 came later and are appended, so that stored indices keep their
+// meaning: 8 video, 9..10 sound in an M4A.
 enum OutputFormatIndex : int {
     kFormatMp4H264 = 0,
     kFormatM4vH264 = 1,
@@ -20,7 +22,18 @@ enum OutputFormatIndex : int {
     kFormatAac = 5,
     kFormatWav = 6,
     kFormatAiff = 7,
+    kFormatMp4Hevc = 8,
+    kFormatM4aAac = 9,
+    kFormatM4aAlac = 10,
 };
+inline constexpr int kFormatLast = kFormatM4aAlac;
+
+// How the video bit rate is chosen: the bit rate typed, or a constant
+// quality (the encoder's rate factor) capped by the level's maximum rate.
+enum class VideoRateMode : int { Bitrate = 0, ConstantQuality = 1 };
+// The frame rate: the one typed, the source's own (variable kept variable),
+// or the source's halved until it is at most the one typed.
+enum class FrameRateMode : int { Fixed = 0, Source = 1, UpTo = 2 };
 
 struct EncoderSettings {
     int OutputFormat = 0;             // index into the output-format list, -1 = no selection
@@ -50,12 +63,23 @@ struct EncoderSettings {
     int16_t TimeLimitSS = 0;
     std::vector<std::string> AdditionalParams; // the memo's lines
 
+    // What device targets need; the defaults convert as before.
+    VideoRateMode RateMode = VideoRateMode::Bitrate;
+    int VideoQuality = 22;   // the rate factor in constant quality, 0..51
+    int VideoMaxBitrate = 0; // kbit/s cap in constant quality, 0 = the level's
+    bool SizeUpTo = false;   // a chosen size is a box the picture fits into, never enlarged
+    FrameRateMode FpsMode = FrameRateMode::Fixed;
+    std::string VideoProfile;    // "baseline", "main", "high"; empty: the encoder's default
+    std::string VideoLevel;      // the highest level ("4.0"); empty: none set
+    bool SurroundTrack = false;  // a second sound track, AC-3 5.1, from a surround source
+    bool KeepSourceRate = false; // a 44.1 or 48 kHz source keeps its rate (others get 48 kHz)
+
     bool operator==(const EncoderSettings&) const = default;
 };
 
-// 0..3 are the video formats; anything below 4 (also "no selection") counts as video.
+// 0..3 and 8 are the video formats; anything below 4 (also "no selection") counts as video.
 inline bool IsVideoFormat(int outputFormat) {
-    return outputFormat < kFormatMp3;
+    return outputFormat < kFormatMp3 || outputFormat == kFormatMp4Hevc;
 }
 inline bool IsSoundFormat(int outputFormat) {
     return !IsVideoFormat(outputFormat);
@@ -66,10 +90,20 @@ inline bool IsH264Format(int outputFormat) {
 inline bool IsMpeg4Format(int outputFormat) {
     return outputFormat == kFormatMp4Mpeg4 || outputFormat == kFormatMovMpeg4;
 }
+inline bool IsHevcFormat(int outputFormat) {
+    return outputFormat == kFormatMp4Hevc;
+}
+inline bool IsM4aFormat(int outputFormat) {
+    return outputFormat == kFormatM4aAac || outputFormat == kFormatM4aAlac;
+}
+// The formats the first encoders could not make: refused in the legacy dialect.
+inline bool IsLaterFormat(int outputFormat) {
+    return outputFormat > kFormatAiff;
+}
 // The encoder reports neither frames nor speed worth showing for MPEG-4 and
 // the sound formats: their status is the percentage alone.
 inline bool HasShortStatus(int outputFormat) {
-    return outputFormat >= kFormatMp4Mpeg4;
+    return outputFormat >= kFormatMp4Mpeg4 && !IsHevcFormat(outputFormat);
 }
 
 // The memo's lines as the additional parameter group joins them: each

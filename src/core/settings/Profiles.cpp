@@ -18,6 +18,8 @@ constexpr const char* kMain = "MAIN";
 constexpr const char* kVideo = "VIDEO";
 constexpr const char* kAudio = "AUDIO";
 constexpr const char* kAdvanced = "ADVANCED";
+// The settings device targets brought; a file without them converts as before.
+constexpr const char* kTarget = "TARGET";
 
 constexpr const char* kProfileAppName = "Tolvane Clipwright";
 constexpr const char* kProfileAppVer = CLIPWRIGHT_VERSION;
@@ -57,6 +59,35 @@ std::string JoinAdditionalParams(const std::vector<std::string>& lines) {
     return Trim(JoinMemoLines(lines));
 }
 
+namespace {
+
+bool HasTargetPart(const EncoderSettings& s) {
+    const EncoderSettings d{};
+    return s.RateMode != d.RateMode || s.VideoQuality != d.VideoQuality ||
+           s.VideoMaxBitrate != d.VideoMaxBitrate || s.SizeUpTo != d.SizeUpTo || s.FpsMode != d.FpsMode ||
+           s.VideoProfile != d.VideoProfile || s.VideoLevel != d.VideoLevel ||
+           s.SurroundTrack != d.SurroundTrack || s.KeepSourceRate != d.KeepSourceRate;
+}
+
+// Written only when something differs from before, so that a profile of
+// today's settings is the same file it always was; a section already in the
+// file is rewritten, so that none of its old values outlives a change.
+void WriteTargetPart(IniFile& ini, const EncoderSettings& s) {
+    if (!HasTargetPart(s) && !ini.SectionExists(kTarget))
+        return;
+    ini.WriteInteger(kTarget, "ConstantQuality", s.RateMode == VideoRateMode::ConstantQuality ? 1 : 0);
+    ini.WriteInteger(kTarget, "VideoQuality", s.VideoQuality);
+    ini.WriteInteger(kTarget, "VideoMaxBitrate", s.VideoMaxBitrate);
+    ini.WriteBool(kTarget, "SizeUpTo", s.SizeUpTo);
+    ini.WriteInteger(kTarget, "FpsMode", static_cast<int>(s.FpsMode));
+    ini.WriteString(kTarget, "VideoProfile", s.VideoProfile);
+    ini.WriteString(kTarget, "VideoLevel", s.VideoLevel);
+    ini.WriteBool(kTarget, "SurroundTrack", s.SurroundTrack);
+    ini.WriteBool(kTarget, "KeepSourceRate", s.KeepSourceRate);
+}
+
+} // namespace
+
 void SaveProfile(const std::string& fileName, const EncoderSettings& s) {
     IniFile ini(fileName);
     ini.WriteString(kMain, "AppName", kProfileAppName);
@@ -91,8 +122,30 @@ void SaveProfile(const std::string& fileName, const EncoderSettings& s) {
     ini.WriteInteger(kAdvanced, "TimeLimitSM", s.TimeLimitSM);
     ini.WriteInteger(kAdvanced, "TimeLimitSS", s.TimeLimitSS);
     ini.WriteString(kAdvanced, "AdditionalParams", JoinAdditionalParams(s.AdditionalParams));
+    WriteTargetPart(ini, s);
     ini.Save();
 }
+
+namespace {
+
+void ReadTargetPart(const IniFile& ini, EncoderSettings& s) {
+    // Missing keys are today's behaviour, not the current values: a profile
+    // of before loaded after a target must convert as it always did.
+    const EncoderSettings defaults{};
+    s.RateMode = ini.ReadInteger(kTarget, "ConstantQuality", 0) == 1 ? VideoRateMode::ConstantQuality
+                                                                     : VideoRateMode::Bitrate;
+    s.VideoQuality = std::clamp(ini.ReadInteger(kTarget, "VideoQuality", defaults.VideoQuality), 0, 51);
+    s.VideoMaxBitrate = std::clamp(ini.ReadInteger(kTarget, "VideoMaxBitrate", 0), 0, 1000000);
+    s.SizeUpTo = ini.ReadBool(kTarget, "SizeUpTo", false);
+    const int fps = ini.ReadInteger(kTarget, "FpsMode", 0);
+    s.FpsMode = fps == 1 ? FrameRateMode::Source : fps == 2 ? FrameRateMode::UpTo : FrameRateMode::Fixed;
+    s.VideoProfile = LowerCase(Trim(ini.ReadString(kTarget, "VideoProfile", "")));
+    s.VideoLevel = Trim(ini.ReadString(kTarget, "VideoLevel", ""));
+    s.SurroundTrack = ini.ReadBool(kTarget, "SurroundTrack", false);
+    s.KeepSourceRate = ini.ReadBool(kTarget, "KeepSourceRate", false);
+}
+
+} // namespace
 
 bool LoadProfile(const std::string& fileName, EncoderSettings& s, const ProfileListSizes& sizes) {
     if (!FileExists(fileName))
@@ -100,7 +153,7 @@ bool LoadProfile(const std::string& fileName, EncoderSettings& s, const ProfileL
     const IniFile ini(fileName);
 
     s.OutputFormat = std::clamp(ini.ReadInteger(kVideo, "OutputFormat", s.OutputFormat),
-                                static_cast<int32_t>(kFormatMp4H264), static_cast<int32_t>(kFormatAiff));
+                                static_cast<int32_t>(kFormatMp4H264), static_cast<int32_t>(kFormatLast));
     s.VideoBitrate = ini.ReadString(kVideo, "VideoBitrate", s.VideoBitrate);
     s.VideoFPS = ini.ReadString(kVideo, "VideoFPS", s.VideoFPS);
 
@@ -136,6 +189,7 @@ bool LoadProfile(const std::string& fileName, EncoderSettings& s, const ProfileL
         const std::string params = ini.ReadString(kAdvanced, "AdditionalParams", "");
         s.AdditionalParams = params.empty() ? std::vector<std::string>{} : std::vector<std::string>{params};
     }
+    ReadTargetPart(ini, s);
     return true;
 }
 
