@@ -42,7 +42,8 @@ TEST(EncoderSettings, SetDefaultParamsGivesTheFreshStartState) {
 TEST(EncoderSettings, ChoiceListsInOrder) {
     EXPECT_EQ(OutputFormatItems(),
               (Items{"MP4 (H.264 / AAC)", "M4V (H.264 / AAC)", "MP4 (MPEG-4 / AAC)", "MOV (MPEG-4 / AAC)",
-                     "MP3 - audio", "AAC - audio", "WAV - audio", "AIFF - audio"}));
+                     "MP3 - audio", "AAC - audio", "WAV - audio", "AIFF - audio", "MP4 (H.265 / AAC)",
+                     "M4A (AAC)", "M4A (Apple Lossless)"}));
     ASSERT_EQ(VideoBitrateItems().size(), 30u);
     EXPECT_EQ(VideoBitrateItems().front(), "50");
     EXPECT_EQ(VideoBitrateItems()[kDefaultVideoBitrateItem], "500");

@@ -137,12 +137,12 @@ TEST(FormatSupport, TheRealEncodersListsDecideEveryFormat) {
         EXPECT_EQ(FallbackNotes(d, Language::English).size(), c.Fallbacks.size());
     }
     const std::vector<FormatDecision> all = DecideFormats(Defaults(), test::CapabilitiesOf("ffmpeg-7.1"));
-    ASSERT_EQ(all.size(), 8u);
+    ASSERT_EQ(all.size(), 11u);
     std::vector<int> possible;
     for (const FormatDecision& d : all)
         if (d.Possible)
             possible.push_back(d.Format);
-    EXPECT_EQ(possible, (std::vector<int>{0, 1, 4, 5, 6}));
+    EXPECT_EQ(possible, (std::vector<int>{0, 1, 4, 5, 6, kFormatMp4Hevc, kFormatM4aAac}));
 }
 
 struct SettingCase {
@@ -323,7 +323,8 @@ TEST(FormatSupport, SettingsAndSourceDecideWhichPartsAreAskedFor) {
         ctx.VolumeEnabled = c.VolumeEnabled;
         ctx.Source = c.Source.empty() ? nullptr : &source;
         const std::vector<FormatDecision> all = DecideFormats(s, c.Caps(), ctx);
-        for (size_t f = 0; f < all.size(); ++f) {
+        // The first eight formats; the later ones have cases of their own.
+        for (size_t f = 0; f < std::size(c.Refusals); ++f) {
             SCOPED_TRACE("format " + std::to_string(f));
             EXPECT_EQ(FormatRefusalText(all[f], Language::English), c.Refusals[f]);
             EXPECT_EQ(all[f].Possible, *c.Refusals[f] == '\0');
@@ -387,10 +388,15 @@ TEST(FormatSupport, UnknownEncoderAndLegacyDialectGetEverythingAsToday) {
         EXPECT_EQ(FormatRefusalText(d, Language::English), "");
     }
     for (const FormatDecision& d : DecideFormats(s, Caps71(), legacy)) {
-        EXPECT_TRUE(d.Possible);
+        EXPECT_EQ(d.Possible, !IsLaterFormat(d.Format));
         EXPECT_TRUE(d.Fallbacks.empty());
         EXPECT_EQ(d.Needs.Muxer, "");
     }
+    // The formats of later encoders are refused in words there.
+    EXPECT_EQ(FormatRefusalText(DecideFormat(kFormatM4aAac, s, Caps71(), legacy), Language::English),
+              "this FFmpeg is too old for M4A (AAC) files");
+    EXPECT_EQ(FormatRefusalText(DecideFormat(kFormatMp4Hevc, s, unknown, legacy), Language::Polish),
+              "ten FFmpeg jest za stary na pliki MP4 (H.265 / AAC)");
 }
 
 // --- The builder with capabilities ---

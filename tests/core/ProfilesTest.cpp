@@ -146,7 +146,7 @@ TEST(ProfilesTest, LoadingAppliesDefaultsClampsAndNoSelection) {
         {"any INI file", "[Fonts]\nSize=12\n", sizeLimitOff},
         {"output format above the list",
          "[VIDEO]\nOutputFormat=12\n[ADVANCED]\nSizeLimit=1\nSizeLimitValue=\"\"1,5\"\"\nSizeLimitUnit=KB",
-         [](EncoderSettings& s) { s.OutputFormat = 7; }},
+         [](EncoderSettings& s) { s.OutputFormat = kFormatLast; }},
         {"output format below the list", "[VIDEO]\nOutputFormat=-3\n",
          [&](EncoderSettings& s) {
              sizeLimitOff(s);

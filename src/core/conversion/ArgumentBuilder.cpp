@@ -5,6 +5,8 @@
 #include <tuple>
 
 #include "conversion/FilterChain.h"
+#include "conversion/OutputPicture.h"
+#include "conversion/VideoLevels.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 #include "text/LangSettings.h"
@@ -49,9 +51,9 @@ bool Modern(const BuilderInput& in) {
     return in.Dialect == EncoderDialect::Modern;
 }
 
-// No selected format encodes H.264 like the first one.
+// No selected format encodes H.264 like the first one; HEVC's 4:2:0 needs them too.
 bool NeedsEvenSides(int format) {
-    return IsH264Format(format) || format < 0;
+    return IsH264Format(format) || IsHevcFormat(format) || format < 0;
 }
 
 bool AudioKept(const EncoderSettings& s) {
@@ -63,6 +65,8 @@ MemoFilters Memo(const BuilderInput& in) {
 }
 
 const SourceStream* FirstPicture(const TMediaInfo* source);
+bool KeepsHdr(const BuilderInput& in);
+std::string ChosenProfile(const BuilderInput& in);
 
 // A source whose only picture is its cover (a song with its sleeve) keeps
 // the cover in MP4 and M4V as their cover art, copied as it is; the mov
@@ -121,6 +125,7 @@ constexpr const char* kOpenH264RateControl = " -rc_mode bitrate";
 constexpr const char* kIpodMuxer = " -f ipod";
 // The mp4 muxer with the ipod muxer's major brand; the blank belongs to the brand.
 constexpr const char* kMp4MuxerAsM4v = " -f mp4 -brand \"M4V \"";
+constexpr const char* kMp4MuxerAsM4a = " -f mp4 -brand \"M4A \"";
 
 // kbit/s of the chosen audio bit rate ("Auto" is 96).
 double AudioKbps(const BuilderInput& in) {
@@ -164,35 +169,52 @@ struct ColourPlan {
     std::string Matrix; // the filter converting the matrix, empty when none is needed
 };
 
-// The output's lines: the cropped picture fitted into the box (0 x 0: "Auto",
-// its own lines), as SizeFilters computes them.
-int OutputLines(const SourceStream& picture, const EncoderSettings& s, int boxWidth, int boxHeight) {
-    const int width = picture.Width - s.CropLeft - s.CropRight;
-    const int height = picture.Height - s.CropTop - s.CropBottom;
-    if (width <= 0 || height <= 0)
-        return 0;
-    double lines = height;
-    if (boxWidth > 0 && boxHeight > 0) {
-        const double dar =
-            static_cast<double>(width) * picture.SarNum / (static_cast<double>(height) * picture.SarDen);
-        lines = std::round(std::min(static_cast<double>(boxHeight), boxWidth / dar));
+// The box the settings choose: "Auto" (0 x 0), "Custom" or a listed size.
+PictureBox ChosenBox(const BuilderInput& in) {
+    const EncoderSettings& s = Settings(in);
+    PictureBox box;
+    box.UpTo = s.SizeUpTo;
+    if (s.Resolution == 1) {
+        box.Width = s.ResWidth;
+        box.Height = s.ResHeight;
+    } else if (s.Resolution >= 2 && static_cast<size_t>(s.Resolution) < in.ResolutionItems.size()) {
+        std::tie(box.Width, box.Height) =
+            ParseResolution(in.ResolutionItems[static_cast<size_t>(s.Resolution)]);
     }
-    int result = static_cast<int>(lines);
-    if (NeedsEvenSides(s.OutputFormat))
-        result -= result % 2;
-    return result;
+    return box;
+}
+
+double TypedFps(const BuilderInput& in) {
+    double fps = 0;
+    const std::string text = ReplaceAll(Trim(Settings(in).VideoFPS), ",", ".");
+    return TryStrToFloat(text, '.', fps) && fps > 0 ? fps : 0;
+}
+
+// The picture the output gets, from the source's first picture; sizes 0
+// without a source.
+PlannedPicture PlanOutput(const BuilderInput& in) {
+    const EncoderSettings& s = Settings(in);
+    const SourceStream* picture = FirstPicture(in.Source);
+    PlannedPicture plan;
+    if (picture != nullptr)
+        plan = PlanPictureSize(*picture, s, ChosenBox(in), NeedsEvenSides(s.OutputFormat));
+    double sourceFps = picture != nullptr && picture->Fps > 0 ? picture->Fps : 0;
+    if (sourceFps <= 0 && in.Source != nullptr)
+        sourceFps = in.Source->FPS;
+    PlanFrameRate(plan, s.FpsMode, sourceFps, TypedFps(in));
+    return plan;
 }
 
 constexpr int kLowestTaggedSdLines = 480;
 
-ColourPlan PlanColours(const BuilderInput& in, int boxWidth, int boxHeight) {
+ColourPlan PlanColours(const BuilderInput& in) {
     const EncoderSettings& s = Settings(in);
     const SourceStream* picture = FirstPicture(in.Source);
     if (picture == nullptr || picture->HdrTransfer || picture->Height <= 0)
         return {};
     // The source's class is that of its whole picture, as its players took it.
     const int sourceLines = picture->Height;
-    const int outputLines = OutputLines(*picture, s, boxWidth, boxHeight);
+    const int outputLines = PlanOutput(in).Height;
     if (sourceLines <= 0 || outputLines <= 0)
         return {};
     // The source's rate tells PAL from NTSC; the chosen one where it is unknown.
@@ -224,6 +246,172 @@ ColourPlan PlanColours(const BuilderInput& in, int boxWidth, int boxHeight) {
     plan.Matrix = MatrixFilter(from, to);
     plan.Tags = ColourTagOptions(fallback);
     return plan;
+}
+
+// HDR stays HDR only where the format can carry it: HEVC in 10 bits.
+bool KeepsHdr(const BuilderInput& in) {
+    const SourceStream* picture = FirstPicture(in.Source);
+    return IsHevcFormat(Settings(in).OutputFormat) && picture != nullptr && picture->HdrTransfer;
+}
+
+VideoCodecKind CodecKind(int format) {
+    return IsHevcFormat(format) ? VideoCodecKind::Hevc : VideoCodecKind::H264;
+}
+
+// The level the output is tagged with: the lowest its picture needs, never
+// above the settings' highest; 0 when none is set.
+int ChosenLevel(const BuilderInput& in, const PlannedPicture& plan) {
+    const EncoderSettings& s = Settings(in);
+    const VideoCodecKind codec = CodecKind(s.OutputFormat);
+    const int highest = LevelIdc(codec, s.VideoLevel);
+    const double fps = plan.Fps > 0 ? plan.Fps : TypedFps(in);
+    const int needed = plan.Width > 0 && fps > 0 ? LowestLevelIdc(codec, plan.Width, plan.Height, fps) : 0;
+    if (needed > 0 && (highest == 0 ? !s.VideoProfile.empty() : needed < highest))
+        return needed;
+    return highest;
+}
+
+// The profile the encoder is told: HEVC's follows the picture (Main 10 for HDR).
+std::string ChosenProfile(const BuilderInput& in) {
+    const EncoderSettings& s = Settings(in);
+    if (IsHevcFormat(s.OutputFormat))
+        return KeepsHdr(in) ? "main10" : "main";
+    return LowerCase(Trim(s.VideoProfile));
+}
+
+// Constant quality: the rate factor, held under the level's rate (or the
+// settings' own cap, or what a size limit leaves) so that a device's
+// decoder buffer never overflows.
+std::string QualityOptions(const BuilderInput& in, const PlannedPicture& plan) {
+    const EncoderSettings& s = Settings(in);
+    std::string result = " -crf " + std::to_string(std::clamp(s.VideoQuality, 0, 51));
+    const RateCap levelCap =
+        LevelRateCap(CodecKind(s.OutputFormat), ChosenLevel(in, plan), ChosenProfile(in));
+    int64_t maxKbps = levelCap.MaxKbps;
+    int64_t bufferKbit = levelCap.BufferKbit;
+    if (s.VideoMaxBitrate > 0 && (maxKbps == 0 || s.VideoMaxBitrate < maxKbps)) {
+        maxKbps = s.VideoMaxBitrate;
+        bufferKbit = bufferKbit > 0 ? std::min<int64_t>(bufferKbit, 2 * maxKbps) : 2 * maxKbps;
+    }
+    if (const int64_t fitting = PlanSizeLimit(in).VideoKbps;
+        fitting > 0 && (maxKbps == 0 || fitting < maxKbps)) {
+        maxKbps = fitting;
+        bufferKbit = 2 * fitting;
+    }
+    if (maxKbps > 0)
+        result += " -maxrate " + std::to_string(maxKbps) + "k -bufsize " + std::to_string(bufferKbit) + "k";
+    return result;
+}
+
+std::string LevelOption(const BuilderInput& in, const PlannedPicture& plan) {
+    const EncoderSettings& s = Settings(in);
+    const int level = ChosenLevel(in, plan);
+    if (level == 0)
+        return {};
+    const std::string name = LevelName(CodecKind(s.OutputFormat), level);
+    return IsHevcFormat(s.OutputFormat) ? " -x265-params level-idc=" + name : " -level:v " + name;
+}
+
+// The rate option of a rate mode other than the typed one; empty where the
+// source's timing is kept as it is, a variable rate included.
+std::string RateOptions(const PlannedPicture& plan) {
+    if (!plan.RateOption.empty())
+        return " -r " + plan.RateOption;
+    return plan.KeepsTiming ? " -vsync vfr" : std::string();
+}
+
+// The sound stream a surround track is made of: the main one, when it has
+// 5.1 channels or more and the settings ask for the track.
+const SourceStream* SurroundSource(const BuilderInput& in) {
+    const EncoderSettings& s = Settings(in);
+    if (!s.SurroundTrack || !IsVideoFormat(s.OutputFormat) || !AudioKept(s) || !Modern(in))
+        return nullptr;
+    const SourceStream* audio = MainAudio(in.Source);
+    return audio != nullptr && audio->Channels >= 6 ? audio : nullptr;
+}
+
+int SourceAudioCount(const TMediaInfo* source) {
+    int count = 0;
+    if (source != nullptr)
+        for (const SourceStream& st : source->Layout)
+            count += st.Kind == StreamKind::Audio ? 1 : 0;
+    return count;
+}
+
+// The rate of a target's sound: the source's 44.1 or 48 kHz kept, else 48 kHz.
+std::string KeptRate(const BuilderInput& in) {
+    const SourceStream* audio = MainAudio(in.Source);
+    return audio != nullptr && (audio->SampleRate == 44100 || audio->SampleRate == 48000)
+               ? std::to_string(audio->SampleRate)
+               : "48000";
+}
+
+} // namespace
+
+bool SurroundTrackPlanned(const BuilderInput& in) {
+    if (SurroundSource(in) == nullptr)
+        return false;
+    return !FormatDecisionFor(in).Uses(FormatFallback::SurroundLeftOut);
+}
+
+namespace {
+
+// The video encoder with the profile and pixel format the settings name;
+// without a profile the dialect's words, as before.
+std::string VideoEncoderOptions(const BuilderInput& in) {
+    const EncoderSettings& s = Settings(in);
+    const std::string profile = ChosenProfile(in);
+    if (IsHevcFormat(s.OutputFormat))
+        return "-c:v libx265 -profile:v " + profile + " -pix_fmt " +
+               (profile == "main10" ? "yuv420p10le" : "yuv420p") + " -tag:v hvc1";
+    if (profile.empty())
+        return TokensFor(in.Dialect).VideoCodecH264;
+    return "-c:v libx264 -profile:v " + profile + " -pix_fmt yuv420p";
+}
+
+} // namespace
+
+namespace {
+
+// The volume and the user's sound filters, without a downmix.
+std::vector<std::string> OwnAudioFilters(const BuilderInput& in, const MemoFilters& memo) {
+    const EncoderSettings& s = Settings(in);
+    std::vector<std::string> chain;
+    if (in.VolumeEnabled && s.Volume != 100)
+        chain.push_back(VolumeFilter(s.Volume));
+    chain.insert(chain.end(), memo.Audio.begin(), memo.Audio.end());
+    return chain;
+}
+
+std::string LosslessAudioFilters(const BuilderInput& in) {
+    const MemoFilters memo = Memo(in);
+    if (!TakesAudioFilters(in, memo))
+        return {};
+    return FilterOption("-af", JoinFilters(OwnAudioFilters(in, memo)));
+}
+
+bool IsDolbyDigital(const std::string& codec) {
+    return codec == "ac3" || codec == "eac3";
+}
+
+// The second sound track after every stereo one: the source's own AC-3 or
+// E-AC-3 copied when nothing changes its sound, else AC-3 5.1 at 640 kbit/s
+// at 48 kHz. Options for its stream index override the ones for all sound
+// streams before them; the stereo track stays the default one.
+std::string SurroundTrackOptions(const BuilderInput& in, const MemoFilters& memo) {
+    if (!SurroundTrackPlanned(in))
+        return {};
+    const SourceStream* source = SurroundSource(in);
+    const std::string track = ":a:" + std::to_string(SourceAudioCount(in.Source));
+    const std::vector<std::string> filters = OwnAudioFilters(in, memo);
+    std::string result;
+    if (IsDolbyDigital(source->Codec) && filters.empty()) {
+        result = " -c" + track + " copy";
+    } else {
+        result = " -c" + track + " ac3 -b" + track + " 640k -ac" + track + " 6 -ar" + track + " 48000";
+        result += FilterOption(("-filter" + track).c_str(), JoinFilters(filters));
+    }
+    return result + " -disposition:a:0 default -disposition" + track + " 0";
 }
 
 } // namespace
@@ -307,8 +495,8 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
                                       : tokens.VideoCodecH264;
     const MemoFilters memo = Memo(in);
     if (!IsVideoFormat(format)) {
-        // An MP3 keeps the source's cover picture as its ID3 picture.
-        if (format == kFormatMp3 && !memo.Complex && in.Source != nullptr) {
+        // An MP3 keeps the source's cover picture as its ID3 picture, an M4A as its cover art.
+        if ((format == kFormatMp3 || IsM4aFormat(format)) && !memo.Complex && in.Source != nullptr) {
             const SourceStream* audio = MainAudio(in.Source);
             for (const SourceStream& st : in.Source->Layout)
                 if (audio != nullptr && st.Kind == StreamKind::Video && st.AttachedPic)
@@ -320,7 +508,7 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
     const FormatDecision decision = FormatDecisionFor(in);
     const std::string codec = mpeg4                                            ? tokens.VideoCodecMpeg4
                               : decision.Uses(FormatFallback::OpenH264ForX264) ? kOpenH264Codec
-                                                                               : tokens.VideoCodecH264;
+                                                                               : VideoEncoderOptions(in);
     if (memo.Complex)
         return codec;
     if (const SourceStream* cover = CoverToKeep(in, memo))
@@ -338,6 +526,8 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
                 result += " -map 0:" + std::to_string(st.Index);
                 subtitles = true;
             }
+    if (SurroundTrackPlanned(in))
+        result += " -map 0:" + std::to_string(SurroundSource(in)->Index);
     result += " " + codec;
     if (subtitles)
         result += " -c:s mov_text";
@@ -346,28 +536,47 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
 
 std::string GetVideoParamsStr(const BuilderInput& in) {
     const EncoderSettings& s = Settings(in);
+    if (IsM4aFormat(s.OutputFormat))
+        return FormatDecisionFor(in).Uses(FormatFallback::Mp4MuxerForIpod) ? kMp4MuxerAsM4a : kIpodMuxer;
     if (!IsVideoFormat(s.OutputFormat))
         return {};
     const FormatDecision decision = FormatDecisionFor(in);
     std::string muxer;
     if (IsH264Format(s.OutputFormat))
         muxer = decision.Uses(FormatFallback::Mp4MuxerForIpod) ? kMp4MuxerAsM4v : kIpodMuxer;
+    else if (IsHevcFormat(s.OutputFormat))
+        muxer = " -f mp4";
 
     std::string result;
+    const bool openH264 = decision.Uses(FormatFallback::OpenH264ForX264);
+    const bool quality = s.RateMode == VideoRateMode::ConstantQuality && Modern(in) && !openH264 &&
+                         !IsMpeg4Format(s.OutputFormat);
+    const PlannedPicture plan = PlanOutput(in);
     const std::string bitrate = Trim(s.VideoBitrate);
-    if (!IsInteger(UpperCase(bitrate)))
-        return Refuse(in, VideoBitrateWarning(in.Lang, s.VideoBitrate));
-    // Trimmed: a blank typed after the number would split it from its "k".
-    const int64_t fitting = PlanSizeLimit(in).VideoKbps;
-    result += TokensFor(in.Dialect).VideoBitrate + (fitting > 0 ? std::to_string(fitting) : bitrate) + "k";
-    if (decision.Uses(FormatFallback::OpenH264ForX264))
+    if (quality) {
+        result += QualityOptions(in, plan);
+    } else {
+        if (!IsInteger(UpperCase(bitrate)))
+            return Refuse(in, VideoBitrateWarning(in.Lang, s.VideoBitrate));
+        // Trimmed: a blank typed after the number would split it from its "k".
+        const int64_t fitting = PlanSizeLimit(in).VideoKbps;
+        result +=
+            TokensFor(in.Dialect).VideoBitrate + (fitting > 0 ? std::to_string(fitting) : bitrate) + "k";
+    }
+    if (openH264)
         result += kOpenH264RateControl;
+    if (Modern(in) && !IsMpeg4Format(s.OutputFormat) && !openH264)
+        result += LevelOption(in, plan);
 
     const std::string fps = Trim(s.VideoFPS);
-    if (!IsFloat(ReplaceDecimalSeparators(UpperCase(fps), in.DecimalSep), in.DecimalSep))
+    const bool typedRate = s.FpsMode != FrameRateMode::Source || !Modern(in);
+    if (typedRate && !IsFloat(ReplaceDecimalSeparators(UpperCase(fps), in.DecimalSep), in.DecimalSep))
         return Refuse(in, VideoFpsWarning(in.Lang, s.VideoFPS));
-    // The encoder reads a full stop only, whatever the locale.
-    result += " -r " + ReplaceAll(fps, ",", ".");
+    if (s.FpsMode == FrameRateMode::Fixed || !Modern(in))
+        // The encoder reads a full stop only, whatever the locale.
+        result += " -r " + ReplaceAll(fps, ",", ".");
+    else
+        result += RateOptions(plan);
 
     // The user's quotes go; the brand's stay, to keep its blank.
     return muxer + RemoveChar(result, '"');
@@ -379,8 +588,10 @@ std::string GetAudioCodecStr(const BuilderInput& in) {
     // stream would be no file at all.
     if (s.DoNotCopyAudio && IsVideoFormat(s.OutputFormat))
         return "-an";
-    if (s.OutputFormat <= kFormatM4vH264)
+    if (s.OutputFormat <= kFormatM4vH264 || IsHevcFormat(s.OutputFormat) || s.OutputFormat == kFormatM4aAac)
         return TokensFor(in.Dialect).AudioCodecAac;
+    if (s.OutputFormat == kFormatM4aAlac)
+        return "-c:a alac";
     return {};
 }
 
@@ -390,6 +601,9 @@ std::string GetAudioParamsStr(const BuilderInput& in) {
         return {};
     const DialectTokens& tokens = TokensFor(in.Dialect);
     std::string result;
+    // Lossless keeps the source's rate, depth and channels: only its filters.
+    if (s.OutputFormat == kFormatM4aAlac)
+        return Modern(in) ? LosslessAudioFilters(in) : std::string();
 
     const std::string bitrate = ItemText(AudioBitrateItems(), s.AudioBitrate);
     if (IsAuto(bitrate)) {
@@ -404,7 +618,9 @@ std::string GetAudioParamsStr(const BuilderInput& in) {
     }
 
     const std::string sampling = ItemText(AudioSamplingItems(), s.AudioSampling);
-    if (IsAuto(sampling)) {
+    if (IsAuto(sampling) && s.KeepSourceRate && Modern(in)) {
+        result += " -ar " + KeptRate(in);
+    } else if (IsAuto(sampling)) {
         result += s.OutputFormat <= kFormatMp4H264 ? " -ar 48000" : " -ar 44100";
     } else {
         if (!IsInteger(UpperCase(Trim(sampling))))
@@ -427,7 +643,13 @@ std::string GetAudioParamsStr(const BuilderInput& in) {
     if (in.VolumeEnabled && s.Volume != 100)
         chain.push_back(VolumeFilter(s.Volume));
     chain.insert(chain.end(), memo.Audio.begin(), memo.Audio.end());
-    return result + FilterOption("-af", JoinFilters(chain));
+    if (!SurroundTrackPlanned(in))
+        return result + FilterOption("-af", JoinFilters(chain));
+    // Stream by stream: a chain for all would reach the surround track,
+    // which a copy cannot take and which is not to be mixed down.
+    for (int track = 0; track < SourceAudioCount(in.Source); ++track)
+        result += FilterOption(("-filter:a:" + std::to_string(track)).c_str(), JoinFilters(chain));
+    return result + SurroundTrackOptions(in, memo);
 }
 
 std::string GetAdvancedParamsStr(const BuilderInput& in) {
@@ -466,24 +688,24 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
         return result + CropOptions(in.Dialect, s.CropTop, s.CropBottom, s.CropLeft, s.CropRight);
     }
 
-    // A sound file has no picture to crop or size.
+    // A sound file has no picture to crop or size; an M4A's index goes first too.
+    if (IsM4aFormat(s.OutputFormat))
+        return result + " -movflags +faststart";
     if (!IsVideoFormat(s.OutputFormat))
         return result;
     const MemoFilters memo = Memo(in);
     const SourceStream* picture = FirstPicture(in.Source);
-    const bool toneMap = picture != nullptr && picture->HdrTransfer && !memo.Complex;
-    const ColourPlan colours = toneMap || !TakesVideoFilters(in, memo)
-                                   ? ColourPlan{}
-                                   : PlanColours(in, sized ? width : 0, sized ? height : 0);
+    const bool toneMap = picture != nullptr && picture->HdrTransfer && !memo.Complex && !KeepsHdr(in);
+    const ColourPlan colours = toneMap || !TakesVideoFilters(in, memo) ? ColourPlan{} : PlanColours(in);
     if (TakesVideoFilters(in, memo)) {
         const FormatDecision decision = FormatDecisionFor(in);
         // The picture is made whole first; the matrix is converted on its own,
         // before the picture is cut or sized.
-        std::vector<std::string> chain{Deinterlace(picture, decision), colours.Matrix,
-                                       CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
-                                       SizeFilters(sized ? width : 0, sized ? height : 0,
-                                                   NeedsEvenSides(s.OutputFormat),
-                                                   !decision.Uses(FormatFallback::ScaleWithoutSetsar))};
+        std::vector<std::string> chain{
+            Deinterlace(picture, decision), colours.Matrix,
+            CropFilter(s.CropTop, s.CropBottom, s.CropLeft, s.CropRight),
+            SizeFilters(sized ? width : 0, sized ? height : 0, NeedsEvenSides(s.OutputFormat),
+                        !decision.Uses(FormatFallback::ScaleWithoutSetsar), s.SizeUpTo)};
         if (toneMap)
             chain.push_back(ToneMapFilters());
         chain.insert(chain.end(), memo.Video.begin(), memo.Video.end());
@@ -491,6 +713,8 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
     }
     if (toneMap)
         result += kBt709Tags;
+    if (KeepsHdr(in))
+        result += ColourTagOptions({picture->ColorSpace, picture->ColorPrimaries, picture->ColorTransfer});
     result += MuxingQueueOption(in, picture);
     result += colours.Tags;
     // The index goes before the media, so that playing can start at once.
@@ -507,8 +731,9 @@ std::string GetAdditionalParamsStr(const BuilderInput& in) {
 }
 
 std::string GetExt(int outputFormat, bool withDot) {
-    static const char* const kExts[] = {"mp4", "m4v", "mp4", "mov", "mp3", "aac", "wav", "aiff"};
-    const char* ext = outputFormat >= 0 && outputFormat <= kFormatAiff ? kExts[outputFormat] : "mp4";
+    static const char* const kExts[] = {"mp4", "m4v",  "mp4", "mov", "mp3", "aac",
+                                        "wav", "aiff", "mp4", "m4a", "m4a"};
+    const char* ext = outputFormat >= 0 && outputFormat <= kFormatLast ? kExts[outputFormat] : "mp4";
     return withDot ? std::string(".") + ext : std::string(ext);
 }
 

@@ -56,7 +56,7 @@ std::string GetAudioParamsStr(const BuilderInput& in);
 std::string GetAdvancedParamsStr(const BuilderInput& in);
 std::string GetAdditionalParamsStr(const BuilderInput& in);
 
-// "mp4", "m4v", "mov", "mp3", "aac", "wav", "aiff"; "mp4" for an index outside 0..7.
+// "mp4", "m4v", "mov", "mp3", "aac", "wav", "aiff", "m4a" by format; "mp4" for an index outside 0..10.
 std::string GetExt(int outputFormat, bool withDot);
 // Seconds of the duration limit and the start offset, -1 when not checked.
 int64_t GetTimeLimitD(const EncoderSettings& s);
@@ -77,6 +77,11 @@ SizeLimitPlan PlanSizeLimit(const BuilderInput& in);
 // True when the additional parameters build their own filter graph
 // (-filter_complex): the program's own filters are then left out.
 bool HasOwnFilterGraph(const EncoderSettings& s);
+
+// True when the output gets a second sound track made of the source's
+// surround sound (the settings ask for it, the source has 5.1 or more and the
+// encoder can make or copy it).
+bool SurroundTrackPlanned(const BuilderInput& in);
 
 struct ParamGroups {
     std::string InputParams, VCodec, VParams, ACodec, AParams, AdvParams, AddParams;

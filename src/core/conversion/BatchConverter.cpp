@@ -56,7 +56,7 @@ void RemoveTemporariesOfDeadRuns(const std::vector<PlannedOutput>& plans) {
         if (!plan.Skip && plan.Problem == FileProblem::None)
             dirs.push_back(OutputDirOf(plan.Temp));
     std::vector<std::string> exts;
-    for (int format = kFormatMp4H264; format <= kFormatAiff; ++format)
+    for (int format = kFormatMp4H264; format <= kFormatLast; ++format)
         exts.push_back(LowerCase(GetExt(format, true)));
     RemoveStaleTemporaries(dirs, exts);
 }

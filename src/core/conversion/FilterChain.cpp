@@ -128,7 +128,7 @@ std::string CropFilter(int top, int bottom, int left, int right) {
            n(top);
 }
 
-std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides, bool tagSquare) {
+std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides, bool tagSquare, bool upTo) {
     // The scaler's "dar" is the display shape (pixel shape included), so a
     // picture with non-square pixels keeps the shape it is shown with.
     std::string width;
@@ -136,6 +136,12 @@ std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides, bool tagSqu
     if (boxWidth <= 0 || boxHeight <= 0) {
         width = "round(iw*sar)";
         height = "ih";
+    } else if (upTo) {
+        // One scale for both sides, at most 1: the shape kept, nothing enlarged.
+        const std::string scale =
+            "min(1,min(" + std::to_string(boxWidth) + "/(iw*sar)," + std::to_string(boxHeight) + "/ih))";
+        width = "round(iw*sar*" + scale + ")";
+        height = "round(ih*" + scale + ")";
     } else {
         const std::string w = std::to_string(boxWidth);
         const std::string h = std::to_string(boxHeight);

@@ -43,7 +43,9 @@ std::string CropFilter(int top, int bottom, int left, int right);
 // `evenSides` rounds both sides down to even numbers (H.264 needs them).
 // `tagSquare` ends the chain with setsar=1; without it the scaler's own tag
 // stays, which keeps the display shape exactly (pixels within a rounding of square).
-std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides, bool tagSquare = true);
+// `upTo` never enlarges: a picture smaller than the box keeps its size.
+std::string SizeFilters(int boxWidth, int boxHeight, bool evenSides, bool tagSquare = true,
+                        bool upTo = false);
 
 // An interlaced picture made whole, one frame per frame (25i gives 25p), by
 // bwdif or, on a build without it, yadif. The field order the probe read is

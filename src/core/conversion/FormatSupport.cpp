@@ -12,8 +12,9 @@ namespace {
 
 // What the file is called in "cannot write ... files".
 const char* FileKind(int format) {
-    static const char* const kKinds[] = {"MP4", "M4V", "MP4", "MOV", "MP3", "AAC", "WAV", "AIFF"};
-    return format >= 0 && format <= kFormatAiff ? kKinds[format] : "MP4";
+    static const char* const kKinds[] = {"MP4", "M4V",  "MP4", "MOV", "MP3", "AAC",
+                                         "WAV", "AIFF", "MP4", "M4A", "M4A"};
+    return format >= 0 && format <= kFormatLast ? kKinds[format] : "MP4";
 }
 
 // The muxer the encoder picks from the output's extension (formats 0 and 1 name theirs).
@@ -49,6 +50,10 @@ std::vector<const char*> AudioEncoderChoices(int format) {
         return {"pcm_s16le"};
     case kFormatAiff:
         return {"pcm_s16be"};
+    case kFormatM4aAac:
+        return {"aac", "libfdk_aac"};
+    case kFormatM4aAlac:
+        return {"alac"};
     default:
         return {"aac"};
     }
@@ -60,6 +65,20 @@ const SourceStream* FirstPicture(const TMediaInfo* source) {
             if (st.Kind == StreamKind::Video && !st.AttachedPic)
                 return &st;
     return nullptr;
+}
+
+// The codec of the main sound stream when it is surround (5.1 or more).
+const std::string* SurroundSourceCodec(const TMediaInfo* source) {
+    if (source == nullptr)
+        return nullptr;
+    const SourceStream* first = nullptr;
+    for (const SourceStream& st : source->Layout)
+        if (st.Kind == StreamKind::Audio && (first == nullptr || st.Default)) {
+            first = &st;
+            if (st.Default)
+                break;
+        }
+    return first != nullptr && first->Channels >= 6 ? &first->Codec : nullptr;
 }
 
 bool HasTextSubtitles(const TMediaInfo* source) {
@@ -77,6 +96,10 @@ std::string CodecName(const std::string& encoder) {
         return "MPEG-4";
     if (encoder == "aac" || encoder == "libfdk_aac")
         return "AAC";
+    if (encoder == "libx265")
+        return "H.265";
+    if (encoder == "alac")
+        return "Apple Lossless";
     if (encoder == "libmp3lame" || encoder == "libshine")
         return "MP3";
     if (encoder == "pcm_s16le" || encoder == "pcm_s16be")
@@ -165,15 +188,19 @@ FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderC
                             const FormatContext& ctx) {
     Decider decider(format, caps);
     FormatDecision& d = decider.D();
-    // The legacy dialect's words name parts of their own time; nothing is checked.
-    if (ctx.Dialect == EncoderDialect::Legacy)
+    // The legacy dialect's words name parts of their own time; nothing is
+    // checked, but the formats of later encoders are not among them.
+    if (ctx.Dialect == EncoderDialect::Legacy) {
+        if (IsLaterFormat(format))
+            decider.Refuse(MissingPart::Dialect, FileKind(format));
         return d;
+    }
     const bool video = IsVideoFormat(format);
     const bool audioKept = !(s.DoNotCopyAudio && video);
     // With the user's own graph the builder adds no filter and no stream choice.
     const bool ownGraph = ExtractMemoFilters(JoinMemoLines(s.AdditionalParams)).Complex;
 
-    if (IsH264Format(format)) {
+    if (IsH264Format(format) || IsM4aFormat(format)) {
         if (caps.HasMuxer("ipod")) {
             d.Needs.Muxer = "ipod";
         } else if (caps.HasMuxer("mp4")) {
@@ -193,6 +220,10 @@ FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderC
         d.Needs.VideoEncoder = "mpeg4";
         if (!caps.HasEncoder("mpeg4"))
             decider.Refuse(MissingPart::VideoEncoder, "mpeg4");
+    } else if (IsHevcFormat(format)) {
+        d.Needs.VideoEncoder = "libx265";
+        if (!caps.HasEncoder("libx265"))
+            decider.Refuse(MissingPart::VideoEncoder, "libx265");
     } else if (video) {
         if (caps.HasEncoder("libx264")) {
             d.Needs.VideoEncoder = "libx264";
@@ -212,6 +243,18 @@ FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderC
         d.Needs.AudioEncoder = found != choices.end() ? *found : choices.front();
         if (found == choices.end())
             decider.Refuse(MissingPart::AudioEncoder, choices.front());
+    }
+
+    if (video && audioKept && s.SurroundTrack && SurroundSourceCodec(ctx.Source) != nullptr) {
+        // A Dolby source is copied as it is; anything else needs the encoder.
+        const std::string& codec = *SurroundSourceCodec(ctx.Source);
+        const bool filtered = (ctx.VolumeEnabled && s.Volume != 100) ||
+                              !ExtractMemoFilters(JoinMemoLines(s.AdditionalParams)).Audio.empty();
+        const bool copied = (codec == "ac3" || codec == "eac3") && !filtered;
+        if (!copied && caps.HasEncoder("ac3"))
+            d.Needs.SurroundEncoder = "ac3";
+        else if (!copied)
+            decider.Take(FormatFallback::SurroundLeftOut);
     }
 
     if (video && !ownGraph && HasTextSubtitles(ctx.Source)) {
@@ -244,11 +287,11 @@ FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderC
         else
             decider.Take(FormatFallback::ScaleWithoutSetsar);
         if (const SourceStream* picture = FirstPicture(ctx.Source);
-            picture != nullptr && picture->HdrTransfer)
+            picture != nullptr && picture->HdrTransfer && !IsHevcFormat(format))
             for (const char* filter : {"zscale", "format", "tonemap"})
                 decider.Filter(filter);
     }
-    if (audioKept && !ownGraph && !SurroundDownmix(ctx.Source).empty())
+    if (audioKept && !ownGraph && format != kFormatM4aAlac && !SurroundDownmix(ctx.Source).empty())
         decider.Filter("pan");
     if (audioKept && !ownGraph && ctx.VolumeEnabled && s.Volume != 100)
         decider.Filter("volume");
@@ -258,7 +301,7 @@ FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderC
 std::vector<FormatDecision> DecideFormats(const EncoderSettings& s, const EncoderCapabilities& caps,
                                           const FormatContext& ctx) {
     std::vector<FormatDecision> all;
-    for (int format = kFormatMp4H264; format <= kFormatAiff; ++format)
+    for (int format = kFormatMp4H264; format <= kFormatLast; ++format)
         all.push_back(DecideFormat(format, s, caps, ctx));
     return all;
 }
@@ -276,6 +319,9 @@ std::string FormatRefusalText(const FormatDecision& d, Language lang) {
     case MissingPart::Filter:
         return txt::HasNoFilter(lang) + d.MissingName + txt::HasNoFilterEnd(lang) +
                FilterPurpose(d.MissingName)(lang);
+    case MissingPart::Dialect:
+        return txt::TooOldFor(lang) + std::string(OutputFormatItems()[static_cast<size_t>(d.Format)]) +
+               txt::TooOldForEnd(lang);
     }
     return {};
 }
@@ -294,6 +340,8 @@ std::string FallbackNote(FormatFallback fallback, Language lang) {
         return txt::YadifForBwdifNote(lang);
     case FormatFallback::LeftInterlaced:
         return txt::LeftInterlacedNote(lang);
+    case FormatFallback::SurroundLeftOut:
+        return txt::SurroundLeftOutNote(lang);
     }
     return {};
 }
@@ -301,7 +349,9 @@ std::string FallbackNote(FormatFallback fallback, Language lang) {
 std::vector<std::string> FallbackNotes(const FormatDecision& d, Language lang) {
     std::vector<std::string> notes;
     for (FormatFallback fallback : d.Fallbacks)
-        notes.push_back(FallbackNote(fallback, lang));
+        notes.push_back(fallback == FormatFallback::Mp4MuxerForIpod && IsM4aFormat(d.Format)
+                            ? txt::Mp4MuxerForM4aNote(lang)
+                            : FallbackNote(fallback, lang));
     return notes;
 }
 

@@ -22,10 +22,12 @@ struct FormatNeeds {
     std::string VideoEncoder;         // "libx264", "libopenh264", "mpeg4"; empty for a sound file
     std::string AudioEncoder;         // "aac", "libmp3lame", "pcm_s16le", ...; empty without sound
     std::string SubtitleEncoder;      // "mov_text" while the source's text subtitles go along
+    std::string SurroundEncoder;      // "ac3" while a surround track is encoded
     std::vector<std::string> Filters; // our own, in chain order (the user's typed ones are not checked)
 };
 
-enum class MissingPart { None, Muxer, VideoEncoder, AudioEncoder, Filter };
+// Dialect: a format of later encoders asked of one spoken to in the legacy dialect.
+enum class MissingPart { None, Muxer, VideoEncoder, AudioEncoder, Filter, Dialect };
 
 // A stand-in for a part the encoder lacks; the output stays what the format promises.
 enum class FormatFallback {
@@ -35,6 +37,7 @@ enum class FormatFallback {
     OpenH264ForX264,      // libopenh264 with its own profile and rate-control options
     YadifForBwdif,        // an interlaced picture deinterlaced by yadif
     LeftInterlaced,       // neither deinterlacer: the picture stays interlaced
+    SurroundLeftOut,      // no AC-3 encoder for the surround track (a Dolby source is still copied)
 };
 
 struct FormatDecision {
@@ -57,12 +60,12 @@ struct FormatContext {
     const TMediaInfo* Source = nullptr;
 };
 
-// One format (0..7; -1, no selection, as the builder treats it) with these
+// One format (0..10; -1, no selection, as the builder treats it) with these
 // settings. The format in `s` is not read. An encoder that is not Known, and
 // the legacy dialect, get everything as today: possible, no stand-ins.
 FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderCapabilities& caps,
                             const FormatContext& ctx = {});
-// All eight formats in list order, for the format list.
+// Every format in list order, for the format list.
 std::vector<FormatDecision> DecideFormats(const EncoderSettings& s, const EncoderCapabilities& caps,
                                           const FormatContext& ctx = {});
 

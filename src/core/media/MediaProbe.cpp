@@ -225,18 +225,55 @@ bool ReadPictureSize(std::string_view item, SourceStream& stream) {
     return true;
 }
 
+// "h264 (High) (avc1 / 0x31637661)": the profile, then the container's tag.
+void ReadCodecDetails(std::string_view item, SourceStream& stream) {
+    size_t open = item.find('(');
+    while (open != std::string_view::npos) {
+        const size_t close = item.find(')', open);
+        if (close == std::string_view::npos)
+            return;
+        const std::string_view group = item.substr(open + 1, close - open - 1);
+        if (const size_t tag = group.find(" / 0x"); tag != std::string_view::npos)
+            stream.CodecTag = std::string(group.substr(0, tag));
+        else if (stream.Profile.empty() && group != "default" && group != "attached pic")
+            stream.Profile = std::string(group);
+        open = item.find('(', close);
+    }
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The number an item such as "48000 Hz" or "29.97 fps" begins with.
+double LeadingNumber(std::string_view item) {
+    double value = 0;
+    const size_t blank = item.find(' ');
+    return TryStrToFloat(item.substr(0, blank), '.', value) ? value : 0;
+}
+
 void ReadStreamDetails(std::string_view rest, SourceStream& stream) {
     const std::vector<std::string_view> items = TopLevelItems(rest);
+    if (!items.empty())
+        ReadCodecDetails(items[0], stream);
     if (stream.Kind == StreamKind::Audio) {
         for (size_t i = 1; i + 1 < items.size(); ++i)
-            if (items[i].size() > 3 && items[i].substr(items[i].size() - 3) == " Hz") {
+            if (EndsWith(items[i], " Hz")) {
+                stream.SampleRate = static_cast<int>(LeadingNumber(items[i]));
                 stream.ChannelLayout = std::string(items[i + 1]);
                 stream.Channels = ChannelsOfLayout(items[i + 1]);
                 break;
             }
     } else if (stream.Kind == StreamKind::Video) {
-        if (items.size() > 1)
+        if (items.size() > 1) {
             ReadColourTags(items[1], stream);
+            stream.PixelFormat = std::string(items[1].substr(0, items[1].find('(')));
+        }
+        for (size_t i = 1; i < items.size(); ++i)
+            if (EndsWith(items[i], " fps")) {
+                const double fps = LeadingNumber(items[i]);
+                stream.Fps = fps > 0 && fps <= kMaxPlausibleFps ? fps : 0;
+            }
         for (size_t i = 1; i < items.size(); ++i)
             if (ReadPictureSize(items[i], stream))
                 break;

@@ -53,6 +53,13 @@ struct SourceStream {
     std::string ColorSpace{}, ColorPrimaries{}, ColorTransfer{};
     int Width = 0, Height = 0;
     int SarNum = 1, SarDen = 1;
+    // What a device decides by: the profile ("High", "Main 10", "LC"), the
+    // container's codec tag ("avc1", "hvc1"), the pixel format
+    // ("yuv420p10le"), the stream's own frame rate and the sound's rate in Hz;
+    // empty or 0 where the line names none.
+    std::string Profile{}, CodecTag{}, PixelFormat{};
+    double Fps = 0;
+    int SampleRate = 0;
 };
 
 struct TMediaInfo {

@@ -25,6 +25,9 @@ inline constexpr LangText FilterForToneMapping{", needed to turn the HDR picture
                                                ", potrzebnego do zamiany obrazu HDR na SDR"};
 inline constexpr LangText FilterForDownmix{", needed to mix the surround sound down to stereo",
                                            ", potrzebnego do zmiksowania dźwięku przestrzennego do stereo"};
+// "this FFmpeg is too old for " + format ("M4A (AAC)") + " files".
+inline constexpr LangText TooOldFor{"this FFmpeg is too old for ", "ten FFmpeg jest za stary na pliki "};
+inline constexpr LangText TooOldForEnd{" files", ""};
 // After the codec of a file kind that shares it: " for WAV".
 inline constexpr LangText ForFileKind{" for ", " dla "};
 
@@ -32,6 +35,9 @@ inline constexpr LangText ForFileKind{" for ", " dla "};
 inline constexpr LangText Mp4MuxerForIpodNote{
     "This FFmpeg has no ipod muxer: the file is written by its mp4 muxer with the M4V brand.",
     "Ten FFmpeg nie ma multipleksera ipod: plik zapisuje multiplekser mp4 z marką M4V."};
+inline constexpr LangText Mp4MuxerForM4aNote{
+    "This FFmpeg has no ipod muxer: the file is written by its mp4 muxer with the M4A brand.",
+    "Ten FFmpeg nie ma multipleksera ipod: plik zapisuje multiplekser mp4 z marką M4A."};
 inline constexpr LangText ScaleWithoutSetsarNote{
     "This FFmpeg has no setsar filter: the scale filter alone makes the pixels square and tags the "
     "shape it leaves.",
@@ -52,5 +58,9 @@ inline constexpr LangText LeftInterlacedNote{
     "The picture is interlaced and this FFmpeg has neither the bwdif nor the yadif filter: it stays "
     "interlaced.",
     "Obraz jest z przeplotem, a ten FFmpeg nie ma filtra bwdif ani yadif: przeplot zostaje."};
+
+inline constexpr LangText SurroundLeftOutNote{
+    "This FFmpeg has no AC-3 encoder: the surround track is left out (the stereo track is kept).",
+    "Ten FFmpeg nie ma kodera AC-3: ścieżka przestrzenna zostaje pominięta (ścieżka stereo zostaje)."};
 
 } // namespace cw::txt
