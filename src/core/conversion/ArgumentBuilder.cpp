@@ -348,6 +348,18 @@ std::string KeptRate(const BuilderInput& in) {
 
 } // namespace
 
+PlannedPicture PlanOutputPicture(const BuilderInput& in) {
+    return PlanOutput(in);
+}
+
+int ChosenLevelIdc(const BuilderInput& in) {
+    return ChosenLevel(in, PlanOutput(in));
+}
+
+std::string ChosenVideoProfile(const BuilderInput& in) {
+    return ChosenProfile(in);
+}
+
 bool SurroundTrackPlanned(const BuilderInput& in) {
     if (SurroundSource(in) == nullptr)
         return false;

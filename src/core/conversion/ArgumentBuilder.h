@@ -13,6 +13,7 @@
 #include "conversion/EncoderCapabilities.h"
 #include "conversion/EncoderDialect.h"
 #include "conversion/FormatSupport.h"
+#include "conversion/OutputPicture.h"
 #include "media/MediaProbe.h"
 #include "settings/EncoderSettings.h"
 #include "text/Lang.h"
@@ -77,6 +78,13 @@ SizeLimitPlan PlanSizeLimit(const BuilderInput& in);
 // True when the additional parameters build their own filter graph
 // (-filter_complex): the program's own filters are then left out.
 bool HasOwnFilterGraph(const EncoderSettings& s);
+
+// The picture the output of `in.Source` gets (size 0 without a source), the
+// level it is tagged with (0: none set) and the profile the encoder is told
+// ("high", "main10"; empty: the encoder's default).
+PlannedPicture PlanOutputPicture(const BuilderInput& in);
+int ChosenLevelIdc(const BuilderInput& in);
+std::string ChosenVideoProfile(const BuilderInput& in);
 
 // True when the output gets a second sound track made of the source's
 // surround sound (the settings ask for it, the source has 5.1 or more and the

@@ -177,7 +177,9 @@ void RunSession::ConvertRow(int row, int number, RowEnd& end) {
         EndRow(row, end);
         return;
     }
-    StartEncode(row, number, groups, limit);
+    OutputExpectation expected = ExpectedOutput(p_.State.Probe, rq_.Settings);
+    expected.Limits = OutputLimitsFor(fileInput);
+    StartEncode(row, number, groups, limit, expected);
 }
 
 // Whether the encoder has the parts this file needs beyond the run's (for
@@ -225,7 +227,8 @@ void RunSession::AnnounceFile(int row, int number, bool encodes) {
     p_.Listener.FileStarted(f);
 }
 
-void RunSession::StartEncode(int row, int number, const ParamGroups& groups, const SizeLimitPlan& limit) {
+void RunSession::StartEncode(int row, int number, const ParamGroups& groups, const SizeLimitPlan& limit,
+                             const OutputExpectation& expected) {
     const TConversionState& st = p_.State;
     const TMediaInfo& probe = st.Probe;
     const MonitorSetup setup{probe.DurationSec,
@@ -243,7 +246,7 @@ void RunSession::StartEncode(int row, int number, const ParamGroups& groups, con
     LineList& lines = Single() ? p_.State.Lines : ownLines_.emplace_back();
     auto encode = std::make_unique<FileEncode>(row, number, files_, RunInputPath(rq_.Rows[row].Rec),
                                                p_.Plans[row], lines, DurationOf(row));
-    encode->Start(p_.Program, groups, setup, limit, ExpectedOutput(probe, rq_.Settings), pausedTotal_);
+    encode->Start(p_.Program, groups, setup, limit, expected, pausedTotal_);
     if (firstStart_ == RunClock::time_point{})
         firstStart_ = RunClock::now();
     running_.push_back(std::move(encode));

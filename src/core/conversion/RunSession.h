@@ -71,7 +71,8 @@ private:
     bool ScriptCanHold(int row);
     bool FileCanBeMade(int row, const BuilderInput& fileInput, RowEnd& end);
     void AnnounceFile(int row, int number, bool encodes);
-    void StartEncode(int row, int number, const ParamGroups& groups, const SizeLimitPlan& limit);
+    void StartEncode(int row, int number, const ParamGroups& groups, const SizeLimitPlan& limit,
+                     const OutputExpectation& expected);
 
     // Waiting with the front end alive.
     void Pump();

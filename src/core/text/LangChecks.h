@@ -29,6 +29,27 @@ inline constexpr LangText OutputUnreadable{"the output cannot be read back",
 inline constexpr LangText OutputIs{"the output is ", "plik wynikowy ma "};
 inline constexpr LangText OutputOf{" s of ", " s z "};
 
+// "the output is outside its target: " and the first reason.
+inline constexpr LangText OutsideTarget{"the output is outside its target: ",
+                                        "plik wynikowy wykracza poza cel: "};
+inline constexpr LangText TargetVideoCodec{"video codec ", "kodek obrazu "};
+inline constexpr LangText TargetNot{", not ", ", a nie "};
+inline constexpr LangText TargetProfile{"profile ", "profil "};
+inline constexpr LangText TargetAbove{" above ", " powyżej "};
+inline constexpr LangText TargetLevel{"level ", "poziom "};
+inline constexpr LangText TargetLevelUnread{"its level cannot be read", "nie można odczytać jego poziomu"};
+inline constexpr LangText TargetPicture{"picture ", "obraz "};
+inline constexpr LangText TargetLargerThan{" larger than ", " większy niż "};
+inline constexpr LangText TargetFrameRate{"frame rate ", "liczba klatek "};
+inline constexpr LangText TargetPixelFormat{"pixel format ", "format pikseli "};
+inline constexpr LangText TargetCodecTag{"codec tag ", "znacznik kodeka "};
+inline constexpr LangText TargetSoundCodec{"sound codec ", "kodek dźwięku "};
+inline constexpr LangText TargetChannels{"sound channels ", "kanały dźwięku "};
+inline constexpr LangText TargetSoundRate{"sound rate ", "częstotliwość dźwięku "};
+inline constexpr LangText TargetNoSurround{"no surround track", "brak ścieżki przestrzennej"};
+inline constexpr LangText TargetExtraSurround{"a surround track it should not have",
+                                              "ścieżka przestrzenna, której nie powinno być"};
+
 // The error log's line for a row whose picture is interlaced.
 inline constexpr LangText LogInterlaced{"The picture is interlaced.", "Obraz jest z przeplotem."};
 
