@@ -225,7 +225,7 @@ TEST(AppSettingsTest, ValuesAreLimited) {
         {"Left=-1921\nTop=1081", 0, 0, 3, 1, 1},
         {"Left=1920\nTop=0", 1920, 0, 3, 1, 1},
         {"Left=abc\nTop=", 7, 8, 3, 1, 1},
-        {"OutputFormat=12\ncbOutputExists=5\ncbAfterConversion=2", 7, 8, 7, -1, 2},
+        {"OutputFormat=12\ncbOutputExists=5\ncbAfterConversion=2", 7, 8, kFormatLast, -1, 2},
         {"OutputFormat=-3\ncbOutputExists=-1\ncbAfterConversion=3", 7, 8, 0, -1, -1},
     };
     TempDir dir;
