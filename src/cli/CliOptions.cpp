@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "settings/TargetChoices.h"
 #include "support/TL_Strings.h"
 #include "text/LangCli.h"
 
@@ -56,10 +57,10 @@ int IndexOfItem(const std::vector<std::string>& items, const std::string& text) 
     return -1;
 }
 
-// "mp4" ... "aiff" or "0" ... "7"; -1 for anything else.
+// "mp4" ... "m4a-alac" or "0" ... "10"; -1 for anything else.
 int FormatIndexFromText(const std::string& text) {
-    static const std::array<std::string_view, 8> names{"mp4", "m4v", "mp4-mpeg4", "mov",
-                                                       "mp3", "aac", "wav",       "aiff"};
+    static const std::array<std::string_view, kFormatLast + 1> names{
+        "mp4", "m4v", "mp4-mpeg4", "mov", "mp3", "aac", "wav", "aiff", "mp4-hevc", "m4a", "m4a-alac"};
     const std::string t = LowerCase(Trim(text));
     for (size_t i = 0; i < names.size(); ++i)
         if (t == names[i] || t == std::to_string(i))
@@ -73,14 +74,6 @@ using SizeItems = std::vector<std::string>;
 // What an encoder option does with its value: checks it and, when the setting
 // can take it, applies it. False leaves the settings as they were.
 using ApplyValue = bool (*)(const std::string& value, EncoderSettings& s, const SizeItems& sizes);
-
-// The free-text fields are checked by the argument builder, which refuses
-// them with the window's own warning.
-template <std::string EncoderSettings::*Field>
-bool SetText(const std::string& value, EncoderSettings& s, const SizeItems&) {
-    s.*Field = value;
-    return true;
-}
 
 template <bool EncoderSettings::*Field>
 bool SetFlag(const std::string&, EncoderSettings& s, const SizeItems&) {
@@ -121,8 +114,67 @@ bool SetFormat(const std::string& value, EncoderSettings& s, const SizeItems&) {
     return true;
 }
 
-// "auto", a listed size by its text, or "WxH".
+// The free-text fields are checked by the argument builder, which refuses
+// them with the window's own warning. A typed bit rate chooses the bit-rate
+// mode again (a target chose constant quality).
+bool SetVideoBitrate(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    s.VideoBitrate = value;
+    s.RateMode = VideoRateMode::Bitrate;
+    return true;
+}
+
+// 0..51: constant quality at that value.
+bool SetVideoQuality(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    if (!ReadInt(Trim(value), 0, 51, s.VideoQuality))
+        return false;
+    s.RateMode = VideoRateMode::ConstantQuality;
+    return true;
+}
+
+// "auto" keeps the source's rate; a number is a fixed rate, checked by the builder.
+bool SetFps(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    if (SameText(Trim(value), "auto")) {
+        s.FpsMode = FrameRateMode::Source;
+        return true;
+    }
+    s.VideoFPS = value;
+    s.FpsMode = FrameRateMode::Fixed;
+    return true;
+}
+
+bool SetFpsUpTo(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    if (Trim(value).empty())
+        return false;
+    s.VideoFPS = value;
+    s.FpsMode = FrameRateMode::UpTo;
+    return true;
+}
+
+bool SetVideoProfile(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    const std::optional<std::string> profile = ProfileFromText(value);
+    if (!profile)
+        return false;
+    s.VideoProfile = *profile;
+    return true;
+}
+
+bool SetVideoLevel(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    const std::optional<std::string> level = LevelFromText(value);
+    if (!level)
+        return false;
+    s.VideoLevel = *level;
+    return true;
+}
+
+template <bool EncoderSettings::*Field, bool On>
+bool SetSwitch(const std::string&, EncoderSettings& s, const SizeItems&) {
+    s.*Field = On;
+    return true;
+}
+
+// "auto", a listed size by its text, or "WxH": the picture takes that size.
 bool SetSize(const std::string& value, EncoderSettings& s, const SizeItems& sizes) {
+    s.SizeUpTo = false;
     if (SameText(Trim(value), "auto")) {
         s.Resolution = 0;
         return true;
@@ -143,6 +195,18 @@ bool SetSize(const std::string& value, EncoderSettings& s, const SizeItems& size
     s.Resolution = 1;
     s.ResWidth = static_cast<int16_t>(w);
     s.ResHeight = static_cast<int16_t>(h);
+    return true;
+}
+
+// A listed size or "WxH" as a box the picture fits into, never enlarged.
+bool SetSizeUpTo(const std::string& value, EncoderSettings& s, const SizeItems& sizes) {
+    if (SameText(Trim(value), "auto"))
+        return false;
+    EncoderSettings sized = s;
+    if (!SetSize(value, sized, sizes))
+        return false;
+    s = sized;
+    s.SizeUpTo = true;
     return true;
 }
 
@@ -204,15 +268,27 @@ struct OptionSpec {
 using S = EncoderSettings; // short, for the rows' member pointers
 constexpr std::array kOptions{
     OptionSpec{"profile", true, nullptr},
+    OptionSpec{"target", true, nullptr},
+    OptionSpec{"list-targets", false, nullptr},
     OptionSpec{"format", true, SetFormat},
-    OptionSpec{"video-bitrate", true, SetText<&S::VideoBitrate>},
-    OptionSpec{"fps", true, SetText<&S::VideoFPS>},
+    OptionSpec{"video-bitrate", true, SetVideoBitrate},
+    OptionSpec{"video-quality", true, SetVideoQuality},
+    OptionSpec{"max-video-bitrate", true, SetNumber<&S::VideoMaxBitrate, 0, 999999>},
+    OptionSpec{"fps", true, SetFps},
+    OptionSpec{"fps-up-to", true, SetFpsUpTo},
+    OptionSpec{"video-profile", true, SetVideoProfile},
+    OptionSpec{"video-level", true, SetVideoLevel},
     OptionSpec{"size", true, SetSize},
+    OptionSpec{"size-up-to", true, SetSizeUpTo},
     OptionSpec{"crop", true, SetCrop},
     OptionSpec{"audio-bitrate", true, SetItem<AudioBitrateItems, &S::AudioBitrate>},
     OptionSpec{"sample-rate", true, SetItem<AudioSamplingItems, &S::AudioSampling>},
     OptionSpec{"volume", true, SetNumber<&S::Volume, 0, 300>},
     OptionSpec{"no-audio", false, SetFlag<&S::DoNotCopyAudio>},
+    OptionSpec{"surround", false, SetSwitch<&S::SurroundTrack, true>},
+    OptionSpec{"no-surround", false, SetSwitch<&S::SurroundTrack, false>},
+    OptionSpec{"keep-sample-rate", false, SetSwitch<&S::KeepSourceRate, true>},
+    OptionSpec{"no-keep-sample-rate", false, SetSwitch<&S::KeepSourceRate, false>},
     OptionSpec{"start", true, SetTime<&S::TimeLimitStart, &S::TimeLimitSH, &S::TimeLimitSM, &S::TimeLimitSS>},
     OptionSpec{"duration", true,
                SetTime<&S::TimeLimitDuration, &S::TimeLimitDH, &S::TimeLimitDM, &S::TimeLimitDS>},
@@ -262,6 +338,10 @@ bool SplitOptionArg(const std::string& arg, std::string& name, std::optional<std
 void StoreOption(const std::string& name, const std::string& v, CliOptions& out) {
     if (name == "profile")
         out.Profile = v;
+    else if (name == "target")
+        out.Target = v;
+    else if (name == "list-targets")
+        out.ListTargets = true;
     else if (name == "list")
         out.Lists.push_back(v);
     else if (name == "output-dir")

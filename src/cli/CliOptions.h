@@ -19,6 +19,8 @@ struct CliOptions {
     std::vector<std::string> Files;
     std::vector<std::string> Lists;
     std::optional<std::string> Profile;
+    std::optional<std::string> Target; // a device target's name: its settings before the options
+    bool ListTargets = false;
     // The encoder options in the order given: name without "--", value.
     std::vector<std::pair<std::string, std::string>> Settings;
     std::optional<std::string> OutputDir;

@@ -23,11 +23,14 @@
 #include "media/ListFiles.h"
 #include "settings/AppParams.h"
 #include "settings/AppSettings.h"
+#include "settings/DeviceTargets.h"
 #include "settings/Profiles.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 #include "support/TL_System.h"
 #include "text/LangCli.h"
+#include "text/LangTargetSettings.h"
+#include "text/LangTargets.h"
 
 namespace cw::cli {
 
@@ -80,13 +83,31 @@ bool ReadProgramSettings(const CliOptions& opt, TAppParams& params, std::string&
     return true;
 }
 
-// The settings: the defaults, the profile, then the options in their order.
+// One line per target: its name, then the devices it serves.
+void PrintTargets(std::FILE* out, const char* indent, Language lang) {
+    for (const DeviceTarget& t : DeviceTargets())
+        std::fprintf(out, "%s%-20s %s\n", indent, t.Name, t.Description(lang).c_str());
+}
+
+// An unknown target's name, the names there are, and the usual hint.
+int UnknownTargetError(const std::string& name, Language lang) {
+    std::fprintf(stderr, "%s: %s%s\n%s\n", txt::kCliProgramName, txt::UnknownTarget(lang), name.c_str(),
+                 txt::CliKnownTargets(lang));
+    PrintTargets(stderr, "  ", lang);
+    std::fprintf(stderr, "%s\n", txt::CliTryHelp(lang));
+    return kExitUsage;
+}
+
+// The settings: the defaults, the profile or the target, then the options in their order.
 bool ReadEncoderSettings(const CliOptions& opt, const TAppParams& params, EncoderSettings& settings,
                          std::vector<std::string>& resolutionItems, std::string& error, Language lang) {
     SetDefaultParams(settings);
     resolutionItems = LoadResolutionItems(params.ResolutionsFile);
     if (resolutionItems.size() > 1)
         resolutionItems[1] = ResolutionCustomText(lang);
+    // Checked before: the name is known.
+    if (opt.Target)
+        settings = FindDeviceTarget(*opt.Target)->Settings;
     if (opt.Profile) {
         const std::string file = FindProfile(*opt.Profile, params);
         ProfileListSizes sizes;
@@ -266,6 +287,14 @@ int Run(const std::vector<std::string>& args) {
         std::printf("%s %s\n", txt::kCliProgramName, kProductVersion);
         return kExitOk;
     }
+    if (opt.ListTargets) {
+        PrintTargets(stdout, "", lang);
+        return kExitOk;
+    }
+    if (opt.Target && FindDeviceTarget(*opt.Target) == nullptr)
+        return UnknownTargetError(*opt.Target, lang);
+    if (opt.Target && opt.Profile)
+        return UsageError(txt::CliTargetAndProfile(lang), lang);
 
     TAppParams params;
     RunChoices choices;

@@ -39,6 +39,12 @@ class UiServices;
 
 struct SecondaryWindows;
 
+// The profile box's items of the device targets carry their place in
+// DeviceTargets() in this role; ShowTargetTips gives them their text and, as
+// the tooltip, the devices each serves, in `lang` (MainProfiles.cpp).
+inline constexpr int kTargetRole = Qt::UserRole + 1;
+void ShowTargetTips(QComboBox* combo, Language lang);
+
 // Built by ProgramWindows, which then hands it the other six windows. Tests
 // reach its actions and controls by their object names.
 class TFormMain final : public QMainWindow {

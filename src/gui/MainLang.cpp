@@ -102,6 +102,7 @@ void TFormMain::SetLang() {
         const int selected = cbProfile->currentIndex();
         for (int i = 0; i < 2; ++i)
             cbProfile->setItemText(i, Q(L::cbProfile[i](lang)));
+        ShowTargetTips(cbProfile, lang);
         cbProfile->setCurrentIndex(selected < 0 ? 0 : selected);
     }
 

@@ -12,6 +12,7 @@
 
 #include "UiServices.h"
 #include "settings/AppSettings.h"
+#include "settings/DeviceTargets.h"
 #include "settings/Profiles.h"
 #include "support/TL_FileSystem.h"
 #include "text/LangMain.h"
@@ -20,18 +21,38 @@
 
 namespace cw {
 
+void ShowTargetTips(QComboBox* combo, Language lang) {
+    const std::vector<std::string> items = DeviceTargetItems(lang);
+    for (int i = 0; i < combo->count(); ++i) {
+        bool isTarget = false;
+        const int target = combo->itemData(i, kTargetRole).toInt(&isTarget);
+        if (!isTarget || target < 0 || static_cast<size_t>(target) >= items.size())
+            continue;
+        combo->setItemText(i, Q(items[static_cast<size_t>(target)]));
+        const QString tip = Q(DeviceTargets()[static_cast<size_t>(target)].Description(lang));
+        combo->setItemData(i, tip, Qt::ToolTipRole);
+        combo->setItemData(i, tip, Qt::AccessibleDescriptionRole);
+    }
+}
+
 namespace {
 
 QString ProfileFilter(Language lang) {
     return DialogFilter(lang_main::dlgProfileFilter(lang));
 }
 
-// The profiles listed in the combo box: its items from 2 on carry their file names.
+// The profiles listed in the combo box: its items after the targets carry their file names.
 std::vector<TProfileEntry> ListedProfiles(QComboBox* combo) {
     std::vector<TProfileEntry> profiles;
-    for (int i = 2; i < combo->count(); ++i)
+    for (int i = FirstStoredProfileItem(); i < combo->count(); ++i)
         profiles.push_back({S(combo->itemData(i).toString()), S(combo->itemText(i))});
     return profiles;
+}
+
+// A target fills the whole panel: it stands for every setting, as the defaults do.
+void LoadTargetIntoPanel(TFormMain& form, int target) {
+    form.FillSettings(DeviceTargets()[static_cast<size_t>(target)].Settings);
+    form.InitControls();
 }
 
 // Applies a profile file to the settings panel; nothing at all when there is no file.
@@ -57,10 +78,16 @@ void GetProfilesIntoList(const AppContext& ctx, QComboBox* combo) {
     const std::vector<TProfileEntry> profiles =
         GetProfiles(ctx.AppParams.ProfilesDir, ctx.AppParams.LastProfileFile, less);
     combo->clear();
-    combo->addItem(Q(kProfileItemLastSession(ctx.AppLang)));
-    combo->addItem(Q(kProfileItemDefaults(ctx.AppLang)));
-    for (const TProfileEntry& entry : profiles)
-        combo->addItem(Q(entry.DisplayName), Q(entry.FileName));
+    const std::vector<std::string> items = ProfileListItems(profiles, ctx.AppLang);
+    const int firstStored = FirstStoredProfileItem();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int item = static_cast<int>(i);
+        combo->addItem(Q(items[i]),
+                       item >= firstStored ? QVariant(Q(profiles[i - firstStored].FileName)) : QVariant());
+        if (const int target = TargetOfProfileItem(item); target >= 0)
+            combo->setItemData(item, target, kTargetRole);
+    }
+    ShowTargetTips(combo, ctx.AppLang);
     combo->setCurrentIndex(0);
 }
 
@@ -101,6 +128,9 @@ void TFormMain::actLoadSelectedProfileExecute() {
         break;
     case SelectedProfileAction::SetDefaults:
         actSetDefault->trigger();
+        break;
+    case SelectedProfileAction::LoadTarget:
+        LoadTargetIntoPanel(*this, action.target);
         break;
     case SelectedProfileAction::Nothing:
         break;

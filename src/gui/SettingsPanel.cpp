@@ -23,8 +23,10 @@
 #include <QVBoxLayout>
 
 #include "AppContext.h"
+#include "settings/TargetChoices.h"
 #include "text/LangMain.h"
 #include "text/LangSettings.h"
+#include "text/LangTargetSettings.h"
 
 namespace cw {
 
@@ -164,11 +166,45 @@ QGroupBox* SettingsPanel::BuildVideoGroup() {
     cbAviVideoFPS->setObjectName(QStringLiteral("cbAviVideoFPS"));
     cbAviVideoFPS->setEditable(true);
     cbAviVideoFPS->setInsertPolicy(QComboBox::NoInsert);
-    vid->addWidget(lblVideoBitrate, 0, 0);
-    vid->addWidget(cbAviVideoBitrate, 0, 1);
-    vid->addWidget(lblVideoKbits, 0, 2);
-    vid->addWidget(lblVideoFPS, 1, 0);
-    vid->addWidget(cbAviVideoFPS, 1, 1);
+    lblVideoRateMode = new QLabel(gbAviVideoOptions);
+    cbVideoRateMode = new QComboBox(gbAviVideoOptions);
+    cbVideoRateMode->setObjectName(QStringLiteral("cbVideoRateMode"));
+    lblVideoQuality = new QLabel(gbAviVideoOptions);
+    edVideoQuality = Spin(gbAviVideoOptions, 0, 51);
+    edVideoQuality->setObjectName(QStringLiteral("edVideoQuality"));
+    lblVideoMaxBitrate = new QLabel(gbAviVideoOptions);
+    edVideoMaxBitrate = Spin(gbAviVideoOptions, 0, 999999, 100);
+    edVideoMaxBitrate->setObjectName(QStringLiteral("edVideoMaxBitrate"));
+    lblVideoMaxKbits = new QLabel(Q(lang_main::lblKbits), gbAviVideoOptions);
+    lblFpsMode = new QLabel(gbAviVideoOptions);
+    cbFpsMode = new QComboBox(gbAviVideoOptions);
+    cbFpsMode->setObjectName(QStringLiteral("cbFpsMode"));
+    lblVideoProfile = new QLabel(gbAviVideoOptions);
+    cbVideoProfile = new QComboBox(gbAviVideoOptions);
+    cbVideoProfile->setObjectName(QStringLiteral("cbVideoProfile"));
+    lblVideoLevel = new QLabel(gbAviVideoOptions);
+    cbVideoLevel = new QComboBox(gbAviVideoOptions);
+    cbVideoLevel->setObjectName(QStringLiteral("cbVideoLevel"));
+    cbVideoLevel->setMaxVisibleItems(20);
+    // The mode first, then what it uses; the frame rate's mode before its value.
+    vid->addWidget(lblVideoRateMode, 0, 0);
+    vid->addWidget(cbVideoRateMode, 0, 1, 1, 2);
+    vid->addWidget(lblVideoBitrate, 1, 0);
+    vid->addWidget(cbAviVideoBitrate, 1, 1);
+    vid->addWidget(lblVideoKbits, 1, 2);
+    vid->addWidget(lblVideoQuality, 2, 0);
+    vid->addWidget(edVideoQuality, 2, 1, Qt::AlignLeft);
+    vid->addWidget(lblVideoMaxBitrate, 3, 0);
+    vid->addWidget(edVideoMaxBitrate, 3, 1, Qt::AlignLeft);
+    vid->addWidget(lblVideoMaxKbits, 3, 2);
+    vid->addWidget(lblFpsMode, 4, 0);
+    vid->addWidget(cbFpsMode, 4, 1, 1, 2);
+    vid->addWidget(lblVideoFPS, 5, 0);
+    vid->addWidget(cbAviVideoFPS, 5, 1);
+    vid->addWidget(lblVideoProfile, 6, 0);
+    vid->addWidget(cbVideoProfile, 6, 1, 1, 2);
+    vid->addWidget(lblVideoLevel, 7, 0);
+    vid->addWidget(cbVideoLevel, 7, 1, 1, 2);
     vid->setColumnStretch(1, 1);
     return gbAviVideoOptions;
 }
@@ -226,7 +262,13 @@ QGroupBox* SettingsPanel::BuildAudioGroup() {
     aud->addWidget(lblAudioVolumeInfo, 2, 0);
     aud->addWidget(tbAudioVolume, 2, 1);
     aud->addWidget(lblAudioVolume, 2, 2);
+    chSurroundTrack = new QCheckBox(gbAudioOptions);
+    chSurroundTrack->setObjectName(QStringLiteral("chSurroundTrack"));
+    chKeepSourceRate = new QCheckBox(gbAudioOptions);
+    chKeepSourceRate->setObjectName(QStringLiteral("chKeepSourceRate"));
     aud->addWidget(chAudioDontCopy, 3, 0, 1, 3);
+    aud->addWidget(chSurroundTrack, 4, 0, 1, 3);
+    aud->addWidget(chKeepSourceRate, 5, 0, 1, 3);
     aud->setColumnStretch(1, 1);
     return gbAudioOptions;
 }
@@ -300,6 +342,9 @@ QGroupBox* SettingsPanel::BuildResolutionGroup(QWidget* parent) {
     res->addWidget(edResWidth, 2, 0);
     res->addWidget(lblResX, 2, 1);
     res->addWidget(edResHeight, 2, 2);
+    chSizeUpTo = new QCheckBox(gbResolution);
+    chSizeUpTo->setObjectName(QStringLiteral("chSizeUpTo"));
+    res->addWidget(chSizeUpTo, 3, 0, 1, 3);
     return gbResolution;
 }
 
@@ -413,6 +458,8 @@ void SettingsPanel::ConnectHandlers() {
     connect(chSizeLimit, &QCheckBox::toggled, this, [this] { chSizeLimitClick(); });
     connect(chTimeLimitDuration, &QCheckBox::toggled, this, [this] { chTimeLimitDurationClick(); });
     connect(chTimeLimitStart, &QCheckBox::toggled, this, [this] { chTimeLimitDurationClick(); });
+    connect(cbVideoRateMode, &QComboBox::currentIndexChanged, this, [this] { RunRulesUnlessUpdating(); });
+    connect(cbFpsMode, &QComboBox::currentIndexChanged, this, [this] { RunRulesUnlessUpdating(); });
     connect(tbAudioVolume, &QSlider::valueChanged, this, [this](int v) { tbAudioVolumeChange(v); });
     connect(SpeedButton2, &QPushButton::clicked, this, &SettingsPanel::infoClicked);
     // What a format needs from the encoder follows these; filling the panel tells once at its end.
@@ -425,6 +472,10 @@ void SettingsPanel::ConnectHandlers() {
     connect(tbAudioVolume, &QSlider::valueChanged, this, needsChanged);
     connect(chAudioDontCopy, &QCheckBox::toggled, this, needsChanged);
     connect(meParams, &QPlainTextEdit::textChanged, this, needsChanged);
+    // A second sound track and a box to fit into ask more of the encoder.
+    connect(chSurroundTrack, &QCheckBox::toggled, this, needsChanged);
+    connect(chSizeUpTo, &QCheckBox::toggled, this, needsChanged);
+    connect(cbFpsMode, &QComboBox::currentIndexChanged, this, needsChanged);
 }
 
 void SettingsPanel::RunRulesUnlessUpdating() {
@@ -469,6 +520,13 @@ void SettingsPanel::PrepareControls(const std::vector<std::string>& resolutionIt
     cbAudioBitrate->setCurrentIndex(0);
     FillCombo(cbSizeLimitUnit, SizeLimitUnitItems());
     cbSizeLimitUnit->setCurrentIndex(1);
+    FillLanguageLists();
+    const EncoderSettings defaults;
+    cbVideoRateMode->setCurrentIndex(static_cast<int>(defaults.RateMode));
+    edVideoQuality->setValue(defaults.VideoQuality);
+    cbFpsMode->setCurrentIndex(static_cast<int>(defaults.FpsMode));
+    cbVideoProfile->setCurrentIndex(0);
+    cbVideoLevel->setCurrentIndex(0);
     tbAudioVolumeChange(tbAudioVolume->value());
 }
 
@@ -499,6 +557,18 @@ EncoderSettings SettingsPanel::ReadSettings() const {
     s.TimeLimitSH = Short(edTimeLimitSH->value());
     s.TimeLimitSM = Short(edTimeLimitSM->value());
     s.TimeLimitSS = Short(edTimeLimitSS->value());
+    s.RateMode = cbVideoRateMode->currentIndex() == static_cast<int>(VideoRateMode::ConstantQuality)
+                     ? VideoRateMode::ConstantQuality
+                     : VideoRateMode::Bitrate;
+    s.VideoQuality = edVideoQuality->value();
+    s.VideoMaxBitrate = edVideoMaxBitrate->value();
+    s.SizeUpTo = chSizeUpTo->isChecked();
+    const int fps = cbFpsMode->currentIndex();
+    s.FpsMode = fps < 0 ? FrameRateMode::Fixed : static_cast<FrameRateMode>(fps);
+    s.VideoProfile = ItemText(VideoProfileValues(), cbVideoProfile->currentIndex());
+    s.VideoLevel = ItemText(VideoLevelValues(), cbVideoLevel->currentIndex());
+    s.SurroundTrack = chSurroundTrack->isChecked();
+    s.KeepSourceRate = chKeepSourceRate->isChecked();
     const QString params = meParams->toPlainText();
     if (!params.isEmpty())
         for (const QString& line : params.split(QLatin1Char('\n')))
@@ -543,6 +613,15 @@ void SettingsPanel::FillSettings(const EncoderSettings& s) {
     for (const std::string& line : s.AdditionalParams)
         lines.append(Q(line));
     meParams->setPlainText(lines.join(QLatin1Char('\n')));
+    cbVideoRateMode->setCurrentIndex(static_cast<int>(s.RateMode));
+    edVideoQuality->setValue(s.VideoQuality);
+    edVideoMaxBitrate->setValue(s.VideoMaxBitrate);
+    chSizeUpTo->setChecked(s.SizeUpTo);
+    select(cbFpsMode, static_cast<int>(s.FpsMode));
+    select(cbVideoProfile, ItemOfValue(VideoProfileValues(), s.VideoProfile));
+    select(cbVideoLevel, ItemOfValue(VideoLevelValues(), s.VideoLevel));
+    chSurroundTrack->setChecked(s.SurroundTrack);
+    chKeepSourceRate->setChecked(s.KeepSourceRate);
     sboxAdvanced->verticalScrollBar()->setValue(0);
     emit formatNeedsChanged();
 }
@@ -584,8 +663,33 @@ void SettingsPanel::SetLang(Language lang) {
     for (QLabel* l : {lblTimeLimitDS, lblTimeLimitSS})
         l->setText(Q(edTimeLimitS(lang)));
     gbParams->setTitle(Q(lang_main::gbParams(lang)));
+    lblVideoRateMode->setText(Q(txt::lblVideoRateMode(lang)));
+    lblVideoQuality->setText(Q(txt::lblVideoQuality(lang)));
+    edVideoQuality->setToolTip(Q(txt::hintVideoQuality(lang)));
+    lblVideoMaxBitrate->setText(Q(txt::lblVideoMaxBitrate(lang)));
+    edVideoMaxBitrate->setToolTip(Q(txt::hintVideoMaxBitrate(lang)));
+    lblFpsMode->setText(Q(txt::lblFpsMode(lang)));
+    lblVideoProfile->setText(Q(txt::lblVideoProfile(lang)));
+    lblVideoLevel->setText(Q(txt::lblVideoLevel(lang)));
+    chSurroundTrack->setText(Q(txt::chSurroundTrack(lang)));
+    chKeepSourceRate->setText(Q(txt::chKeepSourceRate(lang)));
+    chSizeUpTo->setText(Q(txt::chSizeUpTo(lang)));
+    chSizeUpTo->setToolTip(Q(txt::hintSizeUpTo(lang)));
+    FillLanguageLists();
     SetAccessibleNames();
     ShowFormatSupport();
+}
+
+void SettingsPanel::FillLanguageLists() {
+    const auto refill = [](QComboBox* combo, const std::vector<std::string>& items) {
+        const int selected = combo->currentIndex();
+        FillCombo(combo, items);
+        combo->setCurrentIndex(selected < combo->count() ? selected : -1);
+    };
+    refill(cbVideoRateMode, VideoRateModeItems(lang_));
+    refill(cbFpsMode, FrameRateModeItems(lang_));
+    refill(cbVideoProfile, VideoProfileItems(lang_));
+    refill(cbVideoLevel, VideoLevelItems(lang_));
 }
 
 void SettingsPanel::SetFormatSupport(const std::vector<FormatDecision>& decisions) {
@@ -672,6 +776,13 @@ void SettingsPanel::SetAccessibleNames() {
     Name(cbAviVideoBitrate, gbAviVideoOptions->title(),
          lblVideoBitrate->text() + QLatin1Char(' ') + lblVideoKbits->text());
     Name(cbAviVideoFPS, gbAviVideoOptions->title(), lblVideoFPS->text());
+    Name(cbVideoRateMode, gbAviVideoOptions->title(), lblVideoRateMode->text());
+    Name(edVideoQuality, gbAviVideoOptions->title(), lblVideoQuality->text());
+    Name(edVideoMaxBitrate, gbAviVideoOptions->title(),
+         lblVideoMaxBitrate->text() + QLatin1Char(' ') + lblVideoMaxKbits->text());
+    Name(cbFpsMode, gbAviVideoOptions->title(), lblFpsMode->text());
+    Name(cbVideoProfile, gbAviVideoOptions->title(), lblVideoProfile->text());
+    Name(cbVideoLevel, gbAviVideoOptions->title(), lblVideoLevel->text());
     Name(cbAudioBitrate, gbAudioOptions->title(),
          lblAudioBitrate->text() + QLatin1Char(' ') + lblAudioKbits->text());
     Name(cbAudioSampling, gbAudioOptions->title(),
@@ -707,6 +818,24 @@ void SettingsPanel::ApplyEnabling(const EnablingState& s) {
     for (QWidget* w : std::initializer_list<QWidget*>{cbAviVideoBitrate, cbAviVideoFPS, lblVideoBitrate,
                                                       lblVideoKbits, lblVideoFPS})
         w->setEnabled(s.VideoOptions);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbVideoRateMode, lblVideoRateMode})
+        w->setEnabled(s.VideoRateMode);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAviVideoBitrate, lblVideoBitrate, lblVideoKbits})
+        w->setEnabled(s.VideoBitrateValue);
+    for (QWidget* w : std::initializer_list<QWidget*>{edVideoQuality, lblVideoQuality, edVideoMaxBitrate,
+                                                      lblVideoMaxBitrate, lblVideoMaxKbits})
+        w->setEnabled(s.VideoQuality);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbFpsMode, lblFpsMode})
+        w->setEnabled(s.VideoOptions);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbAviVideoFPS, lblVideoFPS})
+        w->setEnabled(s.FpsValue);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbVideoProfile, lblVideoProfile})
+        w->setEnabled(s.VideoProfile);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbVideoLevel, lblVideoLevel})
+        w->setEnabled(s.VideoLevel);
+    chSurroundTrack->setEnabled(s.SurroundTrack);
+    chKeepSourceRate->setEnabled(s.KeepSourceRate);
+    chSizeUpTo->setEnabled(s.SizeUpTo);
     chAudioDontCopy->setEnabled(s.AudioDontCopy);
     for (QWidget* w : std::initializer_list<QWidget*>{cbAudioBitrate, lblAudioBitrate, lblAudioKbits})
         w->setEnabled(s.AudioBitrate);
@@ -727,6 +856,8 @@ void SettingsPanel::ReadEnablingInputs(EnablingInputs& in) const {
     in.OutputFormat = cbOutFormat->currentIndex();
     in.DoNotCopyAudio = chAudioDontCopy->isChecked();
     in.Resolution = cbResolution->currentIndex();
+    in.ConstantQuality = cbVideoRateMode->currentIndex() == static_cast<int>(VideoRateMode::ConstantQuality);
+    in.FpsMode = cbFpsMode->currentIndex();
     in.SizeLimit = chSizeLimit->isChecked();
     in.TimeLimitDuration = chTimeLimitDuration->isChecked();
     in.TimeLimitStart = chTimeLimitStart->isChecked();

@@ -97,6 +97,8 @@ private:
     void RunRulesUnlessUpdating();
     void ShowFormatSupport();
     void ShowCurrentFormatTip();
+    // The lists whose items depend on the language, their selections kept.
+    void FillLanguageLists();
 
     AppContext& ctx_;
     Language lang_ = Language::English;
@@ -118,6 +120,19 @@ private:
     QLabel* lblVideoKbits = nullptr;
     QLabel* lblVideoFPS = nullptr;
     QComboBox* cbAviVideoFPS = nullptr;
+    QLabel* lblVideoRateMode = nullptr;
+    QComboBox* cbVideoRateMode = nullptr;
+    QLabel* lblVideoQuality = nullptr;
+    QSpinBox* edVideoQuality = nullptr;
+    QLabel* lblVideoMaxBitrate = nullptr;
+    QSpinBox* edVideoMaxBitrate = nullptr;
+    QLabel* lblVideoMaxKbits = nullptr;
+    QLabel* lblFpsMode = nullptr;
+    QComboBox* cbFpsMode = nullptr;
+    QLabel* lblVideoProfile = nullptr;
+    QComboBox* cbVideoProfile = nullptr;
+    QLabel* lblVideoLevel = nullptr;
+    QComboBox* cbVideoLevel = nullptr;
 
     QGroupBox* gbAudioOptions = nullptr;
     QLabel* lblAudioBitrate = nullptr;
@@ -130,6 +145,8 @@ private:
     QSlider* tbAudioVolume = nullptr;
     QLabel* lblAudioVolume = nullptr;
     QCheckBox* chAudioDontCopy = nullptr;
+    QCheckBox* chSurroundTrack = nullptr;
+    QCheckBox* chKeepSourceRate = nullptr;
 
     QScrollArea* sboxAdvanced = nullptr;
     QGroupBox* gbResolution = nullptr;
@@ -139,6 +156,7 @@ private:
     QLabel* lblResX = nullptr;
     QLabel* lblResHeight = nullptr;
     QSpinBox* edResHeight = nullptr;
+    QCheckBox* chSizeUpTo = nullptr;
     QGroupBox* gbSizeLimit = nullptr;
     QCheckBox* chSizeLimit = nullptr;
     QLineEdit* edSizeLimit = nullptr;

@@ -7,6 +7,7 @@
 
 #include "cli/CliOptions.h"
 #include "settings/AppParams.h"
+#include "settings/DeviceTargets.h"
 #include "settings/EncoderSettings.h"
 
 namespace cw::cli {
@@ -42,7 +43,10 @@ TEST(CliSettingOptionTest, EachValueIsTakenOrLeftOut) {
     const std::vector<SettingCase> cases{
         {.option = "format", .value = " MP4-MPEG4 ", .change = [](auto& s) { s.OutputFormat = 2; }},
         {.option = "format", .value = "7", .change = [](auto& s) { s.OutputFormat = kFormatAiff; }},
-        {.option = "format", .value = "8", .change = kRefused},
+        {.option = "format", .value = "8", .change = [](auto& s) { s.OutputFormat = kFormatMp4Hevc; }},
+        {.option = "format", .value = "M4A-ALAC", .change = [](auto& s) { s.OutputFormat = kFormatM4aAlac; }},
+        {.option = "format", .value = "m4a", .change = [](auto& s) { s.OutputFormat = kFormatM4aAac; }},
+        {.option = "format", .value = "11", .change = kRefused},
         {.option = "format", .value = "", .change = kRefused},
         // Free text, kept as typed: the run checks it with the window's warning.
         {.option = "fps", .value = " 29,97 ", .change = [](auto& s) { s.VideoFPS = " 29,97 "; }},
@@ -174,6 +178,108 @@ TEST(CliSettingOptionTest, EachValueIsTakenOrLeftOut) {
             << "--" << c.option << " \"" << c.value << "\"";
         EXPECT_TRUE(s == expected) << "--" << c.option << " \"" << c.value << "\"";
     }
+}
+
+// The options of the settings device targets brought, applied over a
+// target's settings as "--target NAME --option" does: each changes only what
+// it names, and the mode it implies.
+TEST(CliSettingOptionTest, TargetSettingsOneAtATime) {
+    std::vector<std::string> sizes = LoadResolutionItems("");
+    sizes[1] = ResolutionCustomText(Language::English);
+    const EncoderSettings target = FindDeviceTarget("apple-1080p30")->Settings;
+    ASSERT_EQ(target.RateMode, VideoRateMode::ConstantQuality);
+    const std::vector<SettingCase> cases{
+        {.option = "video-quality", .value = " 20 ", .change = [](auto& s) { s.VideoQuality = 20; }},
+        {.option = "video-quality", .value = "0", .change = [](auto& s) { s.VideoQuality = 0; }},
+        {.option = "video-quality", .value = "52", .change = kRefused},
+        {.option = "video-quality", .value = "20.5", .change = kRefused},
+        // A bit rate typed goes back to the bit-rate mode.
+        {.option = "video-bitrate",
+         .value = "2000",
+         .change =
+             [](auto& s) {
+                 s.VideoBitrate = "2000";
+                 s.RateMode = VideoRateMode::Bitrate;
+             }},
+        {.option = "max-video-bitrate", .value = "8000", .change = [](auto& s) { s.VideoMaxBitrate = 8000; }},
+        {.option = "max-video-bitrate", .value = "-1", .change = kRefused},
+        {.option = "fps", .value = "auto", .change = [](auto& s) { s.FpsMode = FrameRateMode::Source; }},
+        {.option = "fps",
+         .value = "25",
+         .change =
+             [](auto& s) {
+                 s.VideoFPS = "25";
+                 s.FpsMode = FrameRateMode::Fixed;
+             }},
+        {.option = "fps-up-to", .value = "24", .change = [](auto& s) { s.VideoFPS = "24"; }},
+        {.option = "fps-up-to", .value = " ", .change = kRefused},
+        {.option = "video-profile", .value = "Main", .change = [](auto& s) { s.VideoProfile = "main"; }},
+        {.option = "video-profile", .value = "auto", .change = [](auto& s) { s.VideoProfile = ""; }},
+        {.option = "video-profile", .value = "high10", .change = kRefused},
+        {.option = "video-level", .value = "4", .change = [](auto& s) { s.VideoLevel = "4.0"; }},
+        {.option = "video-level", .value = "3,1", .change = [](auto& s) { s.VideoLevel = "3.1"; }},
+        {.option = "video-level", .value = "AUTO", .change = [](auto& s) { s.VideoLevel = ""; }},
+        {.option = "video-level", .value = "4.3", .change = kRefused},
+        {.option = "video-level", .value = "", .change = [](auto& s) { s.VideoLevel = ""; }},
+        // An exact size leaves the box; a box keeps the shape and never enlarges.
+        {.option = "size",
+         .value = "1280x720",
+         .change =
+             [](auto& s) {
+                 s.ResWidth = 1280;
+                 s.ResHeight = 720;
+                 s.SizeUpTo = false;
+             }},
+        {.option = "size-up-to",
+         .value = "852 x 480 - HD480",
+         .change = [](auto& s) { s.Resolution = 2 + 12; }},
+        {.option = "size-up-to",
+         .value = "640x360",
+         .change =
+             [](auto& s) {
+                 s.ResWidth = 640;
+                 s.ResHeight = 360;
+             }},
+        {.option = "size-up-to", .value = "auto", .change = kRefused},
+        {.option = "size-up-to", .value = "640x", .change = kRefused},
+        {.option = "no-surround", .value = "", .change = [](auto& s) { s.SurroundTrack = false; }},
+        {.option = "surround", .value = "", .change = [](auto&) {}},
+        {.option = "no-keep-sample-rate", .value = "", .change = [](auto& s) { s.KeepSourceRate = false; }},
+        {.option = "format", .value = "mp4-hevc", .change = [](auto& s) { s.OutputFormat = kFormatMp4Hevc; }},
+        // Not encoder settings.
+        {.option = "target", .value = "apple-720p30", .change = kRefused},
+        {.option = "list-targets", .value = "", .change = kRefused},
+    };
+    for (const SettingCase& c : cases) {
+        EncoderSettings s = target;
+        EncoderSettings expected = target;
+        if (c.change)
+            c.change(expected);
+        EXPECT_EQ(ApplySettingOption(c.option, c.value, s, sizes), c.change != nullptr)
+            << "--" << c.option << " \"" << c.value << "\"";
+        EXPECT_TRUE(s == expected) << "--" << c.option << " \"" << c.value << "\"";
+    }
+    // The switches turn on what they name, from today's settings too.
+    EncoderSettings today;
+    ASSERT_TRUE(ApplySettingOption("surround", "", today, sizes));
+    ASSERT_TRUE(ApplySettingOption("keep-sample-rate", "", today, sizes));
+    EXPECT_TRUE(today.SurroundTrack && today.KeepSourceRate);
+}
+
+TEST(CliTargetOptionTest, KeptAsGivenBesideTheSettings) {
+    CliOptions opt;
+    std::string error;
+    ASSERT_TRUE(
+        ParseCliArguments({"--video-quality", "20", "--target=apple-1080p30", "--list-targets", "f.mkv"}, opt,
+                          error, Language::English))
+        << error;
+    EXPECT_EQ(opt.Target, "apple-1080p30");
+    EXPECT_TRUE(opt.ListTargets);
+    ASSERT_EQ(opt.Settings.size(), 1u);
+    EXPECT_EQ(opt.Settings[0].first, "video-quality");
+    EXPECT_EQ(opt.Files, std::vector<std::string>{"f.mkv"});
+    EXPECT_FALSE(ParseCliArguments({"--list-targets=yes"}, opt, error, Language::English));
+    EXPECT_FALSE(ParseCliArguments({"--target"}, opt, error, Language::English));
 }
 
 // --jobs takes what the settings file's FilesAtOnce takes; what the file would

@@ -17,12 +17,14 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/CmdLinePreview.h"
 #include "integration/support/MediaTools.h"
+#include "settings/DeviceTargets.h"
 #include "settings/EnablingRules.h"
 #include "settings/EncoderSettings.h"
 #include "settings/Profiles.h"
 #include "support/EncoderLog.h"
 #include "text/LangConversion.h"
 #include "text/LangSettings.h"
+#include "text/LangTargets.h"
 
 namespace cw::test {
 namespace {
@@ -423,6 +425,70 @@ TEST_F(CliTest, ProfileSavedByTheWindowGivesTheSameCommandLine) {
     EXPECT_EQ(r.Out, WindowPreview(changed));
 }
 
+// --list-targets in both languages; --target as the window's "<- Load" of the
+// target, the options after it changing one thing each; an unknown name or a
+// target beside a profile is bad usage.
+TEST_F(CliTest, DeviceTargetsFromTheCommandLine) {
+    for (const Language lang : {Language::English, Language::Polish}) {
+        const CliResult r = cli.Run({"--list-targets", "--lang", lang == Language::Polish ? "pl" : "en"});
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        const std::vector<std::string> lines = Lines(r.Out);
+        ASSERT_EQ(lines.size(), DeviceTargets().size()) << r.Out;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const DeviceTarget& t = DeviceTargets()[i];
+            EXPECT_EQ(lines[i].substr(0, lines[i].find(' ')), t.Name);
+            EXPECT_TRUE(Contains(lines[i], t.Description(lang))) << lines[i];
+        }
+    }
+
+    struct DryRun {
+        const char* target;
+        std::vector<std::string> args;
+        std::function<void(EncoderSettings&)> change;
+    };
+    const std::vector<DryRun> runs{
+        {"apple-1080p30", {"--target", "apple-1080p30"}, [](EncoderSettings&) {}},
+        {"apple-720p30",
+         {"--target=apple-720p30", "--video-quality", "20"},
+         [](EncoderSettings& s) { s.VideoQuality = 20; }},
+        // The target comes first wherever it is given.
+        {"ipod-480p",
+         {"--size", "640x360", "--target", "ipod-480p"},
+         [](EncoderSettings& s) {
+             s.ResWidth = 640;
+             s.ResHeight = 360;
+             s.SizeUpTo = false;
+         }},
+    };
+    for (const DryRun& run : runs) {
+        std::vector<std::string> args{"--encoder", FFMPEG_PATH, "--dry-run"};
+        args.insert(args.end(), run.args.begin(), run.args.end());
+        EncoderSettings expected = FindDeviceTarget(run.target)->Settings;
+        run.change(expected);
+        const CliResult r = cli.Run(args);
+        EXPECT_EQ(r.ExitCode, 0) << testing::PrintToString(run.args) << r.Err;
+        EXPECT_EQ(r.Out, WindowPreview(expected)) << testing::PrintToString(run.args);
+    }
+
+    const std::string a = work.File("a.avi");
+    work.Write("a.avi", "input");
+    for (const Language lang : {Language::English, Language::Polish}) {
+        const CliResult r =
+            cli.Run({"--target", "apple-1080p24", "--lang", lang == Language::Polish ? "pl" : "en", a});
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_TRUE(Contains(r.Err, std::string(txt::UnknownTarget(lang)) + "apple-1080p24\n")) << r.Err;
+        for (const DeviceTarget& t : DeviceTargets())
+            EXPECT_TRUE(Contains(r.Err, std::string("  ") + t.Name + " ")) << t.Name << r.Err;
+    }
+    std::filesystem::create_directory(cli.File("profiles"));
+    SaveProfile(cli.File("profiles/mine.ini"), Defaults());
+    const CliResult both = cli.Run({"--target", "apple-1080p30", "--profile", "mine", a});
+    EXPECT_EQ(both.ExitCode, 2);
+    EXPECT_TRUE(Contains(both.Err, "--target and --profile cannot be used together")) << both.Err;
+    EXPECT_FALSE(FileThere(work.File("a.mp4")));
+}
+
 // Bad usage and refused settings: exit 2, a message on standard error, nothing converted.
 TEST_F(CliTest, BadUsageAndRefusedSettingsExitWithTwo) {
     const std::string a = work.File("a.avi");
@@ -449,6 +515,9 @@ TEST_F(CliTest, BadUsageAndRefusedSettingsExitWithTwo) {
         {{"--jobs=many", a}, "invalid value for --jobs \"many\""},
         {{"--lang", "de", a}, "invalid value for --lang \"de\""},
         {{"--profile", "No such", a}, "no such profile: No such"},
+        {{"--video-quality", "60", a}, "invalid value for --video-quality \"60\""},
+        {{"--video-level", "9", a}, "invalid value for --video-level \"9\""},
+        {{"--size-up-to", "auto", a}, "invalid value for --size-up-to \"auto\""},
         {{work.File("missing.avi")}, "no such file: " + work.File("missing.avi")},
         {{work.File("notes.txt")}, "not a supported file: " + work.File("notes.txt")},
         {{"--list", work.File("none.lst")}, "cannot read the list file"},
@@ -653,7 +722,7 @@ TEST_F(CliTest, ManPageAndCompletionKnowEveryOption) {
         }
         EXPECT_TRUE(whole) << option;
     }
-    EXPECT_EQ(options, 27);
+    EXPECT_EQ(options, 39);
 }
 
 } // namespace

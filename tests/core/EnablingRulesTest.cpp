@@ -1,5 +1,7 @@
 #include "settings/EnablingRules.h"
 
+#include "settings/EncoderSettings.h"
+
 #include <gtest/gtest.h>
 
 namespace cw {
@@ -56,11 +58,67 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{.format = 6, .sampling = true, .volume = true},
         // AIFF after the tick
         FormatCase{.format = 7, .dontCopy = true, .sampling = true, .volume = true},
+        // HEVC is a video format like the others
+        FormatCase{.format = 8, .video = true, .dontCopyBox = true, .bitrate = true, .sampling = true,
+                   .volume = true, .crop = true, .resList = true},
+        // AAC in M4A has a bit rate; Apple Lossless has none
+        FormatCase{.format = 9, .dontCopy = true, .resolution = 1, .bitrate = true, .sampling = true,
+                   .volume = true},
+        FormatCase{.format = 10, .resolution = 1, .sampling = true, .volume = true},
         // no selection
         FormatCase{.format = -1, .resolution = 1, .video = true, .dontCopyBox = true, .bitrate = true,
                    .sampling = true, .volume = true, .crop = true, .resList = true, .resSize = true}));
 // clang-format on
 #pragma GCC diagnostic pop
+
+// The controls device targets brought: each follows the format and its own mode box.
+TEST(EnablingRules, TargetControlsFollowFormatAndModes) {
+    struct Case {
+        const char* what;
+        int format;
+        bool constantQuality = false;
+        int fpsMode = 0;
+        int resolution = 0;
+        bool dontCopy = false;
+        bool rateMode, bitrateValue, quality, fpsValue, profile, level, upTo, surround, keepRate;
+    } cases[] = {
+        {"H.264 by bit rate", kFormatMp4H264, false, 0, 0, false, true, true, false, true, true, true, false,
+         true, true},
+        {"constant quality, the source's rate, a listed size", kFormatM4vH264, true, 1, 5, false, true, false,
+         true, false, true, true, true, true, true},
+        {"HEVC has levels but no H.264 profile; custom size", kFormatMp4Hevc, true, 2, 1, false, true, false,
+         true, true, false, true, true, true, true},
+        {"MPEG-4 has neither", kFormatMovMpeg4, false, 0, 1, false, true, true, false, true, false, false,
+         true, true, true},
+        {"no sound copied: no surround, no rate to keep", kFormatMp4H264, false, 0, 0, true, true, true,
+         false, true, true, true, false, false, false},
+        {"sound formats grey every video control", kFormatM4aAac, true, 0, 1, false, false, false, false,
+         false, false, false, false, false, true},
+        {"Apple Lossless keeps its rate box", kFormatM4aAlac, false, 0, 1, true, false, false, false, false,
+         false, false, false, false, true},
+        {"no fps mode selected: the typed rate", -1, false, -1, 0, false, true, true, false, true, true, true,
+         false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnablingInputs in;
+        in.OutputFormat = c.format;
+        in.ConstantQuality = c.constantQuality;
+        in.FpsMode = c.fpsMode;
+        in.Resolution = c.resolution;
+        in.DoNotCopyAudio = c.dontCopy;
+        const EnablingState s = ComputeEnabling(in);
+        EXPECT_EQ(s.VideoRateMode, c.rateMode);
+        EXPECT_EQ(s.VideoBitrateValue, c.bitrateValue);
+        EXPECT_EQ(s.VideoQuality, c.quality);
+        EXPECT_EQ(s.FpsValue, c.fpsValue);
+        EXPECT_EQ(s.VideoProfile, c.profile);
+        EXPECT_EQ(s.VideoLevel, c.level);
+        EXPECT_EQ(s.SizeUpTo, c.upTo);
+        EXPECT_EQ(s.SurroundTrack, c.surround);
+        EXPECT_EQ(s.KeepSourceRate, c.keepRate);
+    }
+}
 
 TEST(EnablingRules, ListActionsFollowRowsSelectionAndTicks) {
     struct Case {

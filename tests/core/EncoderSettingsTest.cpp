@@ -44,6 +44,7 @@ TEST(EncoderSettings, ChoiceListsInOrder) {
               (Items{"MP4 (H.264 / AAC)", "M4V (H.264 / AAC)", "MP4 (MPEG-4 / AAC)", "MOV (MPEG-4 / AAC)",
                      "MP3 - audio", "AAC - audio", "WAV - audio", "AIFF - audio", "MP4 (H.265 / AAC)",
                      "M4A (AAC)", "M4A (Apple Lossless)"}));
+    EXPECT_EQ(OutputFormatItems().size(), static_cast<size_t>(kFormatLast + 1));
     ASSERT_EQ(VideoBitrateItems().size(), 30u);
     EXPECT_EQ(VideoBitrateItems().front(), "50");
     EXPECT_EQ(VideoBitrateItems()[kDefaultVideoBitrateItem], "500");
@@ -55,6 +56,38 @@ TEST(EncoderSettings, ChoiceListsInOrder) {
     EXPECT_EQ(AudioSamplingItems(),
               (Items{"Auto", "11025", "16000", "22050", "24000", "32000", "44100", "48000"}));
     EXPECT_EQ(SizeLimitUnitItems(), (Items{"KB", "MB"}));
+}
+
+// What each of the eleven formats is; -1 (no selection) counts as video, as the builder treats it.
+TEST(EncoderSettings, WhatEachFormatIs) {
+    struct Case {
+        int format;
+        bool video, h264, mpeg4, hevc, m4a, later, shortStatus;
+    } cases[] = {
+        {-1, true, false, false, false, false, false, false},
+        {kFormatMp4H264, true, true, false, false, false, false, false},
+        {kFormatM4vH264, true, true, false, false, false, false, false},
+        {kFormatMp4Mpeg4, true, false, true, false, false, false, true},
+        {kFormatMovMpeg4, true, false, true, false, false, false, true},
+        {kFormatMp3, false, false, false, false, false, false, true},
+        {kFormatAac, false, false, false, false, false, false, true},
+        {kFormatWav, false, false, false, false, false, false, true},
+        {kFormatAiff, false, false, false, false, false, false, true},
+        {kFormatMp4Hevc, true, false, false, true, false, true, false},
+        {kFormatM4aAac, false, false, false, false, true, true, true},
+        {kFormatM4aAlac, false, false, false, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(IsVideoFormat(c.format), c.video);
+        EXPECT_EQ(IsSoundFormat(c.format), !c.video);
+        EXPECT_EQ(IsH264Format(c.format), c.h264);
+        EXPECT_EQ(IsMpeg4Format(c.format), c.mpeg4);
+        EXPECT_EQ(IsHevcFormat(c.format), c.hevc);
+        EXPECT_EQ(IsM4aFormat(c.format), c.m4a);
+        EXPECT_EQ(IsLaterFormat(c.format), c.later);
+        EXPECT_EQ(HasShortStatus(c.format), c.shortStatus);
+    }
 }
 
 TEST(EncoderSettings, LanguageDependentItems) {

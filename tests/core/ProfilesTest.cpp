@@ -1,6 +1,7 @@
 #include "settings/Profiles.h"
 
 #include "conversion/ArgumentBuilder.h"
+#include "settings/DeviceTargets.h"
 #include "support/IniFile.h"
 
 #include "support/SettingsRecords.h"
@@ -329,12 +330,20 @@ TEST(ProfilesTest, ProfileListOfTheDirectory) {
     const std::vector<TProfileEntry> expected = {
         {"A.ini", "A"}, {"b.ini", "b"}, {"c.INI", "c"}, {"hand.ini", "My Phone, typed by hand"}};
     EXPECT_EQ(list, expected);
-    EXPECT_EQ(ProfileListItems(list, Language::English),
-              (std::vector<std::string>{"The last session settings", "Default encoder settings", "A", "b",
-                                        "c", "My Phone, typed by hand"}));
-    EXPECT_EQ(
-        ProfileListItems({}, Language::Polish),
-        (std::vector<std::string>{"Ustawienia z ostatniej sesji programu", "Domyślne ustawienia kodera"}));
+    // The fixed items, the device targets, then the stored profiles.
+    std::vector<std::string> english{"The last session settings", "Default encoder settings"};
+    for (const std::string& target : DeviceTargetItems(Language::English))
+        english.push_back(target);
+    std::vector<std::string> polish{"Ustawienia z ostatniej sesji programu", "Domyślne ustawienia kodera"};
+    for (const std::string& target : DeviceTargetItems(Language::Polish))
+        polish.push_back(target);
+    ASSERT_EQ(english.size(), static_cast<size_t>(FirstStoredProfileItem()));
+    EXPECT_EQ(english[2].rfind("apple-2160p60-hevc - iPhone 8 and later", 0), 0u);
+    EXPECT_EQ(polish[2].rfind("apple-2160p60-hevc - iPhone 8 i nowsze", 0), 0u);
+    for (const char* name : {"A", "b", "c", "My Phone, typed by hand"})
+        english.push_back(name);
+    EXPECT_EQ(ProfileListItems(list, Language::English), english);
+    EXPECT_EQ(ProfileListItems({}, Language::Polish), polish);
 
     // The caller's order is used (here: reversed).
     const auto reversed = GetProfiles(profiles, last, [](const std::string& a, const std::string& b) {
@@ -376,8 +385,8 @@ TEST(ProfilesTest, SelectionAfterSave) {
     EXPECT_FALSE(IsInProfilesDir(profiles + "/sub/x.ini", profiles));
 
     const auto list = GetProfiles(profiles, profiles + "/__Last.ini");
-    EXPECT_EQ(ProfileIndexAfterSave(list, profiles + "/My Phone.ini"), 3);
-    EXPECT_EQ(ProfileIndexAfterSave(list, profiles + "/my phone.INI"), 3);
+    EXPECT_EQ(ProfileIndexAfterSave(list, profiles + "/My Phone.ini"), FirstStoredProfileItem() + 1);
+    EXPECT_EQ(ProfileIndexAfterSave(list, profiles + "/my phone.INI"), FirstStoredProfileItem() + 1);
     EXPECT_EQ(ProfileIndexAfterSave(list, profiles + "/__Last.ini"), 0);
 }
 
@@ -386,13 +395,22 @@ TEST(ProfilesTest, WhatLoadDoesForEachItem) {
     using A = SelectedProfileAction;
     const std::string dir = "/p";
     const std::string last = "/p/__Last.ini";
+    // The stored profiles follow the fixed items and the targets.
+    const int p0 = FirstStoredProfileItem();
+    const int targets = static_cast<int>(DeviceTargets().size());
+    ASSERT_EQ(p0, 2 + targets);
     EXPECT_EQ(ResolveSelectedProfile(0, list, dir, last), (A{A::LoadFile, last}));
     EXPECT_EQ(ResolveSelectedProfile(1, list, dir, last), (A{A::SetDefaults, ""}));
-    EXPECT_EQ(ResolveSelectedProfile(2, list, dir, last), (A{A::LoadFile, "/p/A.ini"}));
-    EXPECT_EQ(ResolveSelectedProfile(3, list, dir, last), (A{A::LoadFile, "/p/b.ini"}));
-    EXPECT_EQ(ResolveSelectedProfile(9, list, dir, last), (A{A::LoadFile, "/p/A.ini"}));
-    EXPECT_EQ(ResolveSelectedProfile(2, {}, dir, last), A{});
+    EXPECT_EQ(ResolveSelectedProfile(p0, list, dir, last), (A{A::LoadFile, "/p/A.ini"}));
+    EXPECT_EQ(ResolveSelectedProfile(p0 + 1, list, dir, last), (A{A::LoadFile, "/p/b.ini"}));
+    EXPECT_EQ(ResolveSelectedProfile(p0 + 7, list, dir, last), (A{A::LoadFile, "/p/A.ini"}));
+    EXPECT_EQ(ResolveSelectedProfile(p0, {}, dir, last), A{});
     EXPECT_EQ(ResolveSelectedProfile(-1, list, dir, last), A{});
+    // The targets, read-only, with or without stored profiles.
+    EXPECT_EQ(ResolveSelectedProfile(2, list, dir, last), (A{A::LoadTarget, "", 0}));
+    EXPECT_EQ(ResolveSelectedProfile(p0 - 1, {}, dir, last), (A{A::LoadTarget, "", targets - 1}));
+    EXPECT_EQ(TargetOfProfileItem(1), -1);
+    EXPECT_EQ(TargetOfProfileItem(p0), -1);
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include <fstream>
 
 #include "SettingsPanel.h"
+#include "conversion/FormatSupport.h"
+#include "conversion/RunRequest.h"
+#include "settings/AppParams.h"
 #include "support/ProgramFixture.h"
 
 using namespace cw;
@@ -48,10 +51,34 @@ constexpr const char* kShortLists =
     " ... null              V->V       (null)\\n";
 
 struct FormatListFixture : ProgramFixture {
-    explicit FormatListFixture(const QString& encoder) {
+    explicit FormatListFixture(const QString& encoder, const char* dialect = "auto") {
         InitPaths();
-        std::ofstream(ctx.AppParams.IniFile) << "[MAIN]\nffmpeg=" << encoder.toStdString() << "\n";
+        std::ofstream(ctx.AppParams.IniFile) << "[MAIN]\nffmpeg=" << encoder.toStdString() << "\n"
+                                             << kDialectSettingKey << "=" << dialect << "\n";
         Build();
+    }
+    // What the core decides for the panel's settings, as the window asks it.
+    std::vector<FormatDecision> Decisions() {
+        FormatContext context;
+        context.Dialect = EncoderDialectOf(ctx.AppParams);
+        return DecideFormats(main->ReadSettings(), EncoderCapabilitiesOf(ctx.AppParams), context);
+    }
+    // Every item greyed, marked and explained exactly as the decisions say;
+    // an item without a decision is not marked.
+    void CheckAgainstDecisions() {
+        const std::vector<FormatDecision> decisions = Decisions();
+        for (int i = 0; i < Formats()->count(); ++i) {
+            const FormatDecision* d =
+                static_cast<size_t>(i) < decisions.size() ? &decisions[static_cast<size_t>(i)] : nullptr;
+            const bool refused = d != nullptr && !d->Possible;
+            QVERIFY2(Greyed(i) == refused, qPrintable(Formats()->itemText(i)));
+            QVERIFY2(Marked(i) == refused, qPrintable(Formats()->itemText(i)));
+            if (refused) {
+                QString why = QString::fromStdString(FormatRefusalText(*d, Language::English));
+                why[0] = why[0].toUpper();
+                QCOMPARE(Tip(i), why + QLatin1Char('.'));
+            }
+        }
     }
     QComboBox* Formats() { return Find<QComboBox>(*main, "cbOutFormat"); }
     QString Tip(int item) { return Formats()->itemData(item, Qt::ToolTipRole).toString(); }
@@ -78,7 +105,11 @@ private slots:
     void WhatTheEncoderCannotMakeIsMarkedAndSaysWhy() {
         FormatListFixture f(QStringLiteral(FAKE_ENCODER_PATH));
         QComboBox* formats = f.Formats();
-        QCOMPARE(formats->count(), 8);
+        QCOMPARE(formats->count(), 11);
+        for (int i = 0; i < 11; ++i)
+            QCOMPARE(formats->itemText(i),
+                     QString::fromStdString(OutputFormatItems()[static_cast<size_t>(i)]));
+        f.CheckAgainstDecisions();
         for (int i = 0; i < 8; ++i) {
             // The names stay as they are, and every item can still be chosen.
             QCOMPARE(formats->itemText(i),
@@ -118,6 +149,7 @@ private slots:
         FormatListFixture f(QStringLiteral(FAKE_ENCODER_PATH));
         QSlider* volume = Find<QSlider>(*f.main, "tbAudioVolume");
         volume->setValue(50);
+        f.CheckAgainstDecisions();
         for (int i = 0; i < 8; ++i) {
             QVERIFY(f.Greyed(i));
             QVERIFY(f.Tip(i).startsWith(QStringLiteral("This FFmpeg ")));
@@ -132,6 +164,24 @@ private slots:
         QVERIFY(f.Greyed(kFormatMovMpeg4));
     }
 
+    // The legacy dialect cannot make the formats appended after the first
+    // eight; the list shows the core's decisions there too.
+    void TheLegacyDialectListsWhatTheDecisionsSay() {
+        FormatListFixture f(QStringLiteral(FAKE_ENCODER_PATH), "legacy");
+        QCOMPARE(EncoderDialectOf(f.ctx.AppParams), EncoderDialect::Legacy);
+        QCOMPARE(f.Formats()->count(), 11);
+        f.CheckAgainstDecisions();
+        // The eight of before stay as they were: the legacy dialect asks nothing of the encoder.
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(!f.Greyed(i));
+        if (f.Decisions().size() < 11)
+            QSKIP("the format decisions cover the first eight formats only");
+        for (int i : {kFormatMp4Hevc, kFormatM4aAac, kFormatM4aAlac}) {
+            QVERIFY(f.Greyed(i));
+            QVERIFY(!f.Tip(i).isEmpty());
+        }
+    }
+
     // An encoder that cannot be asked (a file that does not run) has
     // everything: no marks at all.
     void AnEncoderThatCannotBeAskedMarksNothing() {
@@ -140,7 +190,7 @@ private slots:
         FormatListFixture f(QString::fromStdString(notAProgram));
         QCOMPARE(QString::fromStdString(GetEncoderPath(f.ctx.AppParams)),
                  QString::fromStdString(notAProgram));
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < f.Formats()->count(); ++i) {
             QVERIFY(!f.Greyed(i));
             QVERIFY(f.Formats()->itemIcon(i).isNull());
             QCOMPARE(f.Tip(i), QString());

@@ -2,10 +2,12 @@
 // what a close writes, what the next start brings back, the profile row, and
 // files that are damaged or cannot be written. The real program runs from a
 // copy in a temporary directory, so that its files land there.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +26,7 @@
 #include "Main.h"
 #include "SettingsPanel.h"
 #include "settings/AppParams.h"
+#include "settings/DeviceTargets.h"
 #include "settings/Profiles.h"
 #include "support/IniFile.h"
 #include "support/ProgramFixture.h"
@@ -159,6 +162,7 @@ private slots:
     void maximizedStateAndNormalGeometryStayApart();
     void languageKeyAndLocale();
     void profileRowAndDialogs();
+    void deviceTargetsInTheProfileRow();
     void damagedFilesLeaveAUsableWindow_data();
     void damagedFilesLeaveAUsableWindow();
     void unwritableFilesAtClose();
@@ -341,19 +345,21 @@ void PersistenceTest::profileRowAndDialogs() {
 
     TFormMain& form = session.Start();
     QComboBox* combo = Find<QComboBox>(form, "cbProfile");
-    QCOMPARE(combo->count(), 5);
+    // The stored profiles come after the fixed items and the device targets.
+    const int p0 = FirstStoredProfileItem();
+    QCOMPARE(combo->count(), p0 + 3);
     QCOMPARE(combo->itemText(0), QStringLiteral("The last session settings"));
     QCOMPARE(combo->itemText(1), QStringLiteral("Default encoder settings"));
-    QCOMPARE(combo->itemText(2), QStringLiteral("A"));
-    QCOMPARE(combo->itemText(3), QStringLiteral("b"));
-    QCOMPARE(combo->itemText(4), QStringLiteral("Typed by hand"));
+    QCOMPARE(combo->itemText(p0), QStringLiteral("A"));
+    QCOMPARE(combo->itemText(p0 + 1), QStringLiteral("b"));
+    QCOMPARE(combo->itemText(p0 + 2), QStringLiteral("Typed by hand"));
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("999"));
 
     // "<- Load" for each kind of item.
-    combo->setCurrentIndex(3);
+    combo->setCurrentIndex(p0 + 1);
     Action(form, "actLoadSelectedProfile")->trigger();
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("111"));
-    combo->setCurrentIndex(4);
+    combo->setCurrentIndex(p0 + 2);
     Action(form, "actLoadSelectedProfile")->trigger();
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("333"));
     combo->setCurrentIndex(1);
@@ -367,12 +373,12 @@ void PersistenceTest::profileRowAndDialogs() {
     // Ctrl+P: a file chosen anywhere is loaded; the list keeps its selection.
     const QString elsewhere = session.Path(QStringLiteral("elsewhere.ini"));
     WriteFile(elsewhere, "[VIDEO]\nVideoBitrate=444\nOutputFormat=12\n");
-    combo->setCurrentIndex(2);
+    combo->setCurrentIndex(p0);
     session.ui.openFileNameAnswers = {elsewhere};
     Action(form, "actLoadProfile")->trigger();
     QCOMPARE(form.ReadSettings().VideoBitrate, std::string("444"));
-    QCOMPARE(form.ReadSettings().OutputFormat, 7);
-    QCOMPARE(combo->currentIndex(), 2);
+    QCOMPARE(form.ReadSettings().OutputFormat, static_cast<int>(kFormatLast));
+    QCOMPARE(combo->currentIndex(), p0);
     QCOMPARE(session.ui.dialogDirs.last(), session.ProfilesDir());
     QVERIFY(session.ui.dialogFilters.last().contains(QStringLiteral("*.ini")));
     session.ui.openFileNameAnswers = {};
@@ -383,7 +389,7 @@ void PersistenceTest::profileRowAndDialogs() {
     session.ui.saveFileNameAnswers = {session.ProfilesDir() + "/My Phone"};
     Action(form, "actSaveProfile")->trigger();
     QVERIFY(QFile::exists(session.ProfilesDir() + "/My Phone.ini"));
-    QCOMPARE(combo->count(), 6);
+    QCOMPARE(combo->count(), p0 + 4);
     QCOMPARE(combo->currentText(), QStringLiteral("My Phone"));
     // Saving over the hand-made profile empties its display name.
     session.ui.saveFileNameAnswers = {session.ProfilesDir() + "/hand.ini"};
@@ -394,18 +400,101 @@ void PersistenceTest::profileRowAndDialogs() {
     session.ui.saveFileNameAnswers = {session.Path(QStringLiteral("Desktop/Phone.ini"))};
     Action(form, "actSaveProfile")->trigger();
     QVERIFY(QFile::exists(session.Path(QStringLiteral("Desktop/Phone.ini"))));
-    QCOMPARE(combo->count(), 6);
+    QCOMPARE(combo->count(), p0 + 4);
     QCOMPARE(combo->currentText(), QStringLiteral("hand"));
     // A write error reaches the application's error report; the list is not rebuilt.
     session.ui.saveFileNameAnswers = {session.ProfilesDir() + "/missing/x.ini"};
     QVERIFY_THROWS_EXCEPTION(std::system_error, Action(form, "actSaveProfile")->trigger());
-    QCOMPARE(combo->count(), 6);
+    QCOMPARE(combo->count(), p0 + 4);
     QCOMPARE(combo->currentText(), QStringLiteral("hand"));
     // Cancelled: nothing is written.
     const QStringList before = QDir(session.ProfilesDir()).entryList(QDir::Files);
     session.ui.saveFileNameAnswers = {};
     Action(form, "actSaveProfile")->trigger();
     QCOMPARE(QDir(session.ProfilesDir()).entryList(QDir::Files), before);
+    session.Close();
+}
+
+void PersistenceTest::deviceTargetsInTheProfileRow() {
+    Session session;
+    QDir().mkpath(session.ProfilesDir());
+    EncoderSettings mine;
+    SetDefaultParams(mine);
+    mine.VideoBitrate = "321";
+    SaveProfile((session.ProfilesDir() + "/mine.ini").toStdString(), mine);
+
+    TFormMain& form = session.Start();
+    SettingsPanel& panel = *form.Settings();
+    QComboBox* combo = Find<QComboBox>(form, "cbProfile");
+    const std::vector<DeviceTarget>& targets = DeviceTargets();
+    const int p0 = FirstStoredProfileItem();
+    QCOMPARE(p0, 2 + static_cast<int>(targets.size()));
+    QCOMPARE(combo->count(), p0 + 1);
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(combo->itemText(p0), QStringLiteral("mine"));
+    // Each target: its name and line, the devices as its tooltip, and "<- Load"
+    // puts exactly its settings into the panel.
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const int item = 2 + static_cast<int>(i);
+        const QString name = QString::fromLatin1(targets[i].Name);
+        QVERIFY2(combo->itemText(item).startsWith(name + QStringLiteral(" - ")), qPrintable(name));
+        QCOMPARE(combo->itemData(item, Qt::ToolTipRole).toString(),
+                 QString::fromStdString(targets[i].Description(Language::English)));
+        combo->setCurrentIndex(item);
+        Action(form, "actLoadSelectedProfile")->trigger();
+        QVERIFY2(form.ReadSettings() == targets[i].Settings, qPrintable(name));
+        QCOMPARE(combo->currentIndex(), item);
+    }
+
+    // The rules follow what a target filled in: constant quality greys the bit
+    // rate, a lossless sound format the audio bit rate and every video control.
+    const auto load = [&](const char* name) {
+        combo->setCurrentIndex(2 + static_cast<int>(FindDeviceTarget(name) - targets.data()));
+        Action(form, "actLoadSelectedProfile")->trigger();
+    };
+    load("apple-1080p30");
+    QVERIFY(panel.edVideoQuality->isEnabled());
+    QVERIFY(!panel.cbAviVideoBitrate->isEnabled());
+    QVERIFY(panel.chSurroundTrack->isEnabled() && panel.chSurroundTrack->isChecked());
+    QVERIFY(panel.chSizeUpTo->isEnabled() && panel.chSizeUpTo->isChecked());
+    QCOMPARE(panel.cbVideoLevel->currentText(), QStringLiteral("4.0"));
+    load("apple-lossless");
+    QVERIFY(!panel.cbAudioBitrate->isEnabled());
+    QVERIFY(!panel.cbVideoRateMode->isEnabled());
+    QVERIFY(!panel.edVideoQuality->isEnabled());
+    QVERIFY(!panel.chSurroundTrack->isEnabled());
+    QVERIFY(panel.chKeepSourceRate->isEnabled());
+
+    // The language switch renames the targets and keeps the selection and the stored names.
+    session.ctx.AppLang = Language::Polish;
+    form.SetLangAll();
+    const std::vector<std::string> polish = DeviceTargetItems(Language::Polish);
+    for (size_t i = 0; i < targets.size(); ++i)
+        QCOMPARE(combo->itemText(2 + static_cast<int>(i)), QString::fromStdString(polish[i]));
+    QCOMPARE(combo->currentText(), QString::fromStdString(polish.back()));
+    QCOMPARE(combo->itemText(p0), QStringLiteral("mine"));
+    session.ctx.AppLang = Language::English;
+    form.SetLangAll();
+
+    // Saved, a target is an ordinary profile, listed after "mine" and loaded back the same;
+    // the target itself stays as it was.
+    load("apple-1080p30");
+    session.ui.saveFileNameAnswers = {session.ProfilesDir() + "/phone.ini"};
+    Action(form, "actSaveProfile")->trigger();
+    QCOMPARE(combo->count(), p0 + 2);
+    QCOMPARE(combo->currentIndex(), p0 + 1);
+    QCOMPARE(combo->currentText(), QStringLiteral("phone"));
+    Action(form, "actSetDefault")->trigger();
+    QVERIFY(form.ReadSettings() == EncoderSettings{});
+    combo->setCurrentIndex(p0 + 1);
+    Action(form, "actLoadSelectedProfile")->trigger();
+    QVERIFY(form.ReadSettings() == FindDeviceTarget("apple-1080p30")->Settings);
+    combo->setCurrentIndex(p0);
+    Action(form, "actLoadSelectedProfile")->trigger();
+    QCOMPARE(form.ReadSettings().VideoBitrate, std::string("321"));
+    // A profile of today's settings loaded after a target converts as it always did.
+    QCOMPARE(form.ReadSettings().RateMode, VideoRateMode::Bitrate);
+    QVERIFY(!form.ReadSettings().SizeUpTo);
     session.Close();
 }
 

@@ -7,12 +7,13 @@ namespace cw {
 
 namespace {
 
-// MP3 and AAC: the sound formats with a bit rate.
+// MP3, AAC and AAC in M4A: the sound formats with a bit rate.
 bool IsCompressedSoundFormat(int outputFormat) {
-    return outputFormat == kFormatMp3 || outputFormat == kFormatAac;
+    return outputFormat == kFormatMp3 || outputFormat == kFormatAac || outputFormat == kFormatM4aAac;
 }
+// Uncompressed or lossless: no bit rate to choose.
 bool IsUncompressedSoundFormat(int outputFormat) {
-    return outputFormat >= kFormatWav;
+    return outputFormat == kFormatWav || outputFormat == kFormatAiff || outputFormat == kFormatM4aAlac;
 }
 
 } // namespace
@@ -59,9 +60,20 @@ EnablingState ComputeEnabling(const EnablingInputs& in) {
         s.AudioVolume = true;
     }
 
+    s.VideoRateMode = video;
+    s.VideoBitrateValue = video && !in.ConstantQuality;
+    s.VideoQuality = video && in.ConstantQuality;
+    s.FpsValue = video && in.FpsMode != static_cast<int>(FrameRateMode::Source);
+    // No selection counts as H.264, the builder's choice for it.
+    s.VideoProfile = video && (IsH264Format(f) || f < 0);
+    s.VideoLevel = s.VideoProfile || (video && IsHevcFormat(f));
+    s.SurroundTrack = video && copied;
+    s.KeepSourceRate = s.AudioSampling;
+
     s.Cropping = video;
     s.Resolution = video;
     s.ResSize = video && in.Resolution == 1;
+    s.SizeUpTo = video && in.Resolution != 0;
     s.OutDirEdit = in.OwnOutputDir;
 
     s.ExploreDirectoryCaption =

@@ -9,9 +9,11 @@
 namespace cw {
 
 struct EnablingInputs {
-    int OutputFormat = 0;        // F: selected output format, -1 = none (compares as below 4)
-    bool DoNotCopyAudio = false; // D
-    int Resolution = 0;          // R: selected resolution item (1 = "Custom")
+    int OutputFormat = 0;         // F: selected output format, -1 = none (compares as below 4)
+    bool DoNotCopyAudio = false;  // D
+    int Resolution = 0;           // R: selected resolution item (1 = "Custom")
+    bool ConstantQuality = false; // the video quality box on "Constant quality"
+    int FpsMode = 0;              // the frame-rate mode item (FrameRateMode), -1 = none
     bool SizeLimit = false;
     bool TimeLimitDuration = false;
     bool TimeLimitStart = false;
@@ -44,6 +46,19 @@ struct EnablingState {
     bool TimeLimitD = false;     // edTimeLimitDH/DM/DS and their spinners
     bool TimeLimitS = false;     // edTimeLimitSH/SM/SS and their spinners
     bool VideoOptions = false;   // cbAviVideoBitrate, cbAviVideoFPS and their labels
+    // Within the video options: the typed bit rate in bit-rate mode, the
+    // quality and its cap in constant quality, the typed rate unless the
+    // source's own is kept, the H.264 profile for H.264 only, the level for
+    // H.264 and HEVC.
+    bool VideoRateMode = false;
+    bool VideoBitrateValue = false;
+    bool VideoQuality = false; // the value and the maximum bit rate
+    bool FpsValue = false;
+    bool VideoProfile = false;
+    bool VideoLevel = false;
+    bool SizeUpTo = false;      // a size to fit into: any size but "Auto"
+    bool SurroundTrack = false; // a second track beside a video's sound
+    bool KeepSourceRate = false;
     bool AudioDontCopy = false;
     bool AudioBitrate = false;  // with its labels
     bool AudioSampling = false; // with its labels

@@ -1,5 +1,6 @@
 #include "settings/Profiles.h"
 
+#include "settings/DeviceTargets.h"
 #include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
@@ -221,8 +222,18 @@ std::vector<TProfileEntry> GetProfiles(const std::string& profilesDir, const std
     return profiles;
 }
 
+int FirstStoredProfileItem() {
+    return kFixedProfileItems + static_cast<int>(DeviceTargets().size());
+}
+
+int TargetOfProfileItem(int index) {
+    return index >= kFixedProfileItems && index < FirstStoredProfileItem() ? index - kFixedProfileItems : -1;
+}
+
 std::vector<std::string> ProfileListItems(const std::vector<TProfileEntry>& profiles, Language lang) {
     std::vector<std::string> items{kProfileItemLastSession(lang), kProfileItemDefaults(lang)};
+    for (const std::string& target : DeviceTargetItems(lang))
+        items.push_back(target);
     for (const TProfileEntry& entry : profiles)
         items.push_back(entry.DisplayName);
     return items;
@@ -236,7 +247,7 @@ int ProfileIndexAfterSave(const std::vector<TProfileEntry>& profiles, const std:
     const std::string name = UpperCase(ExtractFileName(savedFile));
     for (size_t i = 0; i < profiles.size(); ++i)
         if (UpperCase(profiles[i].FileName) == name)
-            return static_cast<int>(i) + 2;
+            return static_cast<int>(i) + FirstStoredProfileItem();
     return 0;
 }
 
@@ -247,9 +258,11 @@ SelectedProfileAction ResolveSelectedProfile(int index, const std::vector<TProfi
         return {SelectedProfileAction::LoadFile, lastProfileFile};
     if (index == 1)
         return {SelectedProfileAction::SetDefaults, {}};
+    if (const int target = TargetOfProfileItem(index); target >= 0)
+        return {SelectedProfileAction::LoadTarget, {}, target};
     if (index < 0 || profiles.empty())
         return {};
-    size_t k = static_cast<size_t>(index - 2);
+    size_t k = static_cast<size_t>(index - FirstStoredProfileItem());
     if (k >= profiles.size())
         k = 0;
     return {SelectedProfileAction::LoadFile, JoinPath(profilesDir, profiles[k].FileName)};

@@ -48,19 +48,30 @@ bool ProfileNameLessNoCase(const std::string& a, const std::string& b);
 std::vector<TProfileEntry> GetProfiles(const std::string& profilesDir, const std::string& lastProfileFile,
                                        const ProfileNameLess& less = ProfileNameLessNoCase);
 
-// Items of the profile list: the two fixed items, then every display name.
+// The profile list: the two fixed items ("last session", "defaults"), the
+// built-in device targets (read-only, in their table's order), then the
+// stored profiles. The first stored profile's item:
+inline constexpr int kFixedProfileItems = 2;
+int FirstStoredProfileItem();
+// The device target an item stands for (its place in DeviceTargets()), or -1.
+int TargetOfProfileItem(int index);
+
+// Items of the profile list: the two fixed items, each target's name and
+// line, then every display name.
 std::vector<std::string> ProfileListItems(const std::vector<TProfileEntry>& profiles, Language lang);
 
 // Whether a saved file lies in the profiles directory (compared upper-cased),
 // and the list item to select after the list was rebuilt: its entry's
-// position + 2, or 0 when it is not listed.
+// position + FirstStoredProfileItem(), or 0 when it is not listed.
 bool IsInProfilesDir(const std::string& fileName, const std::string& profilesDir);
 int ProfileIndexAfterSave(const std::vector<TProfileEntry>& profiles, const std::string& savedFile);
 
-// What "<- Load" does for the selected list item.
+// What "<- Load" does for the selected list item: a file, the defaults, or
+// a target's settings (`target`: its place in DeviceTargets()).
 struct SelectedProfileAction {
-    enum Kind { Nothing, LoadFile, SetDefaults } kind = Nothing;
+    enum Kind { Nothing, LoadFile, SetDefaults, LoadTarget } kind = Nothing;
     std::string file;
+    int target = -1;
     bool operator==(const SelectedProfileAction&) const = default;
 };
 SelectedProfileAction ResolveSelectedProfile(int index, const std::vector<TProfileEntry>& profiles,

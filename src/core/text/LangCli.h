@@ -36,17 +36,31 @@ inline constexpr LangText CliUsage{
 Converts every FILE (and the files of each --list) as the window's Convert
 button does, with the same output names, existing-file policy and texts.
 
-Settings (applied in this order: the defaults, --profile, the other options):
+Settings (applied in this order: the defaults, --profile or --target, the
+other options):
   --profile NAME|PATH      a profile saved by the window (its name or its file)
-  --format F               0-7 or mp4, m4v, mp4-mpeg4, mov, mp3, aac, wav, aiff
+  --target NAME            a device target's settings (see --list-targets)
+  --list-targets           list the device targets and what each serves
+  --format F               0-10 or mp4, m4v, mp4-mpeg4, mov, mp3, aac, wav, aiff,
+                           mp4-hevc, m4a, m4a-alac
   --video-bitrate KBITS    video bit rate in kbit/s
-  --fps RATE               frame rate
+  --video-quality N        constant quality instead: 0 (best) to 51
+  --max-video-bitrate KBITS  its highest bit rate (0: the level's)
+  --fps RATE|auto          frame rate, or auto: the source's own
+  --fps-up-to RATE         the source's rate, halved while above RATE
+  --video-profile P        H.264 profile: auto, baseline, main or high
+  --video-level L          highest level: auto or 1.0 ... 6.2
   --size WxH|auto|TEXT     picture size: W x H, auto, or a listed size
+  --size-up-to WxH|TEXT    a box the picture fits into, never enlarged
   --crop T,B,L,R           pixels cut off the top, bottom, left and right
   --audio-bitrate KBITS    auto or one of 16 ... 320
   --sample-rate HZ         auto or one of 11025 ... 48000
   --volume PERCENT         0 to 300
   --no-audio               leave the sound out
+  --surround               a second sound track, AC-3 5.1, from a surround source
+  --no-surround            no second sound track
+  --keep-sample-rate       a 44.1 or 48 kHz source keeps its rate
+  --no-keep-sample-rate    the rate --sample-rate chooses, as before
   --start [[H:]M:]S        start offset
   --duration [[H:]M:]S     length to convert
   --size-limit N[KB|MB]    largest output file (MB when no unit is given)
@@ -76,17 +90,31 @@ Konwertuje każdy PLIK (i pliki każdej listy --list) tak jak przycisk Konwertuj
 okna programu: z tymi samymi nazwami plików wynikowych, zasadą dla istniejących
 plików i komunikatami.
 
-Ustawienia (stosowane w kolejności: domyślne, --profile, pozostałe opcje):
+Ustawienia (stosowane w kolejności: domyślne, --profile lub --target,
+pozostałe opcje):
   --profile NAZWA|ŚCIEŻKA  profil zapisany w oknie programu (nazwa lub plik)
-  --format F               0-7 lub mp4, m4v, mp4-mpeg4, mov, mp3, aac, wav, aiff
+  --target NAZWA           ustawienia celu urządzenia (zob. --list-targets)
+  --list-targets           wypisz cele urządzeń i to, czemu służą
+  --format F               0-10 lub mp4, m4v, mp4-mpeg4, mov, mp3, aac, wav, aiff,
+                           mp4-hevc, m4a, m4a-alac
   --video-bitrate KBITY    przepływność obrazu w kbit/s
-  --fps LICZBA             liczba klatek na sekundę
+  --video-quality N        zamiast niej stała jakość: od 0 (najlepsza) do 51
+  --max-video-bitrate KBITY  jej największa przepływność (0: poziomu)
+  --fps LICZBA|auto        liczba klatek na sekundę lub auto: ta ze źródła
+  --fps-up-to LICZBA       liczba klatek źródła, dzielona na pół, gdy większa
+  --video-profile P        profil H.264: auto, baseline, main lub high
+  --video-level L          najwyższy poziom: auto lub 1.0 ... 6.2
   --size SxW|auto|TEKST    rozmiar obrazu: S x W, auto lub rozmiar z listy
+  --size-up-to SxW|TEKST   ramka, w której mieści się obraz, bez powiększania
   --crop G,D,L,P           piksele obcięte z góry, dołu, lewej i prawej
   --audio-bitrate KBITY    auto lub jedna z 16 ... 320
   --sample-rate HZ         auto lub jedna z 11025 ... 48000
   --volume PROCENT         od 0 do 300
   --no-audio               bez dźwięku
+  --surround               druga ścieżka dźwięku, AC-3 5.1, ze źródła 5.1
+  --no-surround            bez drugiej ścieżki dźwięku
+  --keep-sample-rate       źródło 44,1 lub 48 kHz zachowuje częstotliwość
+  --no-keep-sample-rate    częstotliwość według --sample-rate, jak dotąd
   --start [[G:]M:]S        początek konwersji
   --duration [[G:]M:]S     długość konwersji
   --size-limit N[KB|MB]    największy plik wynikowy (MB bez jednostki)
