@@ -224,8 +224,17 @@ bool SlurmRun::Submit(std::string& error) {
         return false;
     }
     jobId_ = id;
-    if (mode_ != OutputMode::Json)
+    if (mode_ == OutputMode::Json) {
+        std::printf("%s\n", JsonLine()
+                                .Str("event", "submitted")
+                                .Str("job", jobId_)
+                                .Int("tasks", static_cast<int64_t>(tasks_.size()))
+                                .Text()
+                                .c_str());
+        std::fflush(stdout);
+    } else {
         terminal_.ShowWarning(txt::SlurmSubmitted(rq_.Lang) + jobId_);
+    }
     return true;
 }
 
