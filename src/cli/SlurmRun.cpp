@@ -214,7 +214,10 @@ bool SlurmRun::Submit(std::string& error) {
         args.push_back("--partition=" + *options_.Partition);
     args.push_back(JoinPath(jobDir_, "job.sh"));
     const Captured c = RunTool(sbatch, args);
-    std::string id = c.Lines.empty() ? std::string() : Trim(c.Lines.back());
+    std::string id;
+    for (const std::string& line : c.Lines)
+        if (id.empty())
+            id = Trim(line);
     id = id.substr(0, id.find(';')); // "id;cluster"
     if (c.Exit != 0 || id.empty() || id.find_first_not_of("0123456789") != std::string::npos) {
         std::string text;
@@ -245,6 +248,7 @@ std::map<int, std::string> SlurmRun::States() {
     if (c.Exit != 0)
         return states;
     for (const std::string& line : c.Lines) {
+        // Lines end in "\n" here; an empty one ends the output.
         const size_t bar = line.find('|');
         int32_t n = 0;
         if (bar != std::string::npos && TryStrToInt(Trim(line.substr(0, bar)), n))
@@ -440,7 +444,10 @@ void SlurmRun::Follow() {
                 ForceDeleteFile(TaskFile(jobDir_, kTaskOut, static_cast<int>(i)));
                 t.ReadBytes = 0;
                 t.Partial.clear();
-                RunTool(scontrol_, {"requeue", jobId_ + "_" + std::to_string(i)});
+                const std::string id = jobId_ + "_" + std::to_string(i);
+                RunTool(scontrol_, {"requeue", id});
+                // Slurm holds a requeued job back for a while; this one may start at once.
+                RunTool(scontrol_, {"update", "JobId=" + id, "StartTime=now"});
                 if (mode_ != OutputMode::Json)
                     terminal_.ShowWarning(txt::SlurmRetried(rq_.Lang) + t.Input);
                 t.GoneSince.reset();
