@@ -32,6 +32,8 @@ wine
 wine64
 clang
 libclang-rt-14-dev
+slurm-wlm
+munge
 "
 
 missing=""

@@ -31,6 +31,9 @@ echo "== GUI tests under Xvfb"
 (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
    ctest --output-on-failure -L gui -j 1)
 
+echo "== a run on a single-node Slurm (skips where it cannot start one)"
+sh "$top/tests/slurm/slurm_test.sh" "$build/tests/cli_tests"
+
 echo "== core tests with sanitizers"
 asan=$top/build-asan
 if [ ! -f "$asan/build.ninja" ]; then

@@ -303,6 +303,13 @@ constexpr std::array kOptions{
     OptionSpec{"lang", true, nullptr},
     OptionSpec{"dry-run", false, nullptr},
     OptionSpec{"script", true, nullptr},
+    OptionSpec{"watch", true, nullptr},
+    OptionSpec{"recursive", false, nullptr},
+    OptionSpec{"settle", true, nullptr},
+    OptionSpec{"slurm", false, nullptr},
+    OptionSpec{"partition", true, nullptr},
+    OptionSpec{"output-file", true, nullptr},
+    OptionSpec{"slurm-task", true, nullptr},
     OptionSpec{"json", false, nullptr},
     OptionSpec{"quiet", false, nullptr},
     OptionSpec{"help", false, nullptr},
@@ -358,6 +365,20 @@ void StoreOption(const std::string& name, const std::string& v, CliOptions& out)
         out.Lang = v;
     else if (name == "script")
         out.Script = v;
+    else if (name == "watch")
+        out.Watch = v;
+    else if (name == "recursive")
+        out.Recursive = true;
+    else if (name == "settle")
+        out.Settle = v;
+    else if (name == "slurm")
+        out.Slurm = true;
+    else if (name == "partition")
+        out.Partition = v;
+    else if (name == "output-file")
+        out.OutputFile = v;
+    else if (name == "slurm-task")
+        out.SlurmTask = v;
     else if (name == "dry-run")
         out.DryRun = true;
     else if (name == "json")

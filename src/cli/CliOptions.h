@@ -30,6 +30,13 @@ struct CliOptions {
     std::optional<std::string> Dialect;
     std::optional<std::string> Lang;
     std::optional<std::string> Script;
+    std::optional<std::string> Watch;  // a folder watched until Ctrl+C
+    bool Recursive = false;            // the folders below it too
+    std::optional<std::string> Settle; // seconds a watched file must hold still
+    bool Slurm = false;                // the run goes to a cluster as one array job
+    std::optional<std::string> Partition;
+    std::optional<std::string> OutputFile; // the one file's output, planned by the run it is a part of
+    std::optional<std::string> SlurmTask;  // a cluster task's number: its arguments are in its job folder
     bool DryRun = false;
     bool Json = false;
     bool Quiet = false;

@@ -18,11 +18,17 @@ volatile std::sig_atomic_t g_stop = 0;
 } // namespace
 
 extern "C" void OnStopSignal(int) {
-    g_stop = 1;
+    // Counted: a watch stops at the first and gives up its file at the second.
+    if (g_stop < 100)
+        g_stop = g_stop + 1;
 }
 
 bool StopRequested() {
     return g_stop != 0;
+}
+
+int StopSignalCount() {
+    return g_stop;
 }
 
 char LocaleDecimalSeparator() {

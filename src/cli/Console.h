@@ -13,6 +13,8 @@ bool StdoutIsTerminal();
 // running encode is stopped and cleaned up as the Abort button does.
 void InstallStopSignals();
 bool StopRequested();
+// How many of those signals came.
+int StopSignalCount();
 // The exit status of a run ended that way (130).
 inline constexpr int kExitInterrupted = 130;
 

@@ -84,3 +84,148 @@ JsonLine& JsonLine::Null(std::string_view key) {
 }
 
 } // namespace cw::cli
+
+namespace cw::cli {
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool Hex4(std::string_view s, size_t at, uint32_t& v) {
+    if (at + 4 > s.size())
+        return false;
+    v = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+        const char c = s[i];
+        v <<= 4;
+        if (c >= '0' && c <= '9')
+            v |= static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v |= static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            v |= static_cast<uint32_t>(c - 'A' + 10);
+        else
+            return false;
+    }
+    return true;
+}
+
+// A string starting at s[at] == '"'; `at` ends after its closing quote.
+bool ReadString(std::string_view s, size_t& at, std::string& out) {
+    out.clear();
+    for (++at; at < s.size(); ++at) {
+        const char c = s[at];
+        if (c == '"') {
+            ++at;
+            return true;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++at >= s.size())
+            return false;
+        switch (s[at]) {
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'u': {
+            uint32_t cp = 0;
+            if (!Hex4(s, at + 1, cp))
+                return false;
+            at += 4;
+            uint32_t low = 0;
+            if (cp >= 0xD800 && cp < 0xDC00 && at + 2 < s.size() && s[at + 1] == '\\' && s[at + 2] == 'u' &&
+                Hex4(s, at + 3, low) && low >= 0xDC00 && low < 0xE000) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                at += 6;
+            }
+            AppendUtf8(out, cp);
+            break;
+        }
+        default: // \" \\ \/
+            out += s[at];
+        }
+    }
+    return false;
+}
+
+void SkipBlanks(std::string_view s, size_t& at) {
+    while (at < s.size() && (s[at] == ' ' || s[at] == '\t' || s[at] == '\r' || s[at] == '\n'))
+        ++at;
+}
+
+} // namespace
+
+bool ParseJsonFields(std::string_view s, std::map<std::string, std::string>& fields) {
+    fields.clear();
+    size_t at = 0;
+    SkipBlanks(s, at);
+    if (at >= s.size() || s[at++] != '{')
+        return false;
+    SkipBlanks(s, at);
+    if (at < s.size() && s[at] == '}')
+        return true;
+    for (;;) {
+        SkipBlanks(s, at);
+        std::string key;
+        if (at >= s.size() || s[at] != '"' || !ReadString(s, at, key))
+            return false;
+        SkipBlanks(s, at);
+        if (at >= s.size() || s[at++] != ':')
+            return false;
+        SkipBlanks(s, at);
+        std::string value;
+        if (at < s.size() && s[at] == '"') {
+            if (!ReadString(s, at, value))
+                return false;
+        } else {
+            const size_t start = at;
+            while (at < s.size() && s[at] != ',' && s[at] != '}' && s[at] != ' ')
+                ++at;
+            value = std::string(s.substr(start, at - start));
+            if (value.empty() || value == "{" || value == "[")
+                return false;
+            if (value == "null")
+                value.clear();
+        }
+        fields[key] = value;
+        SkipBlanks(s, at);
+        if (at >= s.size())
+            return false;
+        if (s[at] == '}')
+            return true;
+        if (s[at++] != ',')
+            return false;
+    }
+}
+
+} // namespace cw::cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,14 @@ private:
     void Key(std::string_view key);
     std::string body_;
 };
+
+} // namespace cw::cli
+
+namespace cw::cli {
+
+// The fields of one flat JSON object as texts (strings unescaped, numbers as
+// written, null as ""), as this program writes its events; false for
+// anything else.
+bool ParseJsonFields(std::string_view line, std::map<std::string, std::string>& fields);
 
 } // namespace cw::cli

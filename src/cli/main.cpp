@@ -14,7 +14,10 @@
 #include "CliOptions.h"
 #include "Console.h"
 #include "Json.h"
+#include "RunEnd.h"
+#include "SlurmRun.h"
 #include "TerminalListener.h"
+#include "WatchFolder.h"
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/BatchConverter.h"
 #include "conversion/CmdLinePreview.h"
@@ -31,14 +34,11 @@
 #include "text/LangCli.h"
 #include "text/LangTargetSettings.h"
 #include "text/LangTargets.h"
+#include "text/LangWatch.h"
 
 namespace cw::cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 int UsageError(const std::string& text, Language lang) {
     std::fprintf(stderr, "%s: %s\n%s\n", txt::kCliProgramName, text.c_str(), txt::CliTryHelp(lang));
@@ -207,37 +207,6 @@ int DryRun(const RunRequest& rq, MessageSink& sink) {
     return kExitOk;
 }
 
-// The last words of a run: the JSON end event, or the summary line.
-void PrintEnd(const RunRequest& rq, const RunSummary& counts, double seconds, int exitCode, bool completed,
-              OutputMode mode, TerminalListener& terminal) {
-    if (mode == OutputMode::Json) {
-        JsonLine end;
-        end.Str("event", "end");
-        if (rq.ScriptMode())
-            end.Str("script", rq.ScriptFile);
-        std::printf("%s\n", end.Int("files", counts.Files)
-                                .Int("done", counts.Done)
-                                .Int("renamed", counts.Renamed)
-                                .Int("overwritten", counts.Overwritten)
-                                .Int("skipped", counts.Skipped)
-                                .Int("failed", counts.Failed)
-                                .Int("aborted", counts.Aborted)
-                                .Int("not_started", counts.NotReached)
-                                .Num("seconds", seconds)
-                                .Int("exit_code", exitCode)
-                                .Str("summary", counts.Text)
-                                .Text()
-                                .c_str());
-    } else if (exitCode != kExitUsage) {
-        if (rq.ScriptMode() && completed)
-            terminal.PrintLine(std::string(txt::CliScriptWritten(rq.Lang)) + rq.ScriptFile);
-        else
-            terminal.PrintLine(counts.Text);
-    }
-    if (exitCode == kExitInterrupted)
-        std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, txt::CliInterrupted(rq.Lang));
-}
-
 // Converts (or writes the script) and reports; the program's exit status.
 int Convert(const RunRequest& rq, OutputMode mode, TerminalListener& terminal) {
     InstallStopSignals();
@@ -295,6 +264,13 @@ int Run(const std::vector<std::string>& args) {
         return UnknownTargetError(*opt.Target, lang);
     if (opt.Target && opt.Profile)
         return UsageError(txt::CliTargetAndProfile(lang), lang);
+    if (opt.SlurmTask) {
+        // One file of a run on a cluster: the arguments its submitter planned.
+        std::vector<std::string> taskArgs;
+        if (!ReadSlurmTask(*opt.SlurmTask, taskArgs, error, lang))
+            return UsageError(error, lang);
+        return Run(taskArgs);
+    }
 
     TAppParams params;
     RunChoices choices;
@@ -304,7 +280,12 @@ int Run(const std::vector<std::string>& args) {
         !CollectFiles(opt, files, error, lang))
         return UsageError(error, lang);
     choices.Rows = files.Rows();
-    const RunRequest rq = BuildRunRequest(std::move(choices), params);
+    RunRequest rq = BuildRunRequest(std::move(choices), params);
+    if (opt.OutputFile) {
+        if (rq.Rows.size() != 1)
+            return UsageError(BadValue("output-file", *opt.OutputFile, lang), lang);
+        rq.OutputFile = *opt.OutputFile;
+    }
 
     const OutputMode mode = opt.Json    ? OutputMode::Json
                             : opt.Quiet ? OutputMode::Quiet
@@ -312,6 +293,31 @@ int Run(const std::vector<std::string>& args) {
     TerminalListener terminal(mode, lang);
     if (opt.DryRun)
         return DryRun(rq, terminal);
+    if (opt.Watch) {
+        WatchOptions watch{*opt.Watch, opt.Recursive};
+        int32_t settle = 0;
+        if (opt.Settle && (!TryStrToInt(*opt.Settle, settle) || settle < 1 || settle > 3600))
+            return UsageError(BadValue("settle", *opt.Settle, lang), lang);
+        if (opt.Settle)
+            watch.SettleMs = settle * 1000;
+        if (!rq.Rows.empty() || opt.Slurm || rq.ScriptMode())
+            return UsageError(txt::WatchNeedsFolder(lang), lang);
+        if (!DirExists(watch.Dir))
+            return UsageError(txt::WatchNotAFolder(lang) + watch.Dir, lang);
+        return RunWatch(rq, watch, mode);
+    }
+    if (opt.Slurm) {
+        if (rq.ScriptMode())
+            return UsageError(txt::SlurmNoScript(lang), lang);
+        if (rq.Rows.empty())
+            return UsageError(txt::CliNoFiles(lang), lang);
+        SlurmOptions slurm;
+        slurm.Partition = opt.Partition;
+        // --jobs: how many of the run's tasks run at once; auto leaves it to the cluster.
+        if (opt.Jobs && *opt.Jobs != "auto")
+            slurm.AtOnce = rq.FilesAtOnce;
+        return RunSlurm(rq, slurm, mode, terminal);
+    }
     if (rq.Rows.empty())
         return UsageError(txt::CliNoFiles(lang), lang);
     return Convert(rq, mode, terminal);

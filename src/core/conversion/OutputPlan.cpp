@@ -179,7 +179,7 @@ bool RunSoFar::CanWriteIn(const std::string& dir) {
 PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFar& soFar) {
     const std::string in = RunInputPath(row.Rec);
     std::string out = policy.OutDirIsInDir ? in : JoinPath(NormalizeDir(policy.OutDir), ExtractFileName(in));
-    out = ChangeFileExt(out, policy.Ext);
+    out = policy.FixedPath.empty() ? ChangeFileExt(out, policy.Ext) : policy.FixedPath;
     // An output never replaces an input: neither by name nor through a link,
     // "./", ".." or a file system that ignores letter case.
     while (SameText(out, in) || IsSameFile(out, in) || soFar.IsInput(out))

@@ -53,6 +53,9 @@ struct OutputPolicy {
     // A run (not a script): the output's directory, names and path are checked
     // as the encoder and the final rename will meet them.
     bool CheckTargets = false;
+    // Not empty: the output's path as another process planned it for the
+    // whole run (a cluster task); the policy still applies to it.
+    std::string FixedPath;
 };
 
 // What the run has fixed so far: the list's inputs (an output may replace none

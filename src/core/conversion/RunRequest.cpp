@@ -59,8 +59,8 @@ RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params) {
 }
 
 std::vector<PlannedOutput> PlanRequest(const RunRequest& rq, bool checkTargets) {
-    const OutputPolicy policy{rq.OutDirIsInDir, rq.OutDir, GetExt(rq.Settings.OutputFormat, true),
-                              rq.IfExists, checkTargets};
+    const OutputPolicy policy{rq.OutDirIsInDir, rq.OutDir,    GetExt(rq.Settings.OutputFormat, true),
+                              rq.IfExists,      checkTargets, rq.OutputFile};
     return PlanRun(rq.Rows, policy);
 }
 

@@ -45,6 +45,9 @@ struct RunRequest {
     // Files converted at once; 1 converts them one after the other with the
     // pauses between them.
     int FilesAtOnce = 1;
+    // Not empty: the one row's output path, planned by the run this row is a
+    // part of (a cluster task converts one planned file).
+    std::string OutputFile;
 
     bool ScriptMode() const { return !ScriptFile.empty(); }
 };

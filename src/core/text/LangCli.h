@@ -77,6 +77,11 @@ Run:
   --dry-run                print the encoder parameters as the window's
                            preview shows them and convert nothing
   --script FILE.sh|.bat    write the conversion as a script instead
+  --watch DIR              convert each new or changed file in DIR until Ctrl+C
+  --recursive              with --watch: the folders below DIR too
+  --settle SECONDS         with --watch: how long a file must stay unchanged (3)
+  --slurm                  run on a Slurm cluster, one array task per file
+  --partition P            with --slurm: the cluster's partition
   --json                   one JSON object per line instead of text
   --quiet                  print nothing but errors
   --help                   show this text
@@ -131,6 +136,11 @@ Uruchomienie:
   --dry-run                wypisz parametry kodera tak, jak pokazuje je podgląd
                            okna programu, niczego nie konwertuj
   --script PLIK.sh|.bat    zapisz konwersję jako skrypt
+  --watch KATALOG          konwertuj każdy nowy lub zmieniony plik aż do Ctrl+C
+  --recursive              z --watch: także podkatalogi
+  --settle SEKUNDY         z --watch: jak długo plik ma się nie zmieniać (3)
+  --slurm                  uruchom w klastrze Slurm, jedno zadanie na plik
+  --partition P            z --slurm: partycja klastra
   --json                   jeden obiekt JSON w wierszu zamiast tekstu
   --quiet                  wypisuj tylko błędy
   --help                   pokaż ten tekst
