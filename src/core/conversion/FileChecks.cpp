@@ -180,7 +180,8 @@ std::string VideoShortfall(const OutputLimits& l, const SourceStream& v, const s
                txt::TargetLargerThan(lang) + std::to_string(l.MaxWidth) + "x" + std::to_string(l.MaxHeight);
     if (l.MaxFps > 0 && v.Fps > l.MaxFps)
         return txt::TargetFrameRate(lang) + Fps(v.Fps) + txt::TargetAbove(lang) + Fps(l.MaxFps / 1.02);
-    if (v.PixelFormat != "yuv420p" && !(l.TenBit && v.PixelFormat == "yuv420p10le"))
+    // HDR kept needs its 10 bits: an 8-bit HLG or PQ picture bands and misleads players.
+    if (v.PixelFormat != (l.TenBit ? "yuv420p10le" : "yuv420p"))
         return txt::TargetPixelFormat(lang) + v.PixelFormat;
     if (!l.CodecTag.empty() && v.CodecTag != l.CodecTag)
         return txt::TargetCodecTag(lang) + v.CodecTag + txt::TargetNot(lang) + l.CodecTag;

@@ -36,7 +36,7 @@ struct OutputLimits {
     int HighestLevel = 0;            // level number (40, 153); 0 not checked
     int MaxWidth = 0, MaxHeight = 0; // 0 not checked
     double MaxFps = 0;               // 0 not checked
-    bool TenBit = false;             // yuv420p10le allowed (HDR on HEVC) besides yuv420p
+    bool TenBit = false;             // yuv420p10le (HDR kept on HEVC) instead of yuv420p
     std::string CodecTag;            // "hvc1"; empty not checked
     std::string AudioCodec;          // "aac", "alac"; empty not checked
     int MaxChannels = 0;             // of the first sound track; 0 not checked
