@@ -52,7 +52,7 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
     settings.OutputFormat = format;
     program.main->FillSettings(settings);
     const int cores = ProcessorCount();
-    const int autoAtOnce = ResolveFilesAtOnce(kFilesAtOnceAuto, format, cores);
+    const int autoAtOnce = ResolveFilesAtOnce(kFilesAtOnceAuto, cores);
 
     const int rounds = static_cast<int>(state.range(4));
 

@@ -1,5 +1,6 @@
 #include "conversion/RunRequest.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "conversion/ArgumentBuilder.h"
@@ -14,6 +15,18 @@ namespace {
 // A file of the settings folder for what the program learnt of its encoder files.
 std::string EncoderRecordFile(const TAppParams& params, const std::string& name) {
     return params.DataDir.empty() ? std::string() : params.DataDir + "/" + name;
+}
+
+// The picture size the settings give every output, in pixels; 0 where it follows the source.
+int64_t FixedOutputPixels(const RunRequest& rq) {
+    const EncoderSettings& s = rq.Settings;
+    if (s.Resolution == 1)
+        return static_cast<int64_t>(s.ResWidth) * s.ResHeight;
+    if (s.Resolution >= 2 && static_cast<size_t>(s.Resolution) < rq.ResolutionItems.size()) {
+        const auto [width, height] = ParseResolution(rq.ResolutionItems[static_cast<size_t>(s.Resolution)]);
+        return static_cast<int64_t>(std::max(0, width)) * std::max(0, height);
+    }
+    return 0;
 }
 
 } // namespace
@@ -53,9 +66,29 @@ RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params) {
     rq.ProgressColor = params.ProgressColor;
     rq.SuccessColor = params.SuccessColor;
     rq.FailureColor = params.FailureColor;
-    rq.FilesAtOnce = ResolveFilesAtOnce(choices.FilesAtOnce.value_or(params.FilesAtOnce),
-                                        rq.Settings.OutputFormat, ProcessorCount());
+    const FilesAtOnceSetting atOnce = choices.FilesAtOnce.value_or(params.FilesAtOnce);
+    rq.FilesAtOnce = ResolveFilesAtOnce(atOnce, ProcessorCount());
+    // Auto: as many as memory holds; a number chosen is the user's to keep.
+    if (atOnce == kFilesAtOnceAuto) {
+        rq.EncodeMemoryBudgetMB = EncoderMemoryBudgetMB();
+        // Where every encode's size is known now (sound, a fixed picture size), the count says so too.
+        if (const int64_t pixels = FixedOutputPixels(rq);
+            pixels > 0 || IsSoundFormat(rq.Settings.OutputFormat))
+            rq.FilesAtOnce = EncodesMemoryHolds(rq.FilesAtOnce, rq.EncodeMemoryBudgetMB,
+                                                EncodeMemoryMB(rq.Settings.OutputFormat, pixels));
+    }
     return rq;
+}
+
+int64_t EncodeMemoryOf(const RunRequest& rq, const TMediaInfo& probe) {
+    int64_t pixels = FixedOutputPixels(rq);
+    if (pixels == 0)
+        for (const SourceStream& st : probe.Layout)
+            if (st.Kind == StreamKind::Video && !st.AttachedPic && st.Width > 0 && st.Height > 0) {
+                pixels = static_cast<int64_t>(st.Width) * st.Height;
+                break;
+            }
+    return EncodeMemoryMB(rq.Settings.OutputFormat, pixels);
 }
 
 std::vector<PlannedOutput> PlanRequest(const RunRequest& rq, bool checkTargets) {
