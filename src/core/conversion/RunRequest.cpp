@@ -32,7 +32,15 @@ int64_t FixedOutputPixels(const RunRequest& rq) {
 } // namespace
 
 EncoderDialect EncoderDialectOf(const TAppParams& params) {
-    return ResolveDialect(GetEncoderPath(params), params.EncoderDialect, ReadEncoderVersion,
+    // An encoder that lists its parts is past the early builds (they had no
+    // such lists): the version line that came with the lists, asked or
+    // remembered anyway, settles the dialect, and no start of the encoder
+    // goes to "-version" but for an encoder that cannot list them.
+    const auto versionOf = [&params](const std::string& exePath) {
+        const EncoderCapabilities caps = EncoderCapabilitiesOf(params);
+        return caps.Known && !caps.Version.empty() ? caps.Version : ReadEncoderVersion(exePath);
+    };
+    return ResolveDialect(GetEncoderPath(params), params.EncoderDialect, versionOf,
                           EncoderRecordFile(params, "dialects.ini"));
 }
 

@@ -72,7 +72,8 @@ struct RunChoices {
 
 // What the program knows of the encoder file `params` name: its dialect and
 // what it can do, each asked once per encoder file and remembered in the
-// settings folder as well.
+// settings folder as well. At "auto" the dialect comes from the version line
+// of what it can do; only an encoder that cannot say that is asked "-version".
 EncoderDialect EncoderDialectOf(const TAppParams& params);
 EncoderCapabilities EncoderCapabilitiesOf(const TAppParams& params);
 
