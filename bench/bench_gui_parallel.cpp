@@ -124,7 +124,10 @@ void BM_ParallelAgainstXargs(benchmark::State& state) {
     const int cores = ProcessorCount();
     const int autoAtOnce = ResolveFilesAtOnce(kFilesAtOnceAuto, cores);
 
-    const int rounds = static_cast<int>(state.range(4));
+    // BENCH_ROUNDS, where set, stands for the row's own count (a quick look).
+    const int rounds = qEnvironmentVariableIsSet("BENCH_ROUNDS")
+                           ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
+                           : static_cast<int>(state.range(4));
 
     for (auto _ : state) {
         ExportShellScript(program, dir + QStringLiteral("/by script"), dir + QStringLiteral("/convert.sh"));
