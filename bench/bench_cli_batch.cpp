@@ -171,7 +171,7 @@ void BM_CliJobsAgainstXargs(benchmark::State& state) {
         MakeClip(ffmpeg, clips.back(), seconds, width, width * 3 / 4, {"-q:v", "3"});
     }
     const int cores = ProcessorCount();
-    const int autoAtOnce = ResolveFilesAtOnce(kFilesAtOnceAuto, format, cores);
+    const int autoAtOnce = ResolveFilesAtOnce(kFilesAtOnceAuto, cores);
     const std::vector<int> jobs = XargsJobCounts(cores);
 
     const auto cliArgs = [&](const std::string& outDir, std::vector<std::string> extra) {

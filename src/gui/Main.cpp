@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ColumnFit.h"
 #include "FileListModel.h"
 #include "SettingsPanel.h"
 #include "ShortcutRouter.h"
@@ -280,6 +281,10 @@ void TFormMain::BuildFileList() {
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     lv->setPalette(pal);
+    // The Size and Status columns grow to show their longest texts whole
+    // ("1.23 GB", "OK - Zmieniono nazwę").
+    for (const auto& [column, name] : {std::pair{3, "sizeFit"}, std::pair{4, "statusFit"}})
+        (new ColumnFit(*lv, column))->setObjectName(QString::fromLatin1(name));
 }
 
 void TFormMain::BuildMiddleStrip() {

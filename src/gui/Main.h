@@ -88,6 +88,9 @@ public:
     int GetCheckedCount() const;
     // Rows selected in the list, in list order.
     QList<int> SelectedRows() const;
+    // The one selected row, -1 when none or several are: at a cost that does
+    // not grow with the selection (asked at every turn of a run).
+    int SingleSelectedRow() const;
 
     // --- Window state ---
     void InitControls();
@@ -261,7 +264,6 @@ private:
     void SetDefaultParams();
     void ApplyEnabling(const EnablingState& state);
     QString OutDirStartDir() const;
-    void FitStatusColumn();
 
     AppContext& ctx_;
     UiServices& ui_;

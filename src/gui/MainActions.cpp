@@ -227,12 +227,6 @@ void TFormMain::ConnectActions() {
         lvSelectItem();
     });
     connect(model_, &FileListModel::checkToggled, this, [this] { InitControls(); });
-    // The Status column grows to show its longest text whole ("OK - Zmieniono nazwę").
-    connect(model_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
-                if (from.column() <= 4 && to.column() >= 4)
-                    FitStatusColumn();
-            });
     connect(model_, &FileListModel::rowsSwapped, this, [this] { InitControls(); });
 
     // The settings panel and the output directory.

@@ -113,12 +113,7 @@ public:
         // The main window gone or closing: the run stops as on an abort.
         return main_ && !ctx_.Conversion.CloseAfterRun;
     }
-    int EchoRow() override {
-        if (!main_)
-            return -1;
-        const QList<int> rows = main_->SelectedRows();
-        return rows.size() == 1 ? rows.front() : -1;
-    }
+    int EchoRow() override { return main_ ? main_->SingleSelectedRow() : -1; }
     void ShowWarning(const std::string& text) override {
         if (main_)
             ui_.Warning(main_, Q(text));

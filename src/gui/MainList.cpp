@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -81,6 +80,16 @@ QList<int> TFormMain::SelectedRows() const {
     return rows;
 }
 
+int TFormMain::SingleSelectedRow() const {
+    int row = -1;
+    for (const QItemSelectionRange& range : lv->selectionModel()->selection()) {
+        if (range.top() != range.bottom() || (row >= 0 && range.top() != row))
+            return -1;
+        row = range.top();
+    }
+    return row;
+}
+
 void TFormMain::actAddFilesExecute() {
     const QString filter = DialogFilter(lang_main::VideoOpenFilter(ctx_.AppLang));
     const QStringList chosen = ui_.GetOpenFileNames(this, QString(), dlgOpenVideoDir, filter);
@@ -127,17 +136,6 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lv && event->type() == QEvent::KeyRelease)
         lvKeyUp();
     return QMainWindow::eventFilter(watched, event);
-}
-
-void TFormMain::FitStatusColumn() {
-    int widest = 0;
-    const QFontMetrics metrics(lv->font());
-    for (const FileRow& row : files_.Rows())
-        widest = std::max(widest, metrics.horizontalAdvance(Q(row.Rec.Status)));
-    // The cell's margins and the grid line.
-    const int needed = widest + 2 * lv->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lv) + 12;
-    if (lv->columnWidth(4) < needed)
-        lv->setColumnWidth(4, needed);
 }
 
 void TFormMain::InitControls() {

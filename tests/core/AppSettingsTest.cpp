@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
@@ -183,18 +184,136 @@ TEST(AppSettingsTest, FilesAtOnceKey) {
 }
 
 TEST(AppSettingsTest, FilesAtOnceAutoRule) {
-    // Sound and MPEG-4: every core; H.264: half of them, at least one; a
-    // number never above the cores.
-    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp3, 15), 15);
-    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatWav, 2), 2);
-    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp4H264, 15), 7);
-    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatM4vH264, 3), 1);
-    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMovMpeg4, 2), 2);
-    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp4Mpeg4, 15), 15);
-    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, -1, 8), 4);
-    EXPECT_EQ(ResolveFilesAtOnce(1, kFormatMp3, 15), 1);
-    EXPECT_EQ(ResolveFilesAtOnce(32, kFormatMp3, 15), 15);
+    // Auto is every core, whatever the format; a number never above the cores.
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, 15), 15);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, 2), 2);
+    EXPECT_EQ(ResolveFilesAtOnce(kFilesAtOnceAuto, 0), 1);
+    EXPECT_EQ(ResolveFilesAtOnce(1, 15), 1);
+    EXPECT_EQ(ResolveFilesAtOnce(32, 15), 15);
     EXPECT_GE(ProcessorCount(), 1);
+
+    // Unless memory holds fewer encodes of the output's size.
+    struct Case {
+        const char* name;
+        int format;
+        int64_t pixels; // 0: the source's size, not known
+        int cores;
+        int64_t memoryMB; // below 0: unknown
+        int expected;
+    };
+    const Case cases[] = {
+        {.name = "memory unknown",
+         .format = kFormatMp4H264,
+         .pixels = 0,
+         .cores = 15,
+         .memoryMB = -1,
+         .expected = 15},
+        {.name = "1080p, plenty",
+         .format = kFormatMp4H264,
+         .pixels = 1920 * 1080,
+         .cores = 15,
+         .memoryMB = 32000,
+         .expected = 15},
+        {.name = "1080p, 8 GB",
+         .format = kFormatMp4H264,
+         .pixels = 1920 * 1080,
+         .cores = 15,
+         .memoryMB = 8000,
+         .expected = 8},
+        {.name = "size unknown counts as 1080p",
+         .format = kFormatM4vH264,
+         .pixels = 0,
+         .cores = 15,
+         .memoryMB = 4000,
+         .expected = 4},
+        {.name = "720p on two cores",
+         .format = kFormatMp4H264,
+         .pixels = 1280 * 720,
+         .cores = 2,
+         .memoryMB = 4000,
+         .expected = 2},
+        {.name = "720p, room for one",
+         .format = kFormatMp4H264,
+         .pixels = 1280 * 720,
+         .cores = 2,
+         .memoryMB = 700,
+         .expected = 1},
+        {.name = "not even one fits",
+         .format = kFormatMp4H264,
+         .pixels = 1920 * 1080,
+         .cores = 8,
+         .memoryMB = 10,
+         .expected = 1},
+        {.name = "MPEG-4 720p",
+         .format = kFormatMovMpeg4,
+         .pixels = 1280 * 720,
+         .cores = 15,
+         .memoryMB = 1000,
+         .expected = 6},
+        {.name = "QVGA H.264",
+         .format = kFormatMp4H264,
+         .pixels = 320 * 240,
+         .cores = 15,
+         .memoryMB = 1000,
+         .expected = 5},
+        {.name = "sound",
+         .format = kFormatWav,
+         .pixels = 1920 * 1080,
+         .cores = 8,
+         .memoryMB = 200,
+         .expected = 3},
+        {.name = "sound, plenty",
+         .format = kFormatMp3,
+         .pixels = 0,
+         .cores = 15,
+         .memoryMB = 4000,
+         .expected = 15},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EncodesMemoryHolds(c.cores, c.memoryMB, EncodeMemoryMB(c.format, c.pixels)), c.expected)
+            << c.name;
+    // The figures measured, exactly at the sizes measured.
+    EXPECT_EQ(EncodeMemoryMB(kFormatMp4H264, 1280 * 720), 485);
+    EXPECT_EQ(EncodeMemoryMB(kFormatMp4H264, 1920 * 1080), 912);
+    EXPECT_EQ(EncodeMemoryMB(kFormatMp4Mpeg4, 1920 * 1080), 234);
+    // One more encode beside those running: exactly full still fits.
+    EXPECT_TRUE(MemoryHoldsAnother(1000, 515, 485));
+    EXPECT_FALSE(MemoryHoldsAnother(1000, 516, 485));
+    EXPECT_TRUE(MemoryHoldsAnother(-1, 1 << 30, 912));
+}
+
+TEST(AppSettingsTest, AvailableMemoryFromTheSystemsTexts) {
+    const std::string meminfo =
+        "MemTotal:       16384000 kB\nMemFree:  100 kB\nMemAvailable:    8388608 kB\n";
+    const std::string gib = std::to_string(1024LL * 1024 * 1024);
+    struct Case {
+        const char* name;
+        std::string meminfo;
+        std::vector<CgroupMemory> levels;
+        int64_t expectedMB;
+    };
+    const Case cases[] = {
+        {"meminfo alone", meminfo, {}, 8192},
+        {"no limit in the group", meminfo, {{"max\n", "123456\n"}}, 8192},
+        {"the group's limit less its use", meminfo, {{"2147483648\n", gib + "\n"}}, 1024},
+        {"a parent's limit counts", meminfo, {{"max", "5"}, {gib, "536870912"}, {"max", ""}}, 512},
+        {"the nearer, smaller room wins", meminfo, {{gib, "0"}, {"4294967296", "0"}}, 1024},
+        {"use above the limit leaves none", meminfo, {{gib, "2147483648"}}, 0},
+        {"no meminfo, a limit", "", {{"4294967296", ""}}, 4096},
+        {"garbage", "MemAvailable: lots\n", {{"-5", "x"}, {"", ""}}, -1},
+        {"nothing", "", {}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AvailableMemoryFrom(c.meminfo, c.levels), c.expectedMB) << c.name;
+
+    // The environment stands for the system where set; the budget keeps a quarter back.
+    ::setenv("CLIPWRIGHT_MEMORY_MB", "2000", 1);
+    EXPECT_EQ(AvailableMemoryMB(), 2000);
+    EXPECT_EQ(EncoderMemoryBudgetMB(), 1500);
+    ::setenv("CLIPWRIGHT_MEMORY_MB", "two", 1);
+    EXPECT_EQ(AvailableMemoryMB(), SystemAvailableMemoryMB());
+    ::unsetenv("CLIPWRIGHT_MEMORY_MB");
+    EXPECT_GT(SystemAvailableMemoryMB(), 0); // this machine says
 }
 
 TEST(AppSettingsTest, MissingKeysKeepTheCurrentValues) {

@@ -1,4 +1,5 @@
 #include "conversion/EncoderCapabilities.h"
+#include "conversion/RunRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -578,6 +579,60 @@ TEST_F(CapabilitiesFromEncoder, EachEncoderPathKeepsItsOwnSection) {
         // a and b from the file; Enc and enc push each other out, never
         // serving the other's answers.
         EXPECT_EQ(answers.Questions.size(), 8u);
+    }
+}
+
+// At "auto" the dialect comes from the version line the lists came with:
+// the encoder is not started for "-version" unless it cannot list its parts.
+TEST_F(CapabilitiesFromEncoder, DialectComesFromTheListsVersionLine) {
+    struct Case {
+        const char* name;
+        std::string muxers;  // the answer to -muxers, banner first
+        const char* version; // the answer to -version
+        EncoderDialect dialect;
+        int starts; // the first time; none the second
+    };
+    const Case cases[] = {
+        {.name = "today's encoder",
+         .muxers = kMuxers51,
+         .version = "ffmpeg version SVN-r1\\n",
+         .dialect = EncoderDialect::Modern,
+         .starts = 4},
+        {.name = "an early build's version line",
+         .muxers = ReplaceAll(kMuxers51, "ffmpeg version 5.1.9-0+deb12u1", "FFmpeg version SVN-r14768,"),
+         .version = "",
+         .dialect = EncoderDialect::Legacy,
+         .starts = 4},
+        {.name = "no lists: asked for its version",
+         .muxers = "",
+         .version = "FFmpeg version SVN-r14768\\n",
+         .dialect = EncoderDialect::Legacy,
+         .starts = 5},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetEncoderCapabilities();
+        ForgetEncoderDialects();
+        const std::string encoder = CopyEncoder("ffmpeg" + std::to_string(n++));
+        const bool lists = !c.muxers.empty();
+        Answer(c.muxers, lists ? Cat({kEncoderLegend, kEncoders51}) : "", lists ? kDemuxers41 : "",
+               lists ? Cat({kFilterLegend, kFilters41}) : "");
+        const std::string script = std::string(std::getenv("FAKE_ENCODER_SCRIPT")) +
+                                   "--if-arg\n-version\n--out\n" + c.version + "\n";
+        ::setenv("FAKE_ENCODER_SCRIPT", script.c_str(), 1);
+        TAppParams params;
+        params.EncoderFile = encoder;
+        params.DataDir = dir_.File("settings" + std::to_string(n));
+        std::filesystem::create_directories(params.DataDir);
+        NewStarts();
+        EXPECT_EQ(EncoderDialectOf(params), c.dialect);
+        EXPECT_EQ(NewStarts(), c.starts);
+        // A later start of the program asks nothing: both come from the settings folder.
+        ForgetEncoderCapabilities();
+        ForgetEncoderDialects();
+        EXPECT_EQ(EncoderDialectOf(params), c.dialect);
+        EXPECT_EQ(NewStarts(), 0);
     }
 }
 

@@ -245,3 +245,79 @@ TEST(ParallelBatchTest, RowsShowTheirPercentageAndTheRunItsCounts) {
 }
 
 } // namespace
+
+// An encoder whose probe shows a picture of the given size (none: 0 x 0).
+class SizedEncoder : public test::ScriptedEncoder {
+public:
+    int width = 0, height = 0;
+    ProbeEnd Probe(const std::string& inputPath, TMediaInfo& info, const ProbeKeepGoing& keepGoing) override {
+        const ProbeEnd end = ScriptedEncoder::Probe(inputPath, info, keepGoing);
+        if (width > 0) {
+            SourceStream video;
+            video.Kind = StreamKind::Video;
+            video.Width = width;
+            video.Height = height;
+            info.Layout.push_back(video);
+        }
+        return end;
+    }
+};
+
+TEST(ParallelBatchTest, AutoStartsNoMoreEncodesThanMemoryHolds) {
+    struct Case {
+        const char* name;
+        int format;
+        int width, height; // the probe's picture; 0: none shown, taken as 1080 lines
+        int64_t budgetMB;  // below 0: no limit
+        int most;
+    };
+    const Case cases[] = {
+        {.name = "no limit", .format = kFormatMp4H264, .width = 0, .height = 0, .budgetMB = -1, .most = 4},
+        {.name = "two 1080p encodes",
+         .format = kFormatMp4H264,
+         .width = 0,
+         .height = 0,
+         .budgetMB = 2000,
+         .most = 2},
+        {.name = "one 1080p encode",
+         .format = kFormatMp4H264,
+         .width = 1920,
+         .height = 1080,
+         .budgetMB = 1000,
+         .most = 1},
+        {.name = "two 720p encodes",
+         .format = kFormatMp4H264,
+         .width = 1280,
+         .height = 720,
+         .budgetMB = 1000,
+         .most = 2},
+        {.name = "sound is small",
+         .format = kFormatMp3,
+         .width = 0,
+         .height = 0,
+         .budgetMB = 1000,
+         .most = 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Batch b;
+        SizedEncoder encoder;
+        encoder.width = c.width;
+        encoder.height = c.height;
+        for (int i = 0; i < 8; ++i) {
+            b.AddRow("clip" + std::to_string(i) + ".avi", Encodes(100, 0, 200));
+            encoder.scripts = b.encoder.scripts;
+        }
+        b.rq.Settings.OutputFormat = c.format;
+        b.rq.Dialect = EncoderDialect::Modern;
+        b.rq.FilesAtOnce = 4;
+        b.rq.EncodeMemoryBudgetMB = c.budgetMB;
+        ::setenv("FAKE_ENCODER_LOG", b.log.c_str(), 1);
+        BatchConverter driver(b.state, b.errorCount, b.view, b.view, b.view.Control());
+        driver.SetPauseMs(0);
+        ASSERT_TRUE(driver.Run(b.rq, encoder).Completed);
+        EXPECT_EQ(b.errorCount, 0);
+        EXPECT_EQ(b.Outputs().size(), 8u);
+        EXPECT_EQ(MostAlive(ReadRecords(b.log)), c.most); // each sleeps 200 ms: those let start overlap
+    }
+}

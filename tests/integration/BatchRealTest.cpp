@@ -131,7 +131,7 @@ TEST(BatchReal, TwentyClipsAtAutoMakeTheSameFilesAsOneAtATime) {
         test::MakeClip(dir.File(names.back()), test::ClipOptions{.Seconds = 1.0 + i % 3});
     }
     std::map<std::string, std::vector<std::string>> made[2];
-    const int atOnce[2] = {1, ResolveFilesAtOnce(kFilesAtOnceAuto, kFormatMp3, ProcessorCount())};
+    const int atOnce[2] = {1, ResolveFilesAtOnce(kFilesAtOnceAuto, ProcessorCount())};
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(atOnce[k]);
         TConversionState state;

@@ -1,5 +1,6 @@
 #include "conversion/RunRequest.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "conversion/ArgumentBuilder.h"
@@ -16,10 +17,30 @@ std::string EncoderRecordFile(const TAppParams& params, const std::string& name)
     return params.DataDir.empty() ? std::string() : params.DataDir + "/" + name;
 }
 
+// The picture size the settings give every output, in pixels; 0 where it follows the source.
+int64_t FixedOutputPixels(const RunRequest& rq) {
+    const EncoderSettings& s = rq.Settings;
+    if (s.Resolution == 1)
+        return static_cast<int64_t>(s.ResWidth) * s.ResHeight;
+    if (s.Resolution >= 2 && static_cast<size_t>(s.Resolution) < rq.ResolutionItems.size()) {
+        const auto [width, height] = ParseResolution(rq.ResolutionItems[static_cast<size_t>(s.Resolution)]);
+        return static_cast<int64_t>(std::max(0, width)) * std::max(0, height);
+    }
+    return 0;
+}
+
 } // namespace
 
 EncoderDialect EncoderDialectOf(const TAppParams& params) {
-    return ResolveDialect(GetEncoderPath(params), params.EncoderDialect, ReadEncoderVersion,
+    // An encoder that lists its parts is past the early builds (they had no
+    // such lists): the version line that came with the lists, asked or
+    // remembered anyway, settles the dialect, and no start of the encoder
+    // goes to "-version" but for an encoder that cannot list them.
+    const auto versionOf = [&params](const std::string& exePath) {
+        const EncoderCapabilities caps = EncoderCapabilitiesOf(params);
+        return caps.Known && !caps.Version.empty() ? caps.Version : ReadEncoderVersion(exePath);
+    };
+    return ResolveDialect(GetEncoderPath(params), params.EncoderDialect, versionOf,
                           EncoderRecordFile(params, "dialects.ini"));
 }
 
@@ -53,9 +74,29 @@ RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params) {
     rq.ProgressColor = params.ProgressColor;
     rq.SuccessColor = params.SuccessColor;
     rq.FailureColor = params.FailureColor;
-    rq.FilesAtOnce = ResolveFilesAtOnce(choices.FilesAtOnce.value_or(params.FilesAtOnce),
-                                        rq.Settings.OutputFormat, ProcessorCount());
+    const FilesAtOnceSetting atOnce = choices.FilesAtOnce.value_or(params.FilesAtOnce);
+    rq.FilesAtOnce = ResolveFilesAtOnce(atOnce, ProcessorCount());
+    // Auto: as many as memory holds; a number chosen is the user's to keep.
+    if (atOnce == kFilesAtOnceAuto) {
+        rq.EncodeMemoryBudgetMB = EncoderMemoryBudgetMB();
+        // Where every encode's size is known now (sound, a fixed picture size), the count says so too.
+        if (const int64_t pixels = FixedOutputPixels(rq);
+            pixels > 0 || IsSoundFormat(rq.Settings.OutputFormat))
+            rq.FilesAtOnce = EncodesMemoryHolds(rq.FilesAtOnce, rq.EncodeMemoryBudgetMB,
+                                                EncodeMemoryMB(rq.Settings.OutputFormat, pixels));
+    }
     return rq;
+}
+
+int64_t EncodeMemoryOf(const RunRequest& rq, const TMediaInfo& probe) {
+    int64_t pixels = FixedOutputPixels(rq);
+    if (pixels == 0)
+        for (const SourceStream& st : probe.Layout)
+            if (st.Kind == StreamKind::Video && !st.AttachedPic && st.Width > 0 && st.Height > 0) {
+                pixels = static_cast<int64_t>(st.Width) * st.Height;
+                break;
+            }
+    return EncodeMemoryMB(rq.Settings.OutputFormat, pixels);
 }
 
 std::vector<PlannedOutput> PlanRequest(const RunRequest& rq, bool checkTargets) {

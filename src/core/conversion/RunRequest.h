@@ -2,6 +2,7 @@
 // end, and what the run gives back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "conversion/OutputPlan.h"
 #include "conversion/RowOutcome.h"
 #include "media/FileList.h"
+#include "media/MediaProbe.h"
 #include "settings/AppParams.h"
 #include "settings/EncoderSettings.h"
 #include "text/Lang.h"
@@ -48,6 +50,9 @@ struct RunRequest {
     // Not empty: the one row's output path, planned by the run this row is a
     // part of (a cluster task converts one planned file).
     std::string OutputFile;
+    // At Auto: the memory, in MB, the run's encodes may hold together (each
+    // as EncodeMemoryOf reckons it); below 0 no limit.
+    int64_t EncodeMemoryBudgetMB = -1;
 
     bool ScriptMode() const { return !ScriptFile.empty(); }
 };
@@ -70,13 +75,18 @@ struct RunChoices {
 
 // What the program knows of the encoder file `params` name: its dialect and
 // what it can do, each asked once per encoder file and remembered in the
-// settings folder as well.
+// settings folder as well. At "auto" the dialect comes from the version line
+// of what it can do; only an encoder that cannot say that is asked "-version".
 EncoderDialect EncoderDialectOf(const TAppParams& params);
 EncoderCapabilities EncoderCapabilitiesOf(const TAppParams& params);
 
 // The request of a run: the encoder file and its dialect, the colours and the
 // files at once from `params`, the volume's verdict from the enabling rules.
 RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params);
+
+// The memory one encode of this run holds, in MB: for the output's picture
+// size, the source's (from its probe) where the settings fix none.
+int64_t EncodeMemoryOf(const RunRequest& rq, const TMediaInfo& probe);
 
 struct RunResult {
     // False when the run ended early (a refused setting, no ticked row, ...).

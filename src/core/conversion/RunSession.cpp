@@ -90,7 +90,7 @@ bool RunSession::StartRowsDue(size_t& next) {
             ++next;
         if (next == rq_.Rows.size())
             break;
-        if (!running_.empty() && probes_ && !probes_->Ready(next))
+        if (!running_.empty() && probes_ && (!probes_->Ready(next) || !MemoryHolds(next)))
             break;
         if (!BeginRow(static_cast<int>(next++)))
             return false;
@@ -272,6 +272,18 @@ size_t RunSession::EncodesHoldingASlot() const {
         return running_.size();
     return static_cast<size_t>(
         std::count_if(running_.begin(), running_.end(), [](const auto& e) { return !e->Finished(); }));
+}
+
+// At Auto, whether the row's encode fits in memory beside those running.
+bool RunSession::MemoryHolds(size_t row) const {
+    const PlannedOutput& plan = p_.Plans[row];
+    if (rq_.EncodeMemoryBudgetMB < 0 || plan.Skip || plan.Problem != FileProblem::None)
+        return true;
+    int64_t runningMB = 0;
+    for (const auto& e : running_)
+        if (!e->Finished())
+            runningMB += EncodeMemoryOf(rq_, probes_->Info(static_cast<size_t>(e->Row())));
+    return MemoryHoldsAnother(rq_.EncodeMemoryBudgetMB, runningMB, EncodeMemoryOf(rq_, probes_->Info(row)));
 }
 
 // The pause between two files, one at a time: the time since the previous

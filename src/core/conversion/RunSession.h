@@ -65,6 +65,7 @@ private:
     // Starting rows.
     bool StartRowsDue(size_t& next);
     size_t EncodesHoldingASlot() const;
+    bool MemoryHolds(size_t row) const;
     int PauseBeforeFile() const;
     bool BeginRow(int row);
     void ConvertRow(int row, int number, RowEnd& end);

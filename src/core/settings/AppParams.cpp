@@ -4,6 +4,7 @@
 #include "support/TL_Strings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Version.h"
@@ -51,13 +52,93 @@ FilesAtOnceSetting FilesAtOnceFromText(std::string_view text) {
     return ReadFilesAtOnce(text).value_or(1);
 }
 
-int ResolveFilesAtOnce(FilesAtOnceSetting setting, int outputFormat, int cores) {
+int ResolveFilesAtOnce(FilesAtOnceSetting setting, int cores) {
     cores = std::max(1, cores);
-    // The sound and MPEG-4 encoders use one thread per file; x264 spreads
-    // each file over several of its own, and holds far more memory.
     if (setting == kFilesAtOnceAuto)
-        return IsSoundFormat(outputFormat) || IsMpeg4Format(outputFormat) ? cores : std::max(1, cores / 2);
+        return cores;
     return std::clamp(setting, 1, cores);
+}
+
+int64_t EncodeMemoryMB(int outputFormat, int64_t pixels) {
+    constexpr int64_t kSoundMB = 60;
+    if (IsSoundFormat(outputFormat))
+        return kSoundMB;
+    constexpr int64_t k720 = 1280 * 720;
+    constexpr int64_t k1080 = 1920 * 1080;
+    if (pixels <= 0)
+        pixels = k1080;
+    const bool mpeg4 = IsMpeg4Format(outputFormat);
+    const int64_t at720 = mpeg4 ? 144 : 485;
+    const int64_t at1080 = mpeg4 ? 234 : 912;
+    const int64_t mb = at720 + (pixels - k720) * (at1080 - at720) / (k1080 - k720);
+    return std::max(kSoundMB, mb);
+}
+
+bool MemoryHoldsAnother(int64_t memoryMB, int64_t runningMB, int64_t encodeMB) {
+    return memoryMB < 0 || runningMB + encodeMB <= memoryMB;
+}
+
+int EncodesMemoryHolds(int cores, int64_t memoryMB, int64_t encodeMB) {
+    cores = std::max(1, cores);
+    if (memoryMB < 0 || encodeMB <= 0)
+        return cores;
+    return static_cast<int>(std::clamp<int64_t>(memoryMB / encodeMB, 1, cores));
+}
+
+namespace {
+
+// A whole number of at least 0 filling the trimmed text; -1 otherwise.
+int64_t WholeNumber(std::string_view text) {
+    const std::string t = Trim(text);
+    if (t.empty() || t.size() > 18)
+        return -1;
+    int64_t n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+int64_t AvailableMemoryMB() {
+    if (const char* forced = std::getenv("CLIPWRIGHT_MEMORY_MB"); forced != nullptr) {
+        const int64_t mb = WholeNumber(forced);
+        if (mb >= 0)
+            return mb;
+    }
+    return SystemAvailableMemoryMB();
+}
+
+int64_t EncoderMemoryBudgetMB() {
+    const int64_t available = AvailableMemoryMB();
+    return available < 0 ? -1 : available / 4 * 3;
+}
+
+int64_t AvailableMemoryFrom(std::string_view meminfo, const std::vector<CgroupMemory>& levels) {
+    int64_t mb = -1;
+    for (const std::string& line : SplitLines(meminfo)) {
+        constexpr std::string_view key = "MemAvailable:";
+        if (line.rfind(key, 0) != 0)
+            continue;
+        std::string_view rest = std::string_view(line).substr(key.size());
+        if (const size_t unit = rest.find("kB"); unit != std::string_view::npos)
+            rest = rest.substr(0, unit);
+        if (const int64_t kb = WholeNumber(rest); kb >= 0)
+            mb = kb / 1024;
+        break;
+    }
+    for (const CgroupMemory& level : levels) {
+        const int64_t max = WholeNumber(level.Max);
+        if (max < 0)
+            continue; // "max", or nothing there
+        const int64_t current = std::max<int64_t>(0, WholeNumber(level.Current));
+        const int64_t room = std::max<int64_t>(0, max - current) / (1024 * 1024);
+        mb = mb < 0 ? room : std::min(mb, room);
+    }
+    return mb;
 }
 
 std::string GetProgramPath() {

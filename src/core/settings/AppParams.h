@@ -34,9 +34,39 @@ std::optional<FilesAtOnceSetting> ReadFilesAtOnce(std::string_view text);
 // As ReadFilesAtOnce, with anything else read as 1.
 FilesAtOnceSetting FilesAtOnceFromText(std::string_view text);
 // How many files a run converts at once: the setting up to `cores`; Auto is
-// every core for the sound formats and MPEG-4 (one thread each does the work)
-// and half of them, at least one, for H.264 (x264 threads on its own).
-int ResolveFilesAtOnce(FilesAtOnceSetting setting, int outputFormat, int cores);
+// every core, for H.264 too (measured: x264's own threads do not fill a
+// machine the way one file per core does). Memory may then hold fewer: see
+// EncodesMemoryHolds, which the run applies to Auto.
+int ResolveFilesAtOnce(FilesAtOnceSetting setting, int cores);
+// The memory one encode to `outputFormat` holds, in MB, for an output picture
+// of `pixels` (0: unknown, taken as 1080 lines): from peak sizes measured at
+// 720 and 1080 lines (x264 485 and 912 MB, MPEG-4 144 and 234 MB), in a line
+// through them and never below a sound encode's 60 MB.
+int64_t EncodeMemoryMB(int outputFormat, int64_t pixels);
+// Whether `memoryMB` (the run's budget; below 0: unknown, no limit) holds one
+// more encode of `encodeMB` beside the running ones' `runningMB`.
+bool MemoryHoldsAnother(int64_t memoryMB, int64_t runningMB, int64_t encodeMB);
+// How many encodes of `encodeMB` each run at once: `cores`, or fewer where
+// `memoryMB` (below 0: unknown) holds fewer, at least 1.
+int EncodesMemoryHolds(int cores, int64_t memoryMB, int64_t encodeMB);
+// What the encoders of a run at Auto may hold together, in MB: three
+// quarters of AvailableMemoryMB(); -1 when that is unknown.
+int64_t EncoderMemoryBudgetMB();
+// The memory this process may still take, in MB, -1 when unknown: the
+// system's available memory, less where a control group's limit (and every
+// parent group's) leaves less room; the environment variable
+// CLIPWRIGHT_MEMORY_MB, a whole number, stands for it where set.
+int64_t AvailableMemoryMB();
+// The system's own answer, without the environment variable.
+int64_t SystemAvailableMemoryMB();
+// The same from the texts of /proc/meminfo ("MemAvailable:" in kB) and of
+// each control group level's memory.max ("max" or bytes) and memory.current
+// (bytes), nearest level first; levels that say nothing are passed over.
+struct CgroupMemory {
+    std::string Max;
+    std::string Current;
+};
+int64_t AvailableMemoryFrom(std::string_view meminfo, const std::vector<CgroupMemory>& levels);
 // The processors this process may use, at least 1.
 int ProcessorCount();
 
