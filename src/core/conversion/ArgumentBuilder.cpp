@@ -658,9 +658,17 @@ std::string GetAudioParamsStr(const BuilderInput& in) {
     if (!SurroundTrackPlanned(in))
         return result + FilterOption("-af", JoinFilters(chain));
     // Stream by stream: a chain for all would reach the surround track,
-    // which a copy cannot take and which is not to be mixed down.
-    for (int track = 0; track < SourceAudioCount(in.Source); ++track)
-        result += FilterOption(("-filter:a:" + std::to_string(track)).c_str(), JoinFilters(chain));
+    // which a copy cannot take and which is not to be mixed down. Each
+    // stereo track is mixed down from its own layout.
+    const std::vector<std::string> own = OwnAudioFilters(in, memo);
+    int track = 0;
+    for (const SourceStream& st : in.Source->Layout) {
+        if (st.Kind != StreamKind::Audio)
+            continue;
+        std::vector<std::string> streamChain{DownmixFilter(st.ChannelLayout)};
+        streamChain.insert(streamChain.end(), own.begin(), own.end());
+        result += FilterOption(("-filter:a:" + std::to_string(track++)).c_str(), JoinFilters(streamChain));
+    }
     return result + SurroundTrackOptions(in, memo);
 }
 

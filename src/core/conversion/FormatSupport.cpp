@@ -81,6 +81,15 @@ const std::string* SurroundSourceCodec(const TMediaInfo* source) {
     return first != nullptr && first->Channels >= 6 ? &first->Codec : nullptr;
 }
 
+// With a surround track each sound stream is mixed down from its own layout.
+bool AnyStreamMixedDown(const TMediaInfo* source) {
+    if (source != nullptr)
+        for (const SourceStream& st : source->Layout)
+            if (st.Kind == StreamKind::Audio && !DownmixFilter(st.ChannelLayout).empty())
+                return true;
+    return false;
+}
+
 bool HasTextSubtitles(const TMediaInfo* source) {
     if (source != nullptr)
         for (const SourceStream& st : source->Layout)
@@ -184,6 +193,101 @@ std::string SurroundDownmix(const TMediaInfo* source) {
     return layout.empty() ? std::string() : DownmixFilter(layout);
 }
 
+namespace {
+
+void DecideMuxer(Decider& decider, int format, const EncoderCapabilities& caps) {
+    FormatDecision& d = decider.D();
+    if (IsH264Format(format) || IsM4aFormat(format)) {
+        if (caps.HasMuxer("ipod")) {
+            d.Needs.Muxer = "ipod";
+        } else if (caps.HasMuxer("mp4")) {
+            d.Needs.Muxer = "mp4";
+            decider.Take(FormatFallback::Mp4MuxerForIpod);
+        } else {
+            d.Needs.Muxer = "ipod";
+            decider.Refuse(MissingPart::Muxer, "ipod");
+        }
+        return;
+    }
+    d.Needs.Muxer = MuxerByExtension(format);
+    if (!caps.HasMuxer(d.Needs.Muxer))
+        decider.Refuse(MissingPart::Muxer, d.Needs.Muxer);
+}
+
+void DecideEncoders(Decider& decider, int format, bool audioKept, const EncoderCapabilities& caps) {
+    FormatDecision& d = decider.D();
+    if (IsMpeg4Format(format) || IsHevcFormat(format)) {
+        d.Needs.VideoEncoder = IsMpeg4Format(format) ? "mpeg4" : "libx265";
+        if (!caps.HasEncoder(d.Needs.VideoEncoder))
+            decider.Refuse(MissingPart::VideoEncoder, d.Needs.VideoEncoder);
+    } else if (IsVideoFormat(format)) {
+        if (caps.HasEncoder("libx264")) {
+            d.Needs.VideoEncoder = "libx264";
+        } else if (caps.HasEncoder("libopenh264")) {
+            d.Needs.VideoEncoder = "libopenh264";
+            decider.Take(FormatFallback::OpenH264ForX264);
+        } else {
+            d.Needs.VideoEncoder = "libx264";
+            decider.Refuse(MissingPart::VideoEncoder, "libx264");
+        }
+    }
+    if (audioKept) {
+        const std::vector<const char*> choices = AudioEncoderChoices(format);
+        const auto found = std::find_if(choices.begin(), choices.end(),
+                                        [&caps](const char* name) { return caps.HasEncoder(name); });
+        d.Needs.AudioEncoder = found != choices.end() ? *found : choices.front();
+        if (found == choices.end())
+            decider.Refuse(MissingPart::AudioEncoder, choices.front());
+    }
+}
+
+// A Dolby source's surround track is copied as it is; anything else needs the AC-3 encoder.
+void DecideSurround(Decider& decider, const EncoderSettings& s, const EncoderCapabilities& caps,
+                    const FormatContext& ctx) {
+    const std::string* codec = SurroundSourceCodec(ctx.Source);
+    if (!s.SurroundTrack || codec == nullptr)
+        return;
+    const bool filtered = (ctx.VolumeEnabled && s.Volume != 100) ||
+                          !ExtractMemoFilters(JoinMemoLines(s.AdditionalParams)).Audio.empty();
+    if ((*codec == "ac3" || *codec == "eac3") && !filtered)
+        return;
+    if (caps.HasEncoder("ac3"))
+        decider.D().Needs.SurroundEncoder = "ac3";
+    else
+        decider.Take(FormatFallback::SurroundLeftOut);
+}
+
+void DecidePictureFilters(Decider& decider, int format, const EncoderSettings& s,
+                          const EncoderCapabilities& caps, const FormatContext& ctx) {
+    // First in the chain: the other filters want whole frames. A
+    // deinterlacer is worth having, never worth refusing a file for.
+    const SourceStream* picture = FirstPicture(ctx.Source);
+    if (picture != nullptr && IsInterlaced(picture->Fields)) {
+        if (caps.HasFilter("bwdif")) {
+            decider.Filter("bwdif");
+        } else if (caps.HasFilter("yadif")) {
+            decider.Filter("yadif");
+            decider.Take(FormatFallback::YadifForBwdif);
+        } else {
+            decider.Take(FormatFallback::LeftInterlaced);
+        }
+    }
+    if (s.CropTop != 0 || s.CropBottom != 0 || s.CropLeft != 0 || s.CropRight != 0)
+        decider.Filter("crop");
+    // Always: "Auto" too makes the pixels square (and the sides even for H.264).
+    decider.Filter("scale");
+    if (caps.HasFilter("setsar"))
+        decider.Filter("setsar");
+    else
+        decider.Take(FormatFallback::ScaleWithoutSetsar);
+    // HEVC keeps HDR as it is; the others turn it into SDR.
+    if (picture != nullptr && picture->HdrTransfer && !IsHevcFormat(format))
+        for (const char* filter : {"zscale", "format", "tonemap"})
+            decider.Filter(filter);
+}
+
+} // namespace
+
 FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderCapabilities& caps,
                             const FormatContext& ctx) {
     Decider decider(format, caps);
@@ -200,98 +304,21 @@ FormatDecision DecideFormat(int format, const EncoderSettings& s, const EncoderC
     // With the user's own graph the builder adds no filter and no stream choice.
     const bool ownGraph = ExtractMemoFilters(JoinMemoLines(s.AdditionalParams)).Complex;
 
-    if (IsH264Format(format) || IsM4aFormat(format)) {
-        if (caps.HasMuxer("ipod")) {
-            d.Needs.Muxer = "ipod";
-        } else if (caps.HasMuxer("mp4")) {
-            d.Needs.Muxer = "mp4";
-            decider.Take(FormatFallback::Mp4MuxerForIpod);
-        } else {
-            d.Needs.Muxer = "ipod";
-            decider.Refuse(MissingPart::Muxer, "ipod");
-        }
-    } else {
-        d.Needs.Muxer = MuxerByExtension(format);
-        if (!caps.HasMuxer(d.Needs.Muxer))
-            decider.Refuse(MissingPart::Muxer, d.Needs.Muxer);
-    }
-
-    if (IsMpeg4Format(format)) {
-        d.Needs.VideoEncoder = "mpeg4";
-        if (!caps.HasEncoder("mpeg4"))
-            decider.Refuse(MissingPart::VideoEncoder, "mpeg4");
-    } else if (IsHevcFormat(format)) {
-        d.Needs.VideoEncoder = "libx265";
-        if (!caps.HasEncoder("libx265"))
-            decider.Refuse(MissingPart::VideoEncoder, "libx265");
-    } else if (video) {
-        if (caps.HasEncoder("libx264")) {
-            d.Needs.VideoEncoder = "libx264";
-        } else if (caps.HasEncoder("libopenh264")) {
-            d.Needs.VideoEncoder = "libopenh264";
-            decider.Take(FormatFallback::OpenH264ForX264);
-        } else {
-            d.Needs.VideoEncoder = "libx264";
-            decider.Refuse(MissingPart::VideoEncoder, "libx264");
-        }
-    }
-
-    if (audioKept) {
-        const std::vector<const char*> choices = AudioEncoderChoices(format);
-        const auto found = std::find_if(choices.begin(), choices.end(),
-                                        [&caps](const char* name) { return caps.HasEncoder(name); });
-        d.Needs.AudioEncoder = found != choices.end() ? *found : choices.front();
-        if (found == choices.end())
-            decider.Refuse(MissingPart::AudioEncoder, choices.front());
-    }
-
-    if (video && audioKept && s.SurroundTrack && SurroundSourceCodec(ctx.Source) != nullptr) {
-        // A Dolby source is copied as it is; anything else needs the encoder.
-        const std::string& codec = *SurroundSourceCodec(ctx.Source);
-        const bool filtered = (ctx.VolumeEnabled && s.Volume != 100) ||
-                              !ExtractMemoFilters(JoinMemoLines(s.AdditionalParams)).Audio.empty();
-        const bool copied = (codec == "ac3" || codec == "eac3") && !filtered;
-        if (!copied && caps.HasEncoder("ac3"))
-            d.Needs.SurroundEncoder = "ac3";
-        else if (!copied)
-            decider.Take(FormatFallback::SurroundLeftOut);
-    }
-
+    DecideMuxer(decider, format, caps);
+    DecideEncoders(decider, format, audioKept, caps);
+    if (video && audioKept)
+        DecideSurround(decider, s, caps, ctx);
     if (video && !ownGraph && HasTextSubtitles(ctx.Source)) {
         if (caps.HasEncoder("mov_text"))
             d.Needs.SubtitleEncoder = "mov_text";
         else
             decider.Take(FormatFallback::TextSubtitlesLeftOut);
     }
-
-    if (video && !ownGraph) {
-        // First in the chain: the other filters want whole frames. A
-        // deinterlacer is worth having, never worth refusing a file for.
-        if (const SourceStream* picture = FirstPicture(ctx.Source);
-            picture != nullptr && IsInterlaced(picture->Fields)) {
-            if (caps.HasFilter("bwdif")) {
-                decider.Filter("bwdif");
-            } else if (caps.HasFilter("yadif")) {
-                decider.Filter("yadif");
-                decider.Take(FormatFallback::YadifForBwdif);
-            } else {
-                decider.Take(FormatFallback::LeftInterlaced);
-            }
-        }
-        if (s.CropTop != 0 || s.CropBottom != 0 || s.CropLeft != 0 || s.CropRight != 0)
-            decider.Filter("crop");
-        // Always: "Auto" too makes the pixels square (and the sides even for H.264).
-        decider.Filter("scale");
-        if (caps.HasFilter("setsar"))
-            decider.Filter("setsar");
-        else
-            decider.Take(FormatFallback::ScaleWithoutSetsar);
-        if (const SourceStream* picture = FirstPicture(ctx.Source);
-            picture != nullptr && picture->HdrTransfer && !IsHevcFormat(format))
-            for (const char* filter : {"zscale", "format", "tonemap"})
-                decider.Filter(filter);
-    }
-    if (audioKept && !ownGraph && format != kFormatM4aAlac && !SurroundDownmix(ctx.Source).empty())
+    if (video && !ownGraph)
+        DecidePictureFilters(decider, format, s, caps, ctx);
+    if (audioKept && !ownGraph && format != kFormatM4aAlac &&
+        (!SurroundDownmix(ctx.Source).empty() ||
+         (video && s.SurroundTrack && AnyStreamMixedDown(ctx.Source))))
         decider.Filter("pan");
     if (audioKept && !ownGraph && ctx.VolumeEnabled && s.Volume != 100)
         decider.Filter("volume");
