@@ -13,16 +13,27 @@ namespace cw::cli {
 
 namespace {
 
+// The exit status the stop asks for; 0 while none was asked for. The first stop decides.
 volatile std::sig_atomic_t g_stop = 0;
 
 } // namespace
 
-extern "C" void OnStopSignal(int) {
-    g_stop = 1;
+extern "C" void OnStopSignal(int signal) {
+    if (g_stop == 0)
+        g_stop = IsHangUpSignal(signal) ? kExitHangUp : kExitInterrupted;
 }
 
 bool StopRequested() {
     return g_stop != 0;
+}
+
+int StopExitCode() {
+    return g_stop != 0 ? static_cast<int>(g_stop) : kExitInterrupted;
+}
+
+void StopForHangUp() {
+    if (g_stop == 0)
+        g_stop = kExitHangUp;
 }
 
 char LocaleDecimalSeparator() {

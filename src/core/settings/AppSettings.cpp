@@ -5,6 +5,7 @@
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 #include "support/TL_System.h"
+#include "text/LangSettings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -114,6 +115,18 @@ std::vector<std::string> SettingsFilesNotRegular(const TAppParams& params) {
         if (ExistsButNotRegular(*path))
             paths.push_back(*path);
     return paths;
+}
+
+std::string SettingsFileTooLarge(const std::string& path, Language lang) {
+    return FileLargerThan(path, IniFile::kMaxSettingsBytes) ? FileTooLargeText(lang, path, "1 MB") : std::string();
+}
+
+std::vector<std::string> SettingsFilesTooLarge(const TAppParams& params, Language lang) {
+    std::vector<std::string> warnings;
+    for (const std::string* path : {&params.IniFile, &params.LastProfileFile})
+        if (std::string w = SettingsFileTooLarge(*path, lang); !w.empty())
+            warnings.push_back(std::move(w));
+    return warnings;
 }
 
 bool SaveSettingsAndLastProfile(const TAppParams& params, const AppSettings& s,
