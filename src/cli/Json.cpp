@@ -96,12 +96,13 @@ std::string TerminalLines(std::string_view text) {
     for (;;) {
         const size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
-        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
+        const bool crlf = lf != std::string_view::npos && !line.empty() && line.back() == '\r';
+        if (crlf)
             line.remove_suffix(1);
         out += TerminalText(line);
         if (lf == std::string_view::npos)
             return out;
-        out += '\n';
+        out += crlf ? "\r\n" : "\n";
         text.remove_prefix(lf + 1);
     }
 }

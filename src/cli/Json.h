@@ -20,7 +20,7 @@ std::string Base64(std::string_view bytes);
 // ("\033"), so that a file name cannot steer the terminal.
 std::string TerminalText(std::string_view text);
 
-// The same for a text of several lines: CR LF and LF end a line ("\n").
+// The same for a text of several lines: its line ends (CR LF, LF) stay as they are.
 std::string TerminalLines(std::string_view text);
 
 class JsonLine {

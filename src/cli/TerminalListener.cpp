@@ -170,8 +170,9 @@ std::string TerminalListener::LiveText() const {
     if (running_.size() == 1) {
         const Running& file = running_.begin()->second;
         const ProgressReadings& r = file.Readings;
-        std::string text = FileTag(file.Number, file.Files) + " " + TerminalText(ExtractFileName(file.Input)) + "  " +
-                           std::to_string(file.Percent) + " %";
+        std::string text = FileTag(file.Number, file.Files) + " " +
+                           TerminalText(ExtractFileName(file.Input)) + "  " + std::to_string(file.Percent) +
+                           " %";
         if (!r.ShortStatus && !r.Speed.empty())
             text += "  " + r.Speed + txt::CliFps(lang_);
         if (!r.ShortStatus && r.Frame > 0) {
@@ -187,7 +188,8 @@ std::string TerminalListener::LiveText() const {
     std::string text;
     for (const auto& [row, file] : running_) {
         (void)row;
-        const std::string part = FileTag(file.Number, file.Files) + " " + TerminalText(ExtractFileName(file.Input)) + " " +
+        const std::string part = FileTag(file.Number, file.Files) + " " +
+                                 TerminalText(ExtractFileName(file.Input)) + " " +
                                  std::to_string(file.Percent) + " %";
         text += (text.empty() ? "" : "  ") + part;
     }
@@ -265,8 +267,9 @@ void TerminalListener::FileEnded(const FileEnd& f) {
             std::printf("%s %s: %s\n", FileTag(f.Number, f.Files).c_str(), TerminalText(f.Input).c_str(),
                         txt::CliStopped(lang_));
         else
-            std::printf("%s %s: %s -> %s\n", FileTag(f.Number, f.Files).c_str(), TerminalText(f.Input).c_str(),
-                        TerminalText(f.Status).c_str(), TerminalText(f.Output).c_str());
+            std::printf("%s %s: %s -> %s\n", FileTag(f.Number, f.Files).c_str(),
+                        TerminalText(f.Input).c_str(), TerminalText(f.Status).c_str(),
+                        TerminalText(f.Output).c_str());
         break;
     case OutputMode::Quiet:
         break;

@@ -38,7 +38,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 int UsageError(const std::string& text, Language lang) {
-    std::fprintf(stderr, "%s: %s\n%s\n", txt::kCliProgramName, TerminalLines(text).c_str(), txt::CliTryHelp(lang));
+    std::fprintf(stderr, "%s: %s\n%s\n", txt::kCliProgramName, TerminalLines(text).c_str(),
+                 txt::CliTryHelp(lang));
     return kExitUsage;
 }
 
@@ -203,7 +204,8 @@ int DryRun(const RunRequest& rq, MessageSink& sink) {
         end.Plan = &plans[i];
         const FileResult result = Decide(end);
         if (plans[i].Skip || plans[i].Problem != FileProblem::None)
-            std::printf("%s: %s\n", TerminalText(in).c_str(), TerminalText(FileStatusText(result, rq.Lang)).c_str());
+            std::printf("%s: %s\n", TerminalText(in).c_str(),
+                        TerminalText(FileStatusText(result, rq.Lang)).c_str());
         else
             std::printf("%s -> %s\n", TerminalText(in).c_str(), TerminalText(plans[i].Path).c_str());
     }

@@ -92,6 +92,10 @@ void TFormMain::actLoadFileListExecute() {
         fileName = WithDefaultExt(fileName, "lst");
     // The dialog starts at the file it last named.
     dlgFileListDir = fileName;
+    if (const std::string tooLarge = ListFileTooLarge(S(fileName), ctx_.AppLang); !tooLarge.empty()) {
+        ui_.Warning(this, Q(tooLarge));
+        return;
+    }
     LoadFileList(*this, fileName, ctx_.AppLang);
     ReportRefusedFiles();
     InitControls();

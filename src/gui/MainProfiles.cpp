@@ -35,10 +35,11 @@ std::vector<TProfileEntry> ListedProfiles(QComboBox* combo) {
 }
 
 // Applies a profile file to the settings panel; nothing at all when there is
-// no file, and a warning when it is too large to be a profile.
-void LoadProfileIntoPanel(TFormMain& form, const std::string& fileName, UiServices& ui, Language lang) {
+// no file, and a warning (when `ui` is given) when it is too large to be a profile.
+void LoadProfileIntoPanel(TFormMain& form, const std::string& fileName, UiServices* ui, Language lang) {
     if (const std::string tooLarge = SettingsFileTooLarge(fileName, lang); !tooLarge.empty()) {
-        ui.Warning(&form, Q(tooLarge));
+        if (ui != nullptr)
+            ui->Warning(&form, Q(tooLarge));
         return;
     }
     EncoderSettings settings = form.ReadSettings();
@@ -76,7 +77,7 @@ void TFormMain::actLoadProfileExecute() {
                                              ProfileFilter(ctx_.AppLang));
     if (file.isEmpty())
         return;
-    LoadProfileIntoPanel(*this, S(file), ui_, ctx_.AppLang);
+    LoadProfileIntoPanel(*this, S(file), &ui_, ctx_.AppLang);
     InitControls();
 }
 
@@ -102,7 +103,7 @@ void TFormMain::actLoadSelectedProfileExecute() {
                                ctx_.AppParams.ProfilesDir, ctx_.AppParams.LastProfileFile);
     switch (action.kind) {
     case SelectedProfileAction::LoadFile:
-        LoadProfileIntoPanel(*this, action.file, ui_, ctx_.AppLang);
+        LoadProfileIntoPanel(*this, action.file, &ui_, ctx_.AppLang);
         break;
     case SelectedProfileAction::SetDefaults:
         actSetDefault->trigger();
@@ -115,7 +116,8 @@ void TFormMain::actLoadSelectedProfileExecute() {
 void TFormMain::LoadLastProfileAtStart() {
     // The data directory may be a fresh one under the user's configuration directory.
     CreateDataDirs(ctx_.AppParams);
-    LoadProfileIntoPanel(*this, ctx_.AppParams.LastProfileFile, ui_, ctx_.AppLang);
+    // One too large is named once the window is up, with the settings file.
+    LoadProfileIntoPanel(*this, ctx_.AppParams.LastProfileFile, nullptr, ctx_.AppLang);
 }
 
 namespace {

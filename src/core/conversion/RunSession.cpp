@@ -463,7 +463,8 @@ void RunSession::FinishEncode(FileEncode& e) {
     end.RenameFailed = finish.RenameFailed;
     end.LimitReached = finish.LimitReached;
     end.Shortfall = finish.Shortfall;
-    end.DiskFull = !end.Aborted && (finish.ExitCode != 0 || !finish.Shortfall.empty()) && SaysDiskFull(e.Echo());
+    end.DiskFull =
+        !end.Aborted && (finish.ExitCode != 0 || !finish.Shortfall.empty()) && SaysDiskFull(e.Echo());
     if (end.DiskFull)
         fullDirs_.push_back(OutputDirOf(e.Plan().Path));
     if (!finish.RenameFailed)
@@ -485,7 +486,8 @@ void RunSession::EndRow(int row, const RowEnd& end, const std::string& echo) {
     if (file.Problem != FileProblem::None)
         logs_[row] = ProblemLogText(file, RunInputPath(rq_.Rows[row].Rec), record.OutputPath, lang_);
     // What the encoder said about an output that came out short.
-    if ((file.Problem == FileProblem::OutputIncomplete || file.Problem == FileProblem::DiskFull) && !echo.empty())
+    if ((file.Problem == FileProblem::OutputIncomplete || file.Problem == FileProblem::DiskFull) &&
+        !echo.empty())
         logs_[row] += std::string("\r\n") + txt::LogEncoderOutput(lang_) + "\r\n" + echo;
     if (file.ExitCode != 0) {
         logs_[row] = ErrorLogExitCodeText(file.ExitCode, echo);

@@ -51,7 +51,8 @@ std::vector<std::string> ListFilePaths(std::string_view data) {
 }
 
 std::string ListFileTooLarge(const std::string& fileName, Language lang) {
-    return FileLargerThan(fileName, kMaxListFileBytes) ? FileTooLargeText(lang, fileName, "64 MB") : std::string();
+    return FileLargerThan(fileName, kMaxListFileBytes) ? FileTooLargeText(lang, fileName, "64 MB")
+                                                       : std::string();
 }
 
 std::vector<std::string> ReadListFile(const std::string& fileName) {

@@ -118,7 +118,8 @@ std::vector<std::string> SettingsFilesNotRegular(const TAppParams& params) {
 }
 
 std::string SettingsFileTooLarge(const std::string& path, Language lang) {
-    return FileLargerThan(path, IniFile::kMaxSettingsBytes) ? FileTooLargeText(lang, path, "1 MB") : std::string();
+    return FileLargerThan(path, IniFile::kMaxSettingsBytes) ? FileTooLargeText(lang, path, "1 MB")
+                                                            : std::string();
 }
 
 std::vector<std::string> SettingsFilesTooLarge(const TAppParams& params, Language lang) {
