@@ -316,7 +316,9 @@ TEST_F(CliHostileInput, ProbesThatNeverAnswerEndTheRunSoon) {
     const CliResult r = cli.Run(
         CliCall{args, {{"FAKE_ENCODER_SCRIPT", "--probe-sleep\n600000\n--file\n@last\n10\n"}}, {}, 0});
     EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
-    EXPECT_LT(r.Seconds, 8 * 30 / 2) << "the probes waited one after another";
+    // About 33 s: four time out together at 30 s, the other four after 3 s
+    // more. One group after another would take 60 s, no hurry 78 s, both 240 s.
+    EXPECT_LT(r.Seconds, 50) << "the probes waited one after another";
     const std::vector<JsonValue> ends = EventsOf(JsonEvents(r.Out), "file-end");
     ASSERT_EQ(ends.size(), 8u) << r.Out;
     for (const JsonValue& e : ends)

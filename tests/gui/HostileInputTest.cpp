@@ -123,6 +123,25 @@ private slots:
         QCOMPARE(LastWarning(program.ui), Q(FileTooLargeText(Language::English, list, "64 MB")));
         QCOMPARE(program.main->Files().Count(), 0);
     }
+
+    // A settings file too large to be settings is named once the window is
+    // up, is not read, and is still as it was after the window closed.
+    void oversizedSettingsFileIsNamedAndLeftAlone() {
+        std::string text = "[MAIN]\nOutputFormat=4\n";
+        while (text.size() < 2 * 1024 * 1024)
+            text += "; padding padding padding padding padding padding padding padding\n";
+        RunningProgram program;
+        const std::string file = program.ctx.AppParams.IniFile;
+        QFile f(QString::fromStdString(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+        f.close();
+        program.Start();
+        QTRY_COMPARE(LastWarning(program.ui), Q(FileTooLargeText(Language::English, file, "1 MB")));
+        QVERIFY(program.main->ReadSettings().OutputFormat != 4);
+        program.main->close();
+        QCOMPARE(QFileInfo(QString::fromStdString(file)).size(), static_cast<qint64>(text.size()));
+    }
 };
 
 QTEST_MAIN(HostileInputTest)

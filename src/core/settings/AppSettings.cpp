@@ -132,14 +132,24 @@ std::vector<std::string> SettingsFilesTooLarge(const TAppParams& params, Languag
 
 bool SaveSettingsAndLastProfile(const TAppParams& params, const AppSettings& s,
                                 const EncoderSettings& encoder) {
+    // A file refused as too large was never read: it is not replaced either.
+    const auto tooLarge = [](const std::string& path) {
+        return FileLargerThan(path, IniFile::kMaxSettingsBytes);
+    };
     bool ok = true;
     try {
-        SaveSettingsToIni(params.IniFile, s, params);
+        if (tooLarge(params.IniFile))
+            ok = false;
+        else
+            SaveSettingsToIni(params.IniFile, s, params);
     } catch (const std::exception&) {
         ok = false;
     }
     try {
-        SaveProfile(params.LastProfileFile, encoder);
+        if (tooLarge(params.LastProfileFile))
+            ok = false;
+        else
+            SaveProfile(params.LastProfileFile, encoder);
     } catch (const std::exception&) {
         ok = false;
     }
