@@ -150,7 +150,7 @@ void TFormMain::LoadSettingsFromIniAtStart() {
     // A settings file that is not a regular file (a FIFO would hang the
     // program) is left alone; the user hears why once the window is up.
     const std::vector<std::string> leftAlone = SettingsFilesNotRegular(ctx_.AppParams);
-    // So is one too large to be settings: it is not read.
+    // One too large to be settings is not read (closing writes the window's over it).
     const std::vector<std::string> tooLarge = SettingsFilesTooLarge(ctx_.AppParams, ctx_.AppLang);
     if (!leftAlone.empty() || !tooLarge.empty())
         QTimer::singleShot(0, this, [this, leftAlone, tooLarge] {

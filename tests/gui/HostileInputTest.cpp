@@ -16,6 +16,7 @@
 #include "SettingsPanel.h"
 #include "media/FileList.h"
 #include "support/FakeUiServices.h"
+#include "support/IniFile.h"
 #include "support/RunningProgram.h"
 #include "text/LangConversion.h"
 #include "text/LangSettings.h"
@@ -125,8 +126,8 @@ private slots:
     }
 
     // A settings file too large to be settings is named once the window is
-    // up, is not read, and is still as it was after the window closed.
-    void oversizedSettingsFileIsNamedAndLeftAlone() {
+    // up and is not read; closing writes the window's settings in its place.
+    void oversizedSettingsFileIsNamedNotReadAndReplacedAtClose() {
         std::string text = "[MAIN]\nOutputFormat=4\n";
         while (text.size() < 2 * 1024 * 1024)
             text += "; padding padding padding padding padding padding padding padding\n";
@@ -140,7 +141,8 @@ private slots:
         QTRY_COMPARE(LastWarning(program.ui), Q(FileTooLargeText(Language::English, file, "1 MB")));
         QVERIFY(program.main->ReadSettings().OutputFormat != 4);
         program.main->close();
-        QCOMPARE(QFileInfo(QString::fromStdString(file)).size(), static_cast<qint64>(text.size()));
+        QVERIFY(QFileInfo(QString::fromStdString(file)).size() < 64 * 1024);
+        QVERIFY(cw::IniFile(file).ValueExists("MAIN", "LastDir"));
     }
 };
 

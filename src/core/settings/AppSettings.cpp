@@ -132,24 +132,22 @@ std::vector<std::string> SettingsFilesTooLarge(const TAppParams& params, Languag
 
 bool SaveSettingsAndLastProfile(const TAppParams& params, const AppSettings& s,
                                 const EncoderSettings& encoder) {
-    // A file refused as too large was never read: it is not replaced either.
-    const auto tooLarge = [](const std::string& path) {
-        return FileLargerThan(path, IniFile::kMaxSettingsBytes);
+    // A file refused as too large was never read: nothing of it is kept (a
+    // rewrite would keep its other lines, and the refusal, for good).
+    const auto startOver = [](const std::string& path) {
+        if (FileLargerThan(path, IniFile::kMaxSettingsBytes))
+            RewriteFile(path, "");
     };
     bool ok = true;
     try {
-        if (tooLarge(params.IniFile))
-            ok = false;
-        else
-            SaveSettingsToIni(params.IniFile, s, params);
+        startOver(params.IniFile);
+        SaveSettingsToIni(params.IniFile, s, params);
     } catch (const std::exception&) {
         ok = false;
     }
     try {
-        if (tooLarge(params.LastProfileFile))
-            ok = false;
-        else
-            SaveProfile(params.LastProfileFile, encoder);
+        startOver(params.LastProfileFile);
+        SaveProfile(params.LastProfileFile, encoder);
     } catch (const std::exception&) {
         ok = false;
     }

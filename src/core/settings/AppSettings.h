@@ -65,7 +65,7 @@ std::vector<std::string> SettingsFilesNotRegular(const TAppParams& params);
 // then neither read nor saved over); empty for any other.
 std::string SettingsFileTooLarge(const std::string& path, Language lang);
 // The warnings for the program's own settings files that are too large
-// (SaveSettingsAndLastProfile leaves such a file as it is).
+// (SaveSettingsAndLastProfile writes such a file afresh).
 std::vector<std::string> SettingsFilesTooLarge(const TAppParams& params, Language lang);
 
 // Closing: the settings file, then the last-session profile. Each is written
