@@ -80,6 +80,15 @@ constexpr const char* kSlowEncode = "--if-arg\n-y\n--file\n@last\n1000\n--if-arg
 // One that converts at once.
 constexpr const char* kQuickEncode = "--if-arg\n-y\n--file\n@last\n100\n";
 
+// The address space a refusal fits in, many times over; a file read whole
+// would not. AddressSanitizer's shadow alone takes terabytes of it, so a
+// sanitized build checks the refusals without the cap.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint64_t kMemoryCap = 0;
+#else
+constexpr uint64_t kMemoryCap = 64ull * 1024 * 1024;
+#endif
+
 class CliHostileInput : public ::testing::Test {
 protected:
     CliProgram cli;
@@ -164,7 +173,7 @@ TEST_F(CliHostileInput, OversizedSettingsProfileAndListAreRefusedWithinAMemoryCa
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         CliCall call{c.args, {}, {}, 0};
-        call.AddressSpaceLimit = 64ull * 1024 * 1024;
+        call.AddressSpaceLimit = kMemoryCap;
         const CliResult r = cli.Run(call);
         EXPECT_EQ(r.ExitCode, 2) << r.Out << r.Err;
         EXPECT_TRUE(Contains(r.Err, c.message)) << r.Err;
@@ -173,7 +182,7 @@ TEST_F(CliHostileInput, OversizedSettingsProfileAndListAreRefusedWithinAMemoryCa
     const std::string settings = cli.File("clipwright.ini");
     WriteText(settings, twoMegabytes);
     CliCall call{{a}, {}, {}, 0};
-    call.AddressSpaceLimit = 64ull * 1024 * 1024;
+    call.AddressSpaceLimit = kMemoryCap;
     const CliResult r = cli.Run(call);
     EXPECT_EQ(r.ExitCode, 2) << r.Out << r.Err;
     EXPECT_TRUE(Contains(r.Err, FileTooLargeText(Language::English, settings, "1 MB"))) << r.Err;
