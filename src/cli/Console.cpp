@@ -13,14 +13,18 @@ namespace cw::cli {
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
+// The exit status the stop asks for; 0 while none was asked for. The first stop decides.
+volatile std::sig_atomic_t g_stop = 0;    // the exit status the first stop signal chose
+volatile std::sig_atomic_t g_signals = 0; // how many came
 
 } // namespace
 
-extern "C" void OnStopSignal(int) {
+extern "C" void OnStopSignal(int signal) {
     // Counted: a watch stops at the first and gives up its file at the second.
-    if (g_stop < 100)
-        g_stop = g_stop + 1;
+    if (g_signals < 100)
+        g_signals = g_signals + 1;
+    if (g_stop == 0)
+        g_stop = IsHangUpSignal(signal) ? kExitHangUp : kExitInterrupted;
 }
 
 bool StopRequested() {
@@ -28,7 +32,16 @@ bool StopRequested() {
 }
 
 int StopSignalCount() {
-    return g_stop;
+    return g_signals;
+}
+
+int StopExitCode() {
+    return g_stop != 0 ? static_cast<int>(g_stop) : kExitInterrupted;
+}
+
+void StopForHangUp() {
+    if (g_stop == 0)
+        g_stop = kExitHangUp;
 }
 
 char LocaleDecimalSeparator() {

@@ -1,5 +1,7 @@
 #include "Json.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace cw::cli {
@@ -48,6 +50,61 @@ std::string JsonString(std::string_view text) {
         }
     }
     return out + "\"";
+}
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t v = 0;
+        for (size_t k = 0; k < 3; ++k)
+            v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k)
+            out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+    return out;
+}
+
+std::string TerminalText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&out](unsigned char c) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\%03o", c);
+        out += buf;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t n = Utf8Length(text, i);
+        const bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if (n == 0 || c < 0x20 || c == 0x7F || c1) {
+            for (size_t k = 0; k < std::max<size_t>(n, 1); ++k)
+                escape(static_cast<unsigned char>(text[i + k]));
+            i += std::max<size_t>(n, 1);
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string TerminalLines(std::string_view text) {
+    std::string out;
+    for (;;) {
+        const size_t lf = text.find('\n');
+        std::string_view line = text.substr(0, lf);
+        const bool crlf = lf != std::string_view::npos && !line.empty() && line.back() == '\r';
+        if (crlf)
+            line.remove_suffix(1);
+        out += TerminalText(line);
+        if (lf == std::string_view::npos)
+            return out;
+        out += crlf ? "\r\n" : "\n";
+        text.remove_prefix(lf + 1);
+    }
 }
 
 void JsonLine::Key(std::string_view key) {

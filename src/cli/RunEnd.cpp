@@ -35,7 +35,7 @@ void PrintEnd(const RunRequest& rq, const RunSummary& counts, double seconds, in
         else
             terminal.PrintLine(counts.Text);
     }
-    if (exitCode == kExitInterrupted)
+    if (exitCode == kExitInterrupted || exitCode == kExitHangUp)
         std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, txt::CliInterrupted(rq.Lang));
 }
 

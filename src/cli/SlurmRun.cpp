@@ -533,7 +533,7 @@ int SlurmRun::Run() {
     const RunSummary counts = SummarizeRun(rq_, result_, std::llround(seconds * 1000), rq_.Lang);
     int exitCode = kExitOk;
     if (cancelled_)
-        exitCode = kExitInterrupted;
+        exitCode = StopExitCode();
     else if (counts.Failed > 0)
         exitCode = kExitFailed;
     PrintEnd(rq_, counts, seconds, exitCode, true, mode_, terminal_);

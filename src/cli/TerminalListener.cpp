@@ -91,12 +91,13 @@ void TerminalListener::FileStarted(const FileStart& f) {
                                 .Int("files", f.Files)
                                 .Int("row", f.Row)
                                 .Str("input", f.Input)
+                                .Str("path_b64", Base64(f.Input))
                                 .Text()
                                 .c_str());
         std::fflush(stdout);
         break;
     case OutputMode::Plain:
-        std::printf("%s %s\n", FileTag(f.Number, f.Files).c_str(), f.Input.c_str());
+        std::printf("%s %s\n", FileTag(f.Number, f.Files).c_str(), TerminalText(f.Input).c_str());
         std::fflush(stdout);
         break;
     case OutputMode::Live:
@@ -124,6 +125,9 @@ void TerminalListener::FileProgressed(const FileProgress& f) {
 }
 
 bool TerminalListener::PumpMessages() {
+    // The terminal of the live line gone is a hang-up, as closing it would be.
+    if (mode_ == OutputMode::Live && StdoutHungUp())
+        StopForHangUp();
     if (mode_ == OutputMode::Live && !running_.empty())
         DrawLive(false);
     return !StopRequested();
@@ -166,8 +170,9 @@ std::string TerminalListener::LiveText() const {
     if (running_.size() == 1) {
         const Running& file = running_.begin()->second;
         const ProgressReadings& r = file.Readings;
-        std::string text = FileTag(file.Number, file.Files) + " " + ExtractFileName(file.Input) + "  " +
-                           std::to_string(file.Percent) + " %";
+        std::string text = FileTag(file.Number, file.Files) + " " +
+                           TerminalText(ExtractFileName(file.Input)) + "  " + std::to_string(file.Percent) +
+                           " %";
         if (!r.ShortStatus && !r.Speed.empty())
             text += "  " + r.Speed + txt::CliFps(lang_);
         if (!r.ShortStatus && r.Frame > 0) {
@@ -183,7 +188,8 @@ std::string TerminalListener::LiveText() const {
     std::string text;
     for (const auto& [row, file] : running_) {
         (void)row;
-        const std::string part = FileTag(file.Number, file.Files) + " " + ExtractFileName(file.Input) + " " +
+        const std::string part = FileTag(file.Number, file.Files) + " " +
+                                 TerminalText(ExtractFileName(file.Input)) + " " +
                                  std::to_string(file.Percent) + " %";
         text += (text.empty() ? "" : "  ") + part;
     }
@@ -243,9 +249,11 @@ void TerminalListener::FileEnded(const FileEnd& f) {
             .Int("file", f.Number)
             .Int("row", f.Row)
             .Str("input", f.Input)
+            .Str("path_b64", Base64(f.Input))
             .Str("outcome", OutcomeName(f.Result.Outcome))
             .Int("exit_code", f.Result.ExitCode)
             .Str("output", f.Output)
+            .Str("output_b64", Base64(f.Output))
             .Str("status", f.Status)
             .Num("seconds", seconds);
         std::printf("%s\n", line.Text().c_str());
@@ -254,8 +262,14 @@ void TerminalListener::FileEnded(const FileEnd& f) {
     case OutputMode::Live:
     case OutputMode::Plain:
         ClearLive();
-        std::printf("%s %s: %s -> %s\n", FileTag(f.Number, f.Files).c_str(), f.Input.c_str(),
-                    f.Status.c_str(), f.Output.c_str());
+        // A file the user stopped wrote nothing: one word says so.
+        if (f.Result.Outcome == FileOutcome::Aborted)
+            std::printf("%s %s: %s\n", FileTag(f.Number, f.Files).c_str(), TerminalText(f.Input).c_str(),
+                        txt::CliStopped(lang_));
+        else
+            std::printf("%s %s: %s -> %s\n", FileTag(f.Number, f.Files).c_str(),
+                        TerminalText(f.Input).c_str(), TerminalText(f.Status).c_str(),
+                        TerminalText(f.Output).c_str());
         break;
     case OutputMode::Quiet:
         break;
@@ -274,13 +288,16 @@ void TerminalListener::RunEnded(const RunEnd& end) {
 }
 
 void TerminalListener::LogEntryAdded(const LogEntry& e) {
+    // Stopping a file is no error of its: its end line says it was stopped.
+    if (e.Aborted)
+        return;
     ClearLive();
     std::string date;
     std::string time;
     CurrentDateAndTime(date, time);
     std::string entry;
     for (const std::string& line : ErrorLogEntryLines(e.Text, e.Number, date, time))
-        entry += line + "\n";
+        entry += TerminalText(line) + "\n";
     std::fputs(entry.c_str(), stderr);
     std::fflush(stderr);
 }
@@ -293,13 +310,13 @@ void TerminalListener::NoteAdded(const std::string& note) {
         return;
     }
     ClearLive();
-    std::fprintf(stderr, "%s: %s%s\n", txt::kCliProgramName, txt::CliNote(lang_), note.c_str());
+    std::fprintf(stderr, "%s: %s%s\n", txt::kCliProgramName, txt::CliNote(lang_), TerminalText(note).c_str());
     std::fflush(stderr);
 }
 
 void TerminalListener::ShowWarning(const std::string& text) {
     ClearLive();
-    std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, text.c_str());
+    std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, TerminalLines(text).c_str());
     std::fflush(stderr);
 }
 
@@ -307,7 +324,7 @@ void TerminalListener::PrintLine(const std::string& text) {
     if (mode_ == OutputMode::Json || mode_ == OutputMode::Quiet)
         return;
     ClearLive();
-    std::printf("%s\n", text.c_str());
+    std::printf("%s\n", TerminalText(text).c_str());
     std::fflush(stdout);
 }
 

@@ -233,7 +233,7 @@ int Watch::Run() {
     const RunSummary counts = SummarizeRun(all_, allResult_, std::llround(seconds * 1000), base_.Lang);
     int exitCode = kExitOk;
     if (aborted_)
-        exitCode = kExitInterrupted;
+        exitCode = StopExitCode();
     else if (counts.Failed > 0)
         exitCode = kExitFailed;
     PrintEnd(all_, counts, seconds, exitCode, true, mode_, terminal_);

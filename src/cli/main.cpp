@@ -41,7 +41,8 @@ namespace cw::cli {
 namespace {
 
 int UsageError(const std::string& text, Language lang) {
-    std::fprintf(stderr, "%s: %s\n%s\n", txt::kCliProgramName, text.c_str(), txt::CliTryHelp(lang));
+    std::fprintf(stderr, "%s: %s\n%s\n", txt::kCliProgramName, TerminalLines(text).c_str(),
+                 txt::CliTryHelp(lang));
     return kExitUsage;
 }
 
@@ -68,6 +69,10 @@ std::string FindProfile(const std::string& wanted, const TAppParams& params) {
 // the command line's overrides. `error` names a bad value.
 bool ReadProgramSettings(const CliOptions& opt, TAppParams& params, std::string& error, Language lang) {
     InitProgramAppParams(params, GetAppDir(GetProgramPath()));
+    if (std::string tooLarge = SettingsFileTooLarge(params.IniFile, lang); !tooLarge.empty()) {
+        error = std::move(tooLarge);
+        return false;
+    }
     AppSettings appSettings;
     LoadSettingsFromIni(params.IniFile, appSettings, params, ScreenSize{});
     if (opt.Encoder)
@@ -110,6 +115,10 @@ bool ReadEncoderSettings(const CliOptions& opt, const TAppParams& params, Encode
         settings = FindDeviceTarget(*opt.Target)->Settings;
     if (opt.Profile) {
         const std::string file = FindProfile(*opt.Profile, params);
+        if (std::string tooLarge = SettingsFileTooLarge(file, lang); !tooLarge.empty()) {
+            error = std::move(tooLarge);
+            return false;
+        }
         ProfileListSizes sizes;
         sizes.Resolution = static_cast<int>(resolutionItems.size());
         if (file.empty() || !LoadProfile(file, settings, sizes)) {
@@ -130,19 +139,35 @@ bool ReadEncoderSettings(const CliOptions& opt, const TAppParams& params, Encode
     return true;
 }
 
+// Why a path named on the command line is no file to read: missing, a
+// directory or something else (a FIFO would never end); empty for a file.
+std::string NotAFile(const std::string& path, Language lang) {
+    if (DirExists(path))
+        return path + txt::CliIsDirectory(lang);
+    if (ExistsButNotRegular(path))
+        return path + txt::CliNotRegularFile(lang);
+    if (!FileExists(path))
+        return std::string(txt::CliFileNotFound(lang)) + path;
+    return {};
+}
+
 // The files, as the window's list would hold them.
 bool CollectFiles(const CliOptions& opt, FileList& files, std::string& error, Language lang) {
     for (const std::string& file : opt.Files) {
-        if (!FileExists(file)) {
-            error = std::string(txt::CliFileNotFound(lang)) + file;
+        if (error = NotAFile(file, lang); !error.empty())
             return false;
-        }
         if (!files.AddToList(file, lang)) {
             error = std::string(txt::CliNotSupported(lang)) + file;
             return false;
         }
     }
     for (const std::string& list : opt.Lists) {
+        if (DirExists(list) || ExistsButNotRegular(list)) {
+            error = NotAFile(list, lang);
+            return false;
+        }
+        if (error = ListFileTooLarge(list, lang); !error.empty())
+            return false;
         std::vector<std::string> paths;
         try {
             paths = ReadListFile(list);
@@ -200,9 +225,10 @@ int DryRun(const RunRequest& rq, MessageSink& sink) {
         end.Plan = &plans[i];
         const FileResult result = Decide(end);
         if (plans[i].Skip || plans[i].Problem != FileProblem::None)
-            std::printf("%s: %s\n", in.c_str(), FileStatusText(result, rq.Lang).c_str());
+            std::printf("%s: %s\n", TerminalText(in).c_str(),
+                        TerminalText(FileStatusText(result, rq.Lang)).c_str());
         else
-            std::printf("%s -> %s\n", in.c_str(), plans[i].Path.c_str());
+            std::printf("%s -> %s\n", TerminalText(in).c_str(), TerminalText(plans[i].Path).c_str());
     }
     return kExitOk;
 }
@@ -231,7 +257,7 @@ int Convert(const RunRequest& rq, OutputMode mode, TerminalListener& terminal) {
         terminal.Summary().value_or(SummarizeRun(rq, result, std::llround(seconds * 1000), rq.Lang));
     int exitCode = kExitOk;
     if (result.Aborted || StopRequested())
-        exitCode = kExitInterrupted;
+        exitCode = StopExitCode();
     else if (!result.Completed)
         exitCode = kExitUsage;
     else if (counts.Failed > 0)

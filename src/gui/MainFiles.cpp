@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "About.h"
@@ -68,10 +69,17 @@ PendingDrops* PendingDropsOf(TFormMain* main) {
     return new PendingDrops(main);
 }
 
+// The paths of a list file; one too large to be a list is refused, in words.
+std::vector<std::string> ReadListFileOrRefuse(const std::string& fileName, Language lang) {
+    if (const std::string tooLarge = ListFileTooLarge(fileName, lang); !tooLarge.empty())
+        throw std::runtime_error(tooLarge);
+    return ReadListFile(fileName);
+}
+
 // Appends the files a list file names, as the bytes it holds (a name need not
 // be UTF-8); the reader's std::system_error reaches the error box.
-void LoadFileList(TFormMain& main, const QString& fileName) {
-    main.AddFilesToList(ReadListFile(S(fileName)));
+void LoadFileList(TFormMain& main, const QString& fileName, Language lang) {
+    main.AddFilesToList(ReadListFileOrRefuse(S(fileName), lang));
 }
 
 } // namespace
@@ -84,7 +92,11 @@ void TFormMain::actLoadFileListExecute() {
         fileName = WithDefaultExt(fileName, "lst");
     // The dialog starts at the file it last named.
     dlgFileListDir = fileName;
-    LoadFileList(*this, fileName);
+    if (const std::string tooLarge = ListFileTooLarge(S(fileName), ctx_.AppLang); !tooLarge.empty()) {
+        ui_.Warning(this, Q(tooLarge));
+        return;
+    }
+    LoadFileList(*this, fileName, ctx_.AppLang);
     ReportRefusedFiles();
     InitControls();
 }
@@ -158,7 +170,7 @@ void TFormMain::AddStartFiles(const std::vector<std::string>& arguments) {
     for (const std::string& name : arguments) {
         try {
             if (IsListFileName(name) && FileExists(name))
-                AddFilesToList(ReadListFile(name));
+                AddFilesToList(ReadListFileOrRefuse(name, ctx_.AppLang));
             else if (FileExists(name))
                 AddToList(name);
         } catch (const std::exception& e) {
@@ -193,7 +205,7 @@ void TFormMain::HandleDroppedFiles(const QStringList& paths) {
     try {
         for (const QString& name : names) {
             if (IsListFileName(S(name)))
-                LoadFileList(*this, name);
+                LoadFileList(*this, name, ctx_.AppLang);
             else
                 AddToList(name);
         }

@@ -55,8 +55,14 @@ void LoadTargetIntoPanel(TFormMain& form, int target) {
     form.InitControls();
 }
 
-// Applies a profile file to the settings panel; nothing at all when there is no file.
-void LoadProfileIntoPanel(TFormMain& form, const std::string& fileName) {
+// Applies a profile file to the settings panel; nothing at all when there is
+// no file, and a warning (when `ui` is given) when it is too large to be a profile.
+void LoadProfileIntoPanel(TFormMain& form, const std::string& fileName, UiServices* ui, Language lang) {
+    if (const std::string tooLarge = SettingsFileTooLarge(fileName, lang); !tooLarge.empty()) {
+        if (ui != nullptr)
+            ui->Warning(&form, Q(tooLarge));
+        return;
+    }
     EncoderSettings settings = form.ReadSettings();
     ProfileListSizes sizes;
     sizes.Resolution = static_cast<int>(form.ResolutionItems().size());
@@ -98,7 +104,7 @@ void TFormMain::actLoadProfileExecute() {
                                              ProfileFilter(ctx_.AppLang));
     if (file.isEmpty())
         return;
-    LoadProfileIntoPanel(*this, S(file));
+    LoadProfileIntoPanel(*this, S(file), &ui_, ctx_.AppLang);
     InitControls();
 }
 
@@ -124,7 +130,7 @@ void TFormMain::actLoadSelectedProfileExecute() {
                                ctx_.AppParams.ProfilesDir, ctx_.AppParams.LastProfileFile);
     switch (action.kind) {
     case SelectedProfileAction::LoadFile:
-        LoadProfileIntoPanel(*this, action.file);
+        LoadProfileIntoPanel(*this, action.file, &ui_, ctx_.AppLang);
         break;
     case SelectedProfileAction::SetDefaults:
         actSetDefault->trigger();
@@ -140,7 +146,8 @@ void TFormMain::actLoadSelectedProfileExecute() {
 void TFormMain::LoadLastProfileAtStart() {
     // The data directory may be a fresh one under the user's configuration directory.
     CreateDataDirs(ctx_.AppParams);
-    LoadProfileIntoPanel(*this, ctx_.AppParams.LastProfileFile);
+    // One too large is named once the window is up, with the settings file.
+    LoadProfileIntoPanel(*this, ctx_.AppParams.LastProfileFile, nullptr, ctx_.AppLang);
 }
 
 namespace {
@@ -173,10 +180,14 @@ void TFormMain::LoadSettingsFromIniAtStart() {
     // A settings file that is not a regular file (a FIFO would hang the
     // program) is left alone; the user hears why once the window is up.
     const std::vector<std::string> leftAlone = SettingsFilesNotRegular(ctx_.AppParams);
-    if (!leftAlone.empty())
-        QTimer::singleShot(0, this, [this, leftAlone] {
+    // One too large to be settings is not read (closing writes the window's over it).
+    const std::vector<std::string> tooLarge = SettingsFilesTooLarge(ctx_.AppParams, ctx_.AppLang);
+    if (!leftAlone.empty() || !tooLarge.empty())
+        QTimer::singleShot(0, this, [this, leftAlone, tooLarge] {
             for (const std::string& path : leftAlone)
                 ui_.Warning(this, Q(NotRegularSettingsFileText(ctx_.AppLang, path)));
+            for (const std::string& warning : tooLarge)
+                ui_.Warning(this, Q(warning));
         });
     AppSettings s = CurrentAppSettings(*this);
     ScreenSize screen;
@@ -184,6 +195,8 @@ void TFormMain::LoadSettingsFromIniAtStart() {
         screen.Width = primary->geometry().width();
         screen.Height = primary->geometry().height();
     }
+    if (!tooLarge.empty() && !SettingsFileTooLarge(ctx_.AppParams.IniFile, ctx_.AppLang).empty())
+        return;
     if (!LoadSettingsFromIni(ctx_.AppParams.IniFile, s, ctx_.AppParams, screen))
         return;
     // In the order of the file's reading: format, place and size, state, the middle strip, the list, the

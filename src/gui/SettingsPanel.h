@@ -26,6 +26,7 @@ class QLineEdit;
 
 class MainWindowTest;
 class PersistenceTest;
+class HostileInputTest;
 
 namespace cw {
 
@@ -69,6 +70,7 @@ private:
     // The GUI tests read and drive the controls themselves, as a user would.
     friend class ::MainWindowTest;
     friend class ::PersistenceTest;
+    friend class ::HostileInputTest;
 
     // One function per column and per group, called in the order the widgets
     // are made: the tab order follows it.

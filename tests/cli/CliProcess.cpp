@@ -83,6 +83,13 @@ CliResult CliProgram::Run(const CliCall& call) const {
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     std::vector<std::string> argStore{exe_};
+    if (call.AddressSpaceLimit != 0) {
+        // The shell sets the limit and becomes the program; the arguments
+        // stay arguments ("$@"), never shell text.
+        argStore = {"/bin/sh", "-c",
+                    "ulimit -v " + std::to_string(call.AddressSpaceLimit / 1024) + " && exec \"$0\" \"$@\"",
+                    exe_};
+    }
     argStore.insert(argStore.end(), call.Args.begin(), call.Args.end());
     std::vector<char*> argv;
     for (std::string& a : argStore)
@@ -96,7 +103,7 @@ CliResult CliProgram::Run(const CliCall& call) const {
 
     const auto start = Clock::now();
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -130,8 +137,15 @@ CliResult CliProgram::Run(const CliCall& call) const {
                 --open;
             }
         }
-        if (call.Signal != 0 && !result.Signalled && call.SignalWhen && call.SignalWhen(result.Out)) {
-            ::kill(pid, call.Signal);
+        const bool signalDue = call.Signal != 0 || call.HangUpTerminal;
+        if (signalDue && !result.Signalled && call.SignalWhen && call.SignalWhen(result.Out)) {
+            if (call.HangUpTerminal && fds[0].fd >= 0) {
+                ::close(fds[0].fd);
+                fds[0].fd = -1;
+                --open;
+            } else {
+                ::kill(pid, call.Signal);
+            }
             result.Signalled = true;
         }
     }

@@ -4,6 +4,7 @@
 // signal sent when its output shows a chosen state.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -31,6 +32,11 @@ struct CliCall {
     int Signal = 0;
     // Standard output on a pseudo-terminal instead of a pipe.
     bool Terminal = false;
+    // With Terminal: instead of sending `Signal`, close the terminal's other
+    // end (as a closed terminal window does); the output ends there.
+    bool HangUpTerminal = false;
+    // The program's address space at most this many bytes (0: no limit).
+    uint64_t AddressSpaceLimit = 0;
 };
 
 class CliProgram {

@@ -279,6 +279,67 @@ TEST_F(BatchRun, RefusalsBeforeTheRun) {
     EXPECT_EQ(view.progressWindowShown, 0);
 }
 
+// Numbers no output can be held to: nothing, less, or beyond any disk
+// (1e12 KB is 0.98e9 MB, still a limit).
+TEST_F(BatchRun, SizeLimitsNoOutputCanBeHeldToAreRefused) {
+    AddRow("a.avi", Writes(TempOf("a.mp4"), 10));
+    rq.Settings.SizeLimit = true;
+    struct Limit {
+        const char* value;
+        int unit; // 0 KB, 1 MB
+        Language lang;
+        const char* warning; // nullptr: taken
+    };
+    for (const Limit& c : {Limit{"0", 1, Language::English, txt::SizeLimitOutOfRange.en},
+                           Limit{"-1", 0, Language::English, txt::SizeLimitOutOfRange.en},
+                           Limit{"1e12", 1, Language::Polish, txt::SizeLimitOutOfRange.pl},
+                           Limit{"99999999999999999", 1, Language::English, txt::SizeLimitOutOfRange.en},
+                           Limit{"1e12", 0, Language::English, nullptr}}) {
+        SCOPED_TRACE(c.value);
+        rq.Settings.SizeLimitValue = c.value;
+        rq.Settings.SizeLimitUnit = c.unit;
+        rq.Lang = c.lang;
+        view.warnings.clear();
+        Run();
+        if (c.warning)
+            EXPECT_EQ(view.warnings, std::vector<std::string>{c.warning});
+        else
+            EXPECT_TRUE(view.warnings.empty()) << view.warnings[0];
+    }
+}
+
+// An encoder that ran out of disk fails its row in those words; the files
+// after it into the same directory start no encoder, one into another does.
+TEST_F(BatchRun, AFullDiskStopsTheFilesIntoItsDirectoryOnly) {
+    AddRow("a.avi", "--file\n" + TempOf("a.mp4") +
+                        "\n50\n--err\nav_interleaved_write_frame(): No space left on device\\n\n--exit\n1");
+    AddRow("b.avi", Writes(TempOf("b.mp4"), 10));
+    const fs::path other = dir / "other";
+    fs::create_directory(other);
+    std::ofstream(other / "c.avi") << "video";
+    rq.Rows.push_back(FileRow{TLiRec{"c.avi", other.string(), "5 bytes", "Ready"}, true});
+    scripts[(other / "c.avi").string()] = Writes(TemporaryOutputPath((other / "c.mp4").string()), 10);
+    for (const Language lang : {Language::English, Language::Polish}) {
+        SCOPED_TRACE(lang == Language::Polish ? "pl" : "en");
+        rq.Lang = lang;
+        rq.IfExists = OutputExistsPolicy::Overwrite;
+        encoderRuns = 0;
+        view.logEntries.clear();
+        Run();
+        const std::string full = std::string(txt::DiskFull(lang)) + dir.string() + ")";
+        EXPECT_EQ(view.rowStatus[0], full);
+        EXPECT_EQ(view.rowStatus[1], full);
+        EXPECT_EQ(view.rowStatus[2], lang == Language::Polish ? "OK - Nadpisano" : "Done");
+        EXPECT_EQ(encoderRuns, 2);
+        EXPECT_TRUE(NoTemporaryFiles());
+        EXPECT_FALSE(fs::exists(dir / "a.mp4"));
+        EXPECT_FALSE(fs::exists(dir / "b.mp4"));
+        ASSERT_EQ(view.logEntries.size(), 2u);
+        EXPECT_NE(view.logEntries[0].first.find("No space left on device"), std::string::npos);
+        EXPECT_NE(view.logEntries[1].first.find(full), std::string::npos);
+    }
+}
+
 TEST_F(BatchRun, PolishStatuses) {
     rq.Lang = Language::Polish;
     AddRow("a.avi", Writes(TempOf("a.mp4"), 10));

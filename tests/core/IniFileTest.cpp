@@ -285,6 +285,16 @@ TEST(IniFileTest, SaveRefusesWhatWouldLoseData) {
     EXPECT_THROW(unreadable.Save(), std::system_error);
     EXPECT_TRUE(std::filesystem::is_directory(directory));
 
+    // Nor is a file too large to be read (a sparse gigabyte costs no disk).
+    const std::string huge = dir.File("huge.ini");
+    WriteText(huge, "[Main]\nKey=old\n");
+    std::filesystem::resize_file(huge, 1024ull * 1024 * 1024);
+    IniFile tooLarge(huge);
+    EXPECT_EQ(tooLarge.ReadString("Main", "Key", "none"), "none");
+    tooLarge.WriteString("Main", "Key", "new");
+    EXPECT_THROW(tooLarge.Save(), std::system_error);
+    EXPECT_EQ(std::filesystem::file_size(huge), 1024ull * 1024 * 1024);
+
     // A missing directory or a temporary file that cannot be created is an error, and the old file survives.
     IniFile nowhere(dir.File("missing/x.ini"));
     nowhere.WriteString("Main", "Key", "1");

@@ -158,6 +158,7 @@ TEST_F(ScriptRun, ShellScriptQuotesEveryPathAndIsExecutable) {
     const std::string d = dir.string();
     const std::string expected = "#!/bin/sh\n"
                                  "set -f\n"
+                                 "failed=0\n"
                                  "ffmpeg='" +
                                  d +
                                  "/ffmpeg'\n"
@@ -172,9 +173,12 @@ TEST_F(ScriptRun, ShellScriptQuotesEveryPathAndIsExecutable) {
                                  "/it'\\''s $HOME `x` 50% zażółć.avi' $VCodec $VParams "
                                  "$ACodec $AParams $AdvParams $AddParams '" +
                                  d +
-                                 "/it'\\''s $HOME `x` 50% zażółć.mp4'\n"
-                                 "printf '%s' 'Press Enter to continue . . . '\n"
-                                 "read -r reply\n";
+                                 "/it'\\''s $HOME `x` 50% zażółć.mp4' || failed=$((failed + 1))\n"
+                                 "if [ -t 0 ]; then\n"
+                                 "    printf '%s' 'Press Enter to continue . . . '\n"
+                                 "    read -r reply\n"
+                                 "fi\n"
+                                 "exit $((failed > 255 ? 255 : failed))\n";
     EXPECT_EQ(text, expected);
     struct stat st {};
     ASSERT_EQ(::stat(In("run.sh").c_str(), &st), 0);

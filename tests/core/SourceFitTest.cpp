@@ -286,7 +286,7 @@ TEST(SourceFit, ScriptLinesWriteOutTheGroupsAFileChanges) {
     sh.AddFile("b.mov", "b.mp4", file);
     const std::string shText = sh.Text();
     EXPECT_NE(shText.find("\"$ffmpeg\" -y -i 'a.mov' $VCodec $VParams $ACodec $AParams $AdvParams $AddParams "
-                          "'a.mp4'\n"),
+                          "'a.mp4' || failed=$((failed + 1))\n"),
               std::string::npos)
         << shText;
     EXPECT_NE(
@@ -294,7 +294,9 @@ TEST(SourceFit, ScriptLinesWriteOutTheGroupsAFileChanges) {
                     "'scale=w='\\''trunc(round(iw*sar)/2)*2'\\'':h='\\''trunc(ih/2)*2'\\'',setsar=1,zscale="),
         std::string::npos)
         << shText;
-    EXPECT_NE(shText.find(" '-movflags' '+faststart' $AddParams 'b.mp4'\n"), std::string::npos) << shText;
+    EXPECT_NE(shText.find(" '-movflags' '+faststart' $AddParams 'b.mp4' || failed=$((failed + 1))\n"),
+              std::string::npos)
+        << shText;
 
     ScriptBuilder bat(ScriptKind::Bat);
     bat.SetHeader("ffmpeg.exe", run);

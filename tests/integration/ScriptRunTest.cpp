@@ -76,6 +76,47 @@ TEST(ScriptRunReal, ShellScriptMakesTheSameFilesAsTheRun) {
     }
 }
 
+// Without a terminal the exported script waits for no key and tells by its
+// status how many files failed, under dash and bash alike.
+TEST(ScriptRunReal, ShellScriptExitsWithTheNumberOfFailedFiles) {
+    test::TempDir dir;
+    const std::vector<std::string> names = {"one.avi", "two.avi", "three.avi"};
+    for (const std::string& name : names)
+        test::MakeClip(dir.File(name), test::ClipOptions{.Seconds = 1});
+    RunRequest rq;
+    for (const std::string& name : names)
+        rq.Rows.push_back(FileRow{TLiRec{name, dir.Path(), "", "Ready"}, true});
+    rq.Settings.OutputFormat = kFormatWav;
+    rq.ResolutionItems = {"Auto", "Custom"};
+    rq.EncoderPath = FFMPEG_PATH;
+    rq.Dialect = ResolveDialect(FFMPEG_PATH, DialectSetting::Auto, ReadEncoderVersion);
+    rq.OutDirIsInDir = false;
+    rq.OutDir = dir.File("out");
+    rq.ScriptFile = dir.File("convert.sh");
+    TConversionState state;
+    test::FakeRunListener view;
+    ASSERT_TRUE(RunDriver(state, view, rq).Completed);
+    fs::create_directory(rq.OutDir);
+
+    for (const char* shell : {"/bin/dash", "/bin/bash"}) {
+        SCOPED_TRACE(shell);
+        // Standard input is /dev/null: no terminal to wait for.
+        const test::ProgramResult all = test::RunProgram(shell, {rq.ScriptFile});
+        EXPECT_EQ(all.ExitCode, 0) << all.Output;
+        EXPECT_EQ(all.Output.find("Press Enter"), std::string::npos) << all.Output;
+        for (const std::string& name : names)
+            EXPECT_TRUE(FileExists(dir.File("out/" + fs::path(name).stem().string() + ".wav"))) << name;
+    }
+    // Two inputs damaged after the export: two failures.
+    for (const char* name : {"one.avi", "three.avi"})
+        test::WriteText(dir.File(name), "not a video");
+    for (const char* shell : {"/bin/dash", "/bin/bash"}) {
+        SCOPED_TRACE(shell);
+        const test::ProgramResult two = test::RunProgram(shell, {rq.ScriptFile});
+        EXPECT_EQ(two.ExitCode, 2) << two.Output;
+    }
+}
+
 // The user's filters merged into ours: the script, and the command line the
 // preview shows with the file names put in, make the files a run makes.
 class MergedChain : public ::testing::TestWithParam<test::TestEncoder> {};

@@ -10,6 +10,9 @@ namespace cw::cli {
 // flag that StopRequested reads.
 extern "C" void OnStopSignal(int);
 
+// Whether the signal is the system's hang-up signal.
+bool IsHangUpSignal(int signal);
+
 // `t` in local time, as localtime() gives it but safe on any thread.
 std::tm LocalTime(std::time_t t);
 

@@ -570,6 +570,9 @@ std::string GetVideoParamsStr(const BuilderInput& in) {
     } else {
         if (!IsInteger(UpperCase(bitrate)))
             return Refuse(in, VideoBitrateWarning(in.Lang, s.VideoBitrate));
+        // A number the encoder would only fail on is refused here, in words.
+        if (int32_t kbps = 0; !TryStrToInt(UpperCase(bitrate), kbps) || kbps < 1 || kbps > kMaxVideoKbps)
+            return Refuse(in, VideoBitrateRangeWarning(in.Lang, s.VideoBitrate));
         // Trimmed: a blank typed after the number would split it from its "k".
         const int64_t fitting = PlanSizeLimit(in).VideoKbps;
         result +=
@@ -582,8 +585,12 @@ std::string GetVideoParamsStr(const BuilderInput& in) {
 
     const std::string fps = Trim(s.VideoFPS);
     const bool typedRate = s.FpsMode != FrameRateMode::Source || !Modern(in);
-    if (typedRate && !IsFloat(ReplaceDecimalSeparators(UpperCase(fps), in.DecimalSep), in.DecimalSep))
+    const std::string fpsNumber = ReplaceDecimalSeparators(UpperCase(fps), in.DecimalSep);
+    if (typedRate && !IsFloat(fpsNumber, in.DecimalSep))
         return Refuse(in, VideoFpsWarning(in.Lang, s.VideoFPS));
+    if (double rate = 0;
+        typedRate && (!TryStrToFloat(fpsNumber, in.DecimalSep, rate) || !(rate > 0) || rate > kMaxVideoFps))
+        return Refuse(in, VideoFpsRangeWarning(in.Lang, s.VideoFPS));
     if (s.FpsMode == FrameRateMode::Fixed || !Modern(in))
         // The encoder reads a full stop only, whatever the locale.
         result += " -r " + ReplaceAll(fps, ",", ".");

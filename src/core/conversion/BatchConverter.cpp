@@ -172,9 +172,17 @@ bool BatchConverter::SizeLimitIsANumber(const RunRequest& rq) {
         return true;
     const std::string limit =
         ReplaceDecimalSeparators(RemoveChar(Trim(rq.Settings.SizeLimitValue), ' '), rq.DecimalSep);
-    if (!limit.empty() && IsFloat(limit, rq.DecimalSep))
+    double value = 0;
+    if (limit.empty() || !TryStrToFloat(limit, rq.DecimalSep, value)) {
+        sink_.ShowWarning(txt::SizeLimitNotNumber(rq.Lang));
+        return false;
+    }
+    // No output fits in nothing, and a figure beyond any disk would wrap around.
+    constexpr double kMaxLimitMB = 1e9;
+    const double mb = rq.Settings.SizeLimitUnit == 0 ? value / 1024.0 : value;
+    if (value > 0 && mb <= kMaxLimitMB)
         return true;
-    sink_.ShowWarning(txt::SizeLimitNotNumber(rq.Lang));
+    sink_.ShowWarning(txt::SizeLimitOutOfRange(rq.Lang));
     return false;
 }
 

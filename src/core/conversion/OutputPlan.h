@@ -34,6 +34,7 @@ enum class FileProblem {
     NameTooLong,       // a name of the output's path would pass the file system's limits
     DirectoryInTheWay, // "Overwrite it" met a directory of the output's name
     CannotWrite,       // the output directory takes no new file
+    DiskFull,          // the output's disk ran out of space (Dir: the output directory)
     EncoderSilent,     // the probe got no answer within its time limit
     // Found by the probe, before the encoder starts:
     NoSound,          // a sound format for a file without sound

@@ -4,10 +4,18 @@
 // kMaxGroup rows, each row ready as soon as its description is in: the
 // encoder's start-up costs as much as a short sound file's conversion, and
 // starting one per row kept the first encodes of a large run waiting. Runs of
-// several groups go side by side, one per processor at most.
+// several groups go side by side, one per processor at most, and at least as
+// many as the files converted at once: a file that keeps its probe waiting
+// then holds up only its own group.
+//
+// A probe that never answers costs its time limit. Once kHurryAfter probes
+// of the run have run out of time, an encoder that hangs on a file is likely
+// to hang on every one: a row whose probe has not answered within
+// kHurriedLimit from then on ends as timed out too.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -26,8 +34,12 @@ public:
     // The most rows one run of the encoder is asked about.
     static constexpr size_t kMaxGroup = 16;
 
-    // `inputs`: one path per row, "" for a row that needs no probe.
-    ProbeQueue(Encoder& encoder, std::vector<std::string> inputs);
+    static constexpr int kHurryAfter = 2;
+    static constexpr std::chrono::milliseconds kHurriedLimit{3000};
+
+    // `inputs`: one path per row, "" for a row that needs no probe;
+    // `sideBySide`: the files the run converts at once.
+    ProbeQueue(Encoder& encoder, std::vector<std::string> inputs, size_t sideBySide = 1);
     // Stops the probes and waits for those under way.
     ~ProbeQueue();
     ProbeQueue(const ProbeQueue&) = delete;
@@ -45,6 +57,10 @@ public:
 
 private:
     void Work();
+    // One run of the encoder over `rows`; the rows it left unprobed because
+    // a hurried probe before them was cut short.
+    std::vector<size_t> ProbeRows(const std::vector<size_t>& rows);
+    void Settle(size_t row, const TMediaInfo& info, ProbeEnd end);
 
     Encoder& encoder_;
     const std::vector<std::string> inputs_;
@@ -56,6 +72,7 @@ private:
     std::atomic<size_t> next_{0};
     std::atomic<size_t> done_{0};
     std::atomic<bool> stop_{false};
+    std::atomic<int> timedOut_{0};
     std::mutex errorMutex_;
     std::exception_ptr error_;
     std::vector<std::thread> threads_;

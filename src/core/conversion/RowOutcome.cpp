@@ -29,6 +29,11 @@ FileResult Decide(const RowEnd& end) {
         return ProblemResult(FileProblem::EncoderSilent, {});
     if (end.Refusal.Problem != FileProblem::None)
         return ProblemResult(end.Refusal.Problem, {}, end.Refusal.Detail);
+    if (end.DiskFull && !end.Aborted) {
+        FileResult full = ProblemResult(FileProblem::DiskFull, OutputDirOf(plan.Path));
+        full.ExitCode = end.Encoded ? end.ExitCode : 0;
+        return full;
+    }
     if (end.Encoded && !end.Aborted && end.ExitCode == 0 && !end.Shortfall.empty())
         return ProblemResult(FileProblem::OutputIncomplete, {}, end.Shortfall);
     if (end.Encoded && end.RenameFailed)
@@ -41,6 +46,11 @@ FileResult Decide(const RowEnd& end) {
     if (end.LimitReached && result.Outcome != FileOutcome::Failed && result.Outcome != FileOutcome::Aborted)
         result.Outcome = FileOutcome::SizeLimitReached;
     return result;
+}
+
+bool SaysDiskFull(const std::string& encoderOutput) {
+    // The system's own words (ENOSPC), as every encoder prints them.
+    return encoderOutput.find("No space left on device") != std::string::npos;
 }
 
 FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
@@ -76,6 +86,8 @@ std::string FileStatusText(const FileResult& result, Language lang) {
             return txt::DirectoryInTheWay(lang);
         case FileProblem::CannotWrite:
             return txt::CannotWriteTo(lang) + result.Dir;
+        case FileProblem::DiskFull:
+            return txt::DiskFull(lang) + result.Dir + ")";
         case FileProblem::EncoderSilent:
             return txt::FailureWord(lang);
         case FileProblem::NoSound:
@@ -104,7 +116,7 @@ std::string ProblemLogText(const FileResult& result, const std::string& inputPat
         return std::string(txt::EncoderSilentLog(lang)) + crlf + txt::LogInputFile(lang) + inputPath;
     std::string text = FileStatusText(result, lang) + crlf + txt::LogInputFile(lang) + inputPath;
     // The directory the user can act on, not the hidden file the encoder would write.
-    if (result.Problem == FileProblem::CannotWrite)
+    if (result.Problem == FileProblem::CannotWrite || result.Problem == FileProblem::DiskFull)
         return text + crlf + txt::LogOutputDir(lang) + result.Dir;
     return text + crlf + txt::LogOutputFile(lang) + outputPath;
 }

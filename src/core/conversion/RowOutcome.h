@@ -45,10 +45,16 @@ struct RowEnd {
     bool LimitReached = false;
     // After a successful encode: what the output read back lacks ("" when whole).
     std::string Shortfall;
+    // The encoder said its disk was full, or an earlier file of the run found
+    // the output directory's disk full (then no encoder was started).
+    bool DiskFull = false;
 };
 
+// Whether the encoder's output says that it ran out of disk space.
+bool SaysDiskFull(const std::string& encoderOutput);
+
 // The one rule for a row's outcome. In order: a skipped plan, a problem found
-// by the plan, a probe without answer, a refusal from the probe, an output that
+// by the plan, a probe without answer, a refusal from the probe, a full disk, an output that
 // did not come out whole, a failed rename; then the planned
 // outcome when the encoder exited with 0 (SizeLimitReached when the limit
 // decided it), Failed with its exit code otherwise, and Aborted (keeping the

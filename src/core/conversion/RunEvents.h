@@ -125,6 +125,7 @@ struct FileEnd {
 struct LogEntry {
     std::string Text;
     int Number = 0;
+    bool Aborted = false; // the entry of a file the user stopped
 };
 
 // How a conversion run ended, counted over its ticked rows.

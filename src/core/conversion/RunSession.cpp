@@ -118,7 +118,9 @@ bool RunSession::BeginRow(int row) {
     record.OutputPath = plan.Path;
     RowEnd end;
     end.Plan = &plan;
-    if (plan.Skip || plan.Problem != FileProblem::None) {
+    // After a full disk no further file of the run is started into its directory.
+    end.DiskFull = std::find(fullDirs_.begin(), fullDirs_.end(), OutputDirOf(plan.Path)) != fullDirs_.end();
+    if (plan.Skip || plan.Problem != FileProblem::None || end.DiskFull) {
         AnnounceFile(row, number, false);
         EndRow(row, end);
         return true;
@@ -336,7 +338,7 @@ void RunSession::ProbeAll() {
     for (size_t i = 0; i < rq_.Rows.size(); ++i)
         if (rq_.Rows[i].Checked && !p_.Plans[i].Skip)
             inputs[i] = RunInputPath(rq_.Rows[i].Rec);
-    probes_ = std::make_unique<ProbeQueue>(p_.Program, std::move(inputs));
+    probes_ = std::make_unique<ProbeQueue>(p_.Program, std::move(inputs), atOnce_);
 }
 
 // The row's probe, waited for with the front end alive (an empty one after
@@ -476,6 +478,10 @@ void RunSession::FinishEncode(FileEncode& e) {
     end.RenameFailed = finish.RenameFailed;
     end.LimitReached = finish.LimitReached;
     end.Shortfall = finish.Shortfall;
+    end.DiskFull =
+        !end.Aborted && (finish.ExitCode != 0 || !finish.Shortfall.empty()) && SaysDiskFull(e.Echo());
+    if (end.DiskFull)
+        fullDirs_.push_back(OutputDirOf(e.Plan().Path));
     if (!finish.RenameFailed)
         finishedMediaSec_ += static_cast<double>(e.DurationSec());
     const bool echoHelps = (finish.ExitCode != 0 || !finish.Shortfall.empty()) && !finish.RenameFailed;
@@ -495,7 +501,8 @@ void RunSession::EndRow(int row, const RowEnd& end, const std::string& echo) {
     if (file.Problem != FileProblem::None)
         logs_[row] = ProblemLogText(file, RunInputPath(rq_.Rows[row].Rec), record.OutputPath, lang_);
     // What the encoder said about an output that came out short.
-    if (file.Problem == FileProblem::OutputIncomplete && !echo.empty())
+    if ((file.Problem == FileProblem::OutputIncomplete || file.Problem == FileProblem::DiskFull) &&
+        !echo.empty())
         logs_[row] += std::string("\r\n") + txt::LogEncoderOutput(lang_) + "\r\n" + echo;
     if (file.ExitCode != 0) {
         logs_[row] = ErrorLogExitCodeText(file.ExitCode, echo);
@@ -536,7 +543,8 @@ void RunSession::FlushLogs(bool final) {
         if (rq_.Rows[nextLog_].Checked && !finished_[nextLog_] && !final)
             return;
         if (!logs_[nextLog_].empty())
-            p_.Listener.LogEntryAdded({logs_[nextLog_], ++p_.ErrorCount});
+            p_.Listener.LogEntryAdded({logs_[nextLog_], ++p_.ErrorCount,
+                                       result_.Rows[nextLog_].Result.Outcome == FileOutcome::Aborted});
     }
 }
 

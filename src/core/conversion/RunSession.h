@@ -131,6 +131,7 @@ private:
     RunClock::duration pausedTotal_{};
     int64_t totalMediaSec_ = 0;
     double finishedMediaSec_ = 0;
+    std::vector<std::string> fullDirs_; // output directories whose disk ran full
     int echoRow_ = -1;
     uint64_t echoRevision_ = 0;
     RunClock::time_point lastEcho_{};

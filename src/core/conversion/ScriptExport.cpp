@@ -104,6 +104,8 @@ void ScriptBuilder::SetHeader(const std::string& encoderPath, const ParamGroups&
         --ender;
     head_.push_back("#!/bin/sh");
     head_.push_back("set -f");
+    // The files that failed, the script's exit status at the end.
+    head_.push_back("failed=0");
     if (empties)
         head_.push_back(std::string("IFS='") + ender + "'");
     else if (blanks)
@@ -159,7 +161,7 @@ void ScriptBuilder::AddFile(const std::string& in, const std::string& out, const
     for (const std::string& w : SplitParams(inputParams))
         preWords += " " + ShQuote(w);
     files_.push_back("\"$ffmpeg\" -y" + preWords + " -i " + ShQuote(inputPath) + " " + middle + " " +
-                     ShQuote(outputPath));
+                     ShQuote(outputPath) + " || failed=$((failed + 1))");
 }
 
 std::string ScriptBuilder::Text() const {
@@ -172,8 +174,14 @@ std::string ScriptBuilder::Text() const {
     if (kind_ == ScriptKind::Bat) {
         text += std::string("pause") + eol;
     } else {
-        text += std::string("printf '%s' 'Press Enter to continue . . . '") + eol;
-        text += std::string("read -r reply") + eol;
+        // Only a terminal has someone to press the key; a cron job or another
+        // script learns from the status how many files failed (an exit
+        // status holds at most 255).
+        text += std::string("if [ -t 0 ]; then") + eol;
+        text += std::string("    printf '%s' 'Press Enter to continue . . . '") + eol;
+        text += std::string("    read -r reply") + eol;
+        text += std::string("fi") + eol;
+        text += std::string("exit $((failed > 255 ? 255 : failed))") + eol;
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 #include "support/TL_System.h"
+#include "text/LangSettings.h"
 
 #include <algorithm>
 
@@ -49,8 +50,13 @@ std::vector<std::string> ListFilePaths(std::string_view data) {
     return paths;
 }
 
+std::string ListFileTooLarge(const std::string& fileName, Language lang) {
+    return FileLargerThan(fileName, kMaxListFileBytes) ? FileTooLargeText(lang, fileName, "64 MB")
+                                                       : std::string();
+}
+
 std::vector<std::string> ReadListFile(const std::string& fileName) {
-    return ListFilePaths(ReadWholeFile(fileName));
+    return ListFilePaths(ReadWholeFile(fileName, kMaxListFileBytes));
 }
 
 std::vector<std::string> RowsListFileCannotHold(const std::vector<FileRow>& rows) {

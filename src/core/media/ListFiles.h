@@ -2,6 +2,7 @@
 // loading offers every line to the list, which admits only supported files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,15 @@ std::string RebuildListPath(std::string_view line);
 // are left out (never taken against the current directory).
 std::vector<std::string> ListFilePaths(std::string_view data);
 
-// Reads a list file; throws std::system_error when it cannot be read.
+// A list file of a few hundred thousand paths; a larger one is not read.
+inline constexpr uint64_t kMaxListFileBytes = 64 * 1024 * 1024;
+
+// Reads a list file; throws std::system_error when it cannot be read, and
+// (EFBIG) without reading it when it is larger than kMaxListFileBytes.
 std::vector<std::string> ReadListFile(const std::string& fileName);
+
+// The warning for a list file larger than kMaxListFileBytes; empty for any other.
+std::string ListFileTooLarge(const std::string& fileName, Language lang);
 
 // The full paths of the rows a list file cannot hold, in list order.
 std::vector<std::string> RowsListFileCannotHold(const std::vector<FileRow>& rows);

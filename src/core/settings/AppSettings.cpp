@@ -5,6 +5,7 @@
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
 #include "support/TL_System.h"
+#include "text/LangSettings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -116,15 +117,36 @@ std::vector<std::string> SettingsFilesNotRegular(const TAppParams& params) {
     return paths;
 }
 
+std::string SettingsFileTooLarge(const std::string& path, Language lang) {
+    return FileLargerThan(path, IniFile::kMaxSettingsBytes) ? FileTooLargeText(lang, path, "1 MB")
+                                                            : std::string();
+}
+
+std::vector<std::string> SettingsFilesTooLarge(const TAppParams& params, Language lang) {
+    std::vector<std::string> warnings;
+    for (const std::string* path : {&params.IniFile, &params.LastProfileFile})
+        if (std::string w = SettingsFileTooLarge(*path, lang); !w.empty())
+            warnings.push_back(std::move(w));
+    return warnings;
+}
+
 bool SaveSettingsAndLastProfile(const TAppParams& params, const AppSettings& s,
                                 const EncoderSettings& encoder) {
+    // A file refused as too large was never read: nothing of it is kept (a
+    // rewrite would keep its other lines, and the refusal, for good).
+    const auto startOver = [](const std::string& path) {
+        if (FileLargerThan(path, IniFile::kMaxSettingsBytes))
+            RewriteFile(path, "");
+    };
     bool ok = true;
     try {
+        startOver(params.IniFile);
         SaveSettingsToIni(params.IniFile, s, params);
     } catch (const std::exception&) {
         ok = false;
     }
     try {
+        startOver(params.LastProfileFile);
         SaveProfile(params.LastProfileFile, encoder);
     } catch (const std::exception&) {
         ok = false;

@@ -4,6 +4,7 @@
 
 #include "settings/AppParams.h"
 #include "settings/EncoderSettings.h"
+#include "text/Lang.h"
 
 #include <array>
 #include <string>
@@ -60,6 +61,12 @@ void CreateDataDirs(const TAppParams& params);
 // regular file stands at their paths (links followed): such a file is neither
 // read nor written.
 std::vector<std::string> SettingsFilesNotRegular(const TAppParams& params);
+// The warning for a settings or profile file too large to be read (it is
+// then neither read nor saved over); empty for any other.
+std::string SettingsFileTooLarge(const std::string& path, Language lang);
+// The warnings for the program's own settings files that are too large
+// (SaveSettingsAndLastProfile writes such a file afresh).
+std::vector<std::string> SettingsFilesTooLarge(const TAppParams& params, Language lang);
 
 // Closing: the settings file, then the last-session profile. Each is written
 // whole or not at all, and a failure of one does not stop the other. Returns

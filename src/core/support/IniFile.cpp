@@ -61,7 +61,7 @@ std::string DecodeIniValue(std::string_view raw) {
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
     std::string text;
     try {
-        text = ReadWholeFile(fileName_);
+        text = ReadWholeFile(fileName_, kMaxFileBytes);
     } catch (const std::system_error& e) {
         // A missing file is an empty one; any other failure is remembered so
         // that Save() does not replace a file it never saw.

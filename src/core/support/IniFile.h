@@ -27,6 +27,12 @@ namespace cw {
 class IniFile {
 public:
     static constexpr size_t kMaxValueChars = 2047;
+    // Settings and profiles are a few kilobytes, and the front ends refuse
+    // those beyond kMaxSettingsBytes in words. Whatever the caller, a file
+    // beyond kMaxFileBytes is not read (and, like any file that could not be
+    // read, never saved over): a huge file costs no memory.
+    static constexpr uint64_t kMaxSettingsBytes = 1024 * 1024;
+    static constexpr uint64_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // Loads the file when it exists and can be read; a missing file gives an
     // empty one that the first Save() creates. Never throws for a bad file.

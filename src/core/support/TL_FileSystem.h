@@ -47,8 +47,11 @@ void RewriteFile(const std::string& path, std::string_view data);
 // device) is at the path, links followed.
 bool ExistsButNotRegular(const std::string& path);
 // Reads the whole file; throws std::system_error when it cannot be opened or
-// is not a regular file (EINVAL).
-std::string ReadWholeFile(const std::string& path);
+// is not a regular file (EINVAL), or when it holds more than maxBytes (EFBIG:
+// nothing beyond that is read, so a huge file costs no memory).
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes = UINT64_MAX);
+// True when a regular file at the path (links followed) holds more than `bytes`.
+bool FileLargerThan(const std::string& path, uint64_t bytes);
 
 // A file path as the encoder must be given it: a relative path that begins
 // with "-" would be read as an option, so it gets "./" in front (the same file).

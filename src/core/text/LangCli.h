@@ -16,12 +16,17 @@ inline constexpr LangText CliNoValueTaken{"this option takes no value: ",
 inline constexpr LangText CliBadValue{"invalid value for ", "nieprawidłowa wartość opcji "};
 inline constexpr LangText CliNoFiles{"no file to convert", "brak plików do konwersji"};
 inline constexpr LangText CliFileNotFound{"no such file: ", "nie ma takiego pliku: "};
+// Preceded by the path.
+inline constexpr LangText CliIsDirectory{" is a directory", " jest katalogiem"};
+inline constexpr LangText CliNotRegularFile{" is not a regular file", " nie jest zwykłym plikiem"};
 inline constexpr LangText CliNotSupported{"not a supported file: ", "nieobsługiwany plik: "};
 inline constexpr LangText CliListUnreadable{"cannot read the list file ", "nie można odczytać listy plików "};
 inline constexpr LangText CliProfileNotFound{"no such profile: ", "nie ma takiego profilu: "};
 inline constexpr LangText CliTryHelp{"Try 'clipwright-cli --help'.", "Spróbuj 'clipwright-cli --help'."};
 inline constexpr LangText CliNote{"note: ", "uwaga: "};
 inline constexpr LangText CliInterrupted{"interrupted", "przerwano"};
+// The end line of a file the user stopped, after its name.
+inline constexpr LangText CliStopped{"stopped", "zatrzymano"};
 // Followed by the script's path.
 inline constexpr LangText CliScriptWritten{"script written: ", "zapisano skrypt: "};
 
@@ -88,7 +93,8 @@ Run:
   --version                show the version
 
 Exit status: 0 every file converted or skipped by its policy, 1 a file failed,
-2 bad usage or a refused setting, 130 interrupted (Ctrl+C or SIGTERM).
+2 bad usage or a refused setting, 129 hung up (SIGHUP or the terminal closed),
+130 interrupted (Ctrl+C or SIGTERM).
 )",
     R"(Użycie: clipwright-cli [OPCJA]... PLIK...
 Konwertuje każdy PLIK (i pliki każdej listy --list) tak jak przycisk Konwertuj
@@ -147,8 +153,8 @@ Uruchomienie:
   --version                pokaż wersję
 
 Kod wyjścia: 0 wszystkie pliki skonwertowane lub pominięte zgodnie z zasadą,
-1 błąd pliku, 2 błędne użycie lub odrzucone ustawienie, 130 przerwano
-(Ctrl+C lub SIGTERM).
+1 błąd pliku, 2 błędne użycie lub odrzucone ustawienie, 129 rozłączono
+(SIGHUP lub zamknięty terminal), 130 przerwano (Ctrl+C lub SIGTERM).
 )"};
 
 } // namespace cw::txt

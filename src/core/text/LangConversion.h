@@ -17,6 +17,8 @@ inline constexpr LangText FailureWord{"Error", "Błąd"};
 inline constexpr LangText AbortWord{"Aborted", "Przerwano"};
 // Rows that failed before their encode; CannotWriteTo is followed by the directory.
 inline constexpr LangText CannotWriteTo{"Error: cannot write to ", "Błąd: nie można zapisywać w "};
+// Followed by the output directory and ")".
+inline constexpr LangText DiskFull{"Error: the disk is full (", "Błąd: dysk jest pełny ("};
 inline constexpr LangText NameTooLong{"Error: the output name is too long",
                                       "Błąd: nazwa pliku wynikowego jest za długa"};
 inline constexpr LangText DirectoryInTheWay{"Error: a directory has the output's name",
@@ -53,6 +55,9 @@ inline constexpr LangText Close{"Close", "Zamknij"};
 // Messages of the Convert action.
 inline constexpr LangText SizeLimitNotNumber{"File size limit must be a number!",
                                              "Limit wielkości pliku wynikowego musi być liczbą!"};
+inline constexpr LangText SizeLimitOutOfRange{
+    "File size limit must be greater than 0 and at most 1000000000 MB!",
+    "Limit wielkości pliku wynikowego musi być większy od 0 i nie większy niż 1000000000 MB!"};
 // Followed by Q DIR Q " !".
 inline constexpr LangText CannotCreateDir{"Couldn't create directory ", "Nie można utworzyć katalogu "};
 inline constexpr LangText CloseApplication{"Close application?", "Czy chcesz zakończyć program?"};

@@ -44,6 +44,12 @@ std::string NotRegularSettingsFileText(Language lang, const std::string& path) {
     return "\"" + path + "\" is not a regular file: the program neither reads nor writes it.";
 }
 
+std::string FileTooLargeText(Language lang, const std::string& path, const std::string& limit) {
+    if (lang == Language::Polish)
+        return "\"" + path + "\" jest większy niż " + limit + ": program go nie odczytuje.";
+    return "\"" + path + "\" is larger than " + limit + ": the program does not read it.";
+}
+
 std::string VideoBitrateWarning(Language lang, const std::string& text) {
     return Warning(lang, "Video bitrate: ", "Bitrate must be a integer value!",
                    "Bitrate video musi być liczbą całkowitą!", text);
@@ -52,6 +58,16 @@ std::string VideoBitrateWarning(Language lang, const std::string& text) {
 std::string VideoFpsWarning(Language lang, const std::string& text) {
     return Warning(lang, "Video FPS: ", "FPS must be a float value!", "FPS musi być liczbą rzeczywistą!",
                    text);
+}
+
+std::string VideoBitrateRangeWarning(Language lang, const std::string& text) {
+    return Warning(lang, "Video bitrate: ", "Bitrate must be a whole number from 1 to 1000000 (kbit/s)!",
+                   "Bitrate video musi być liczbą całkowitą od 1 do 1000000 (kbit/s)!", text);
+}
+
+std::string VideoFpsRangeWarning(Language lang, const std::string& text) {
+    return Warning(lang, "Video FPS: ", "FPS must be greater than 0 and at most 1000!",
+                   "FPS musi być większe od 0 i nie większe niż 1000!", text);
 }
 
 std::string AudioBitrateWarning(Language lang, const std::string& text) {

@@ -33,10 +33,18 @@ std::string EncoderMissingText(Language lang);
 
 // Why a settings or profile file at `path` is left alone.
 std::string NotRegularSettingsFileText(Language lang, const std::string& path);
+// A settings, profile or list file larger than the program reads; `limit` as "1 MB".
+std::string FileTooLargeText(Language lang, const std::string& path, const std::string& limit);
 
 // The warnings of the argument builder; `text` is the setting's text as the user sees it.
 std::string VideoBitrateWarning(Language lang, const std::string& text);
 std::string VideoFpsWarning(Language lang, const std::string& text);
+// A number, but not one the encoder can take (none, negative, beyond any
+// real file's); the range is part of the text.
+std::string VideoBitrateRangeWarning(Language lang, const std::string& text);
+std::string VideoFpsRangeWarning(Language lang, const std::string& text);
+inline constexpr int kMaxVideoKbps = 1000000;
+inline constexpr int kMaxVideoFps = 1000;
 std::string AudioBitrateWarning(Language lang, const std::string& text);
 std::string AudioSamplingWarning(Language lang, const std::string& text);
 

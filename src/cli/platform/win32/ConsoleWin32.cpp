@@ -20,6 +20,14 @@ void InstallStopSignals() {
     std::signal(SIGTERM, OnStopSignal);
 }
 
+bool IsHangUpSignal(int) {
+    return false; // a closed console ends the program
+}
+
+bool StdoutHungUp() {
+    return false;
+}
+
 std::tm LocalTime(std::time_t t) {
     std::tm local{};
     localtime_s(&local, &t);

@@ -186,7 +186,13 @@ bool ExistsButNotRegular(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-std::string ReadWholeFile(const std::string& path) {
+bool FileLargerThan(const std::string& path, uint64_t bytes) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<uint64_t>(st.st_size) > bytes;
+}
+
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
     // A FIFO or a device would block the read (or never end): only regular
     // files are read, and opening one never waits.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -198,6 +204,12 @@ std::string ReadWholeFile(const std::string& path) {
         throw std::system_error(std::make_error_code(std::errc::invalid_argument),
                                 "Not a regular file: " + path);
     }
+    const auto tooLarge = [&] {
+        ::close(fd);
+        return std::system_error(std::make_error_code(std::errc::file_too_large), "Too large: " + path);
+    };
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        throw tooLarge();
     std::string data;
     char buffer[65536];
     for (;;) {
@@ -211,6 +223,9 @@ std::string ReadWholeFile(const std::string& path) {
         }
         if (n == 0)
             break;
+        // A file that grows while it is read is held to the same limit.
+        if (data.size() + static_cast<size_t>(n) > maxBytes)
+            throw tooLarge();
         data.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);

@@ -184,7 +184,16 @@ bool ExistsButNotRegular(const std::string& path) {
                                               .Get()) == FILE_TYPE_CHAR;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+bool FileLargerThan(const std::string& path, uint64_t bytes) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (path.empty() || !::GetFileAttributesExW(win::FilePath(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return size > bytes;
+}
+
+std::string ReadWholeFile(const std::string& path, uint64_t maxBytes) {
     win::Handle h(::CreateFileW(win::FilePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.Valid())
@@ -197,6 +206,8 @@ std::string ReadWholeFile(const std::string& path) {
             win::ThrowLastError("Cannot read " + path);
         if (n == 0)
             break;
+        if (data.size() + n > maxBytes)
+            throw std::system_error(std::make_error_code(std::errc::file_too_large), "Too large: " + path);
         data.append(buffer.data(), n);
     }
     return data;
