@@ -225,6 +225,9 @@ constexpr std::array kOptions{
     OptionSpec{"encoder", true, nullptr},
     OptionSpec{"dialect", true, nullptr},
     OptionSpec{"lang", true, nullptr},
+    OptionSpec{"recursive", false, nullptr},
+    OptionSpec{"skip-done", false, nullptr},
+    OptionSpec{"resume", false, nullptr},
     OptionSpec{"dry-run", false, nullptr},
     OptionSpec{"script", true, nullptr},
     OptionSpec{"json", false, nullptr},
@@ -278,6 +281,12 @@ void StoreOption(const std::string& name, const std::string& v, CliOptions& out)
         out.Lang = v;
     else if (name == "script")
         out.Script = v;
+    else if (name == "recursive")
+        out.Recursive = true;
+    else if (name == "skip-done")
+        out.SkipDone = true;
+    else if (name == "resume")
+        out.Resume = true;
     else if (name == "dry-run")
         out.DryRun = true;
     else if (name == "json")

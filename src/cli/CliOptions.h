@@ -28,6 +28,9 @@ struct CliOptions {
     std::optional<std::string> Dialect;
     std::optional<std::string> Lang;
     std::optional<std::string> Script;
+    bool Recursive = false;
+    bool SkipDone = false;
+    bool Resume = false;
     bool DryRun = false;
     bool Json = false;
     bool Quiet = false;

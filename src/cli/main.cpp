@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -18,8 +19,11 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/BatchConverter.h"
 #include "conversion/CmdLinePreview.h"
+#include "conversion/ConvertFiles.h"
+#include "conversion/RunRecord.h"
 #include "conversion/RunSummaryText.h"
 #include "media/FileList.h"
+#include "media/FolderScan.h"
 #include "media/ListFiles.h"
 #include "settings/AppParams.h"
 #include "settings/AppSettings.h"
@@ -28,6 +32,7 @@
 #include "support/TL_Strings.h"
 #include "support/TL_System.h"
 #include "text/LangCli.h"
+#include "text/LangLibrary.h"
 
 namespace cw::cli {
 
@@ -36,6 +41,9 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// Whose interrupted runs --resume finishes.
+constexpr const char* kFrontEnd = "cli";
 
 int UsageError(const std::string& text, Language lang) {
     std::fprintf(stderr, "%s: %s\n%s\n", txt::kCliProgramName, text.c_str(), txt::CliTryHelp(lang));
@@ -109,9 +117,33 @@ bool ReadEncoderSettings(const CliOptions& opt, const TAppParams& params, Encode
     return true;
 }
 
+// Every admitted file below a folder argument, each once in the whole list;
+// a subfolder that cannot be read is said and passed over.
+void AddFolder(const std::string& folder, FileList& files, std::set<std::string>& listed, Language lang) {
+    const FolderScan scan = ScanFolder(folder);
+    for (const FolderFile& file : scan.Files)
+        if (listed.insert(ExpandFileName(file.Path)).second)
+            files.AddTreeFile(file.Path, file.TreeDir, lang);
+    if (!scan.Unreadable.empty()) {
+        std::string names;
+        for (const std::string& dir : scan.Unreadable)
+            names += (names.empty() ? "" : ", ") + dir;
+        std::fprintf(stderr, "%s: %s%s\n", txt::kCliProgramName, txt::FoldersUnreadable(lang), names.c_str());
+    }
+}
+
 // The files, as the window's list would hold them.
 bool CollectFiles(const CliOptions& opt, FileList& files, std::string& error, Language lang) {
+    std::set<std::string> listed;
     for (const std::string& file : opt.Files) {
+        if (DirExists(file) && (opt.Recursive || !IsSupportedFile(file))) {
+            if (!opt.Recursive) {
+                error = std::string(txt::CliFolderNeedsRecursive(lang)) + file;
+                return false;
+            }
+            AddFolder(file, files, listed, lang);
+            continue;
+        }
         if (!FileExists(file)) {
             error = std::string(txt::CliFileNotFound(lang)) + file;
             return false;
@@ -120,6 +152,7 @@ bool CollectFiles(const CliOptions& opt, FileList& files, std::string& error, La
             error = std::string(txt::CliNotSupported(lang)) + file;
             return false;
         }
+        listed.insert(ExpandFileName(file));
     }
     for (const std::string& list : opt.Lists) {
         std::vector<std::string> paths;
@@ -153,6 +186,8 @@ bool ReadRunChoices(const CliOptions& opt, RunChoices& choices, std::string& err
         }
     }
     choices.OutDir = opt.OutputDir;
+    choices.SkipDone = opt.SkipDone;
+    choices.FrontEnd = kFrontEnd;
     choices.ScriptFile = opt.Script.value_or(std::string());
     choices.Lang = lang;
     choices.DecimalSep = LocaleDecimalSeparator();
@@ -220,16 +255,11 @@ void PrintEnd(const RunRequest& rq, const RunSummary& counts, double seconds, in
 // Converts (or writes the script) and reports; the program's exit status.
 int Convert(const RunRequest& rq, OutputMode mode, TerminalListener& terminal) {
     InstallStopSignals();
-    TConversionState state;
     RunControl control;
-    int errorCount = 0;
-    BatchConverter driver(state, errorCount, terminal, terminal, control);
-    // The window's pauses let it repaint between files; a terminal needs none.
-    driver.SetPauseMs(0);
     const auto started = std::chrono::steady_clock::now();
     RunResult result;
     try {
-        result = driver.Run(rq);
+        result = ConvertRequest(rq, terminal, terminal, control);
     } catch (const std::system_error& e) {
         terminal.ShowWarning(e.what());
         return kExitFailed;
@@ -270,11 +300,33 @@ int Run(const std::vector<std::string>& args) {
     TAppParams params;
     RunChoices choices;
     FileList files;
-    if (!ReadProgramSettings(opt, params, error, lang) || !ReadRunChoices(opt, choices, error, lang) ||
-        !ReadEncoderSettings(opt, params, choices.Settings, choices.ResolutionItems, error, lang) ||
-        !CollectFiles(opt, files, error, lang))
-        return UsageError(error, lang);
-    choices.Rows = files.Rows();
+    if (opt.Resume) {
+        if (!opt.Files.empty() || !opt.Lists.empty() || !opt.Settings.empty() || opt.Profile ||
+            opt.OutputDir || opt.IfExists || opt.Script || opt.SkipDone || opt.Recursive)
+            return UsageError(txt::CliResumeAlone(lang), lang);
+        if (!ReadProgramSettings(opt, params, error, lang) || !ReadRunChoices(opt, choices, error, lang))
+            return UsageError(error, lang);
+        std::string note;
+        const std::optional<RecordedRun> run =
+            FindInterruptedRun(JoinPath(params.DataDir, kLibraryRecordFile), kFrontEnd, note, lang);
+        if (!note.empty())
+            std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, note.c_str());
+        if (!run) {
+            std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, txt::CliNothingToResume(lang));
+            return kExitOk;
+        }
+        const std::optional<FilesAtOnceSetting> jobs = choices.FilesAtOnce;
+        if (!ChoicesToResume(*run, params.DataDir, choices))
+            return UsageError(txt::CliResumeUnreadable(lang), lang);
+        if (jobs)
+            choices.FilesAtOnce = jobs; // --jobs may change how many at once
+    } else {
+        if (!ReadProgramSettings(opt, params, error, lang) || !ReadRunChoices(opt, choices, error, lang) ||
+            !ReadEncoderSettings(opt, params, choices.Settings, choices.ResolutionItems, error, lang) ||
+            !CollectFiles(opt, files, error, lang))
+            return UsageError(error, lang);
+        choices.Rows = files.Rows();
+    }
     const RunRequest rq = BuildRunRequest(std::move(choices), params);
 
     const OutputMode mode = opt.Json    ? OutputMode::Json

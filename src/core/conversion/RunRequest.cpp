@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "conversion/ArgumentBuilder.h"
+#include "library/LibraryRecord.h"
 #include "settings/AppParams.h" // ProcessorCount
 #include "settings/EnablingRules.h"
 #include "support/TL_FileSystem.h"
@@ -55,13 +56,24 @@ RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params) {
     rq.FailureColor = params.FailureColor;
     rq.FilesAtOnce = ResolveFilesAtOnce(choices.FilesAtOnce.value_or(params.FilesAtOnce),
                                         rq.Settings.OutputFormat, ProcessorCount());
+    rq.KeepTree = choices.KeepTree;
+    rq.SkipDone = choices.SkipDone;
+    rq.RecordFile = EncoderRecordFile(params, kLibraryRecordFile);
+    rq.FrontEnd = std::move(choices.FrontEnd);
+    rq.FixedNames = std::move(choices.FixedNames);
+    rq.ResumedRun = choices.ResumedRun;
     return rq;
 }
 
+OutputPolicy OutputPolicyOf(const RunRequest& rq, bool checkTargets) {
+    OutputPolicy policy{rq.OutDirIsInDir, rq.OutDir, GetExt(rq.Settings.OutputFormat, true), rq.IfExists,
+                        checkTargets};
+    policy.KeepTree = rq.KeepTree;
+    return policy;
+}
+
 std::vector<PlannedOutput> PlanRequest(const RunRequest& rq, bool checkTargets) {
-    const OutputPolicy policy{rq.OutDirIsInDir, rq.OutDir, GetExt(rq.Settings.OutputFormat, true),
-                              rq.IfExists, checkTargets};
-    return PlanRun(rq.Rows, policy);
+    return PlanRun(rq.Rows, OutputPolicyOf(rq, checkTargets), rq.FixedNames);
 }
 
 } // namespace cw

@@ -2,6 +2,7 @@
 // end, and what the run gives back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,19 @@ struct RunRequest {
     // Files converted at once; 1 converts them one after the other with the
     // pauses between them.
     int FilesAtOnce = 1;
+    // With an output directory, rows added with a folder keep their place
+    // in its tree below it.
+    bool KeepTree = true;
+    // Rows whose output the record shows up to date are skipped.
+    bool SkipDone = false;
+    // The database of the program's record ("": none is kept), and which
+    // front end's run it records.
+    std::string RecordFile;
+    std::string FrontEnd;
+    // A resumed run: each row's output as the interrupted run planned it, and
+    // that run's id in the record (replaced by this one).
+    std::vector<std::string> FixedNames;
+    int64_t ResumedRun = 0;
 
     bool ScriptMode() const { return !ScriptFile.empty(); }
 };
@@ -63,6 +77,12 @@ struct RunChoices {
     std::optional<int> FilesAtOnce;
     Language Lang = Language::English;
     char DecimalSep = '.';
+    bool KeepTree = true;
+    bool SkipDone = false;
+    // "window" or "cli": whose interrupted run the record offers to resume.
+    std::string FrontEnd;
+    std::vector<std::string> FixedNames;
+    int64_t ResumedRun = 0;
 };
 
 // What the program knows of the encoder file `params` name: its dialect and
@@ -96,5 +116,6 @@ struct RunResult {
 // encode; `checkTargets` also checks the directories and names the encoder
 // will meet (a run does, a script does not).
 std::vector<PlannedOutput> PlanRequest(const RunRequest& request, bool checkTargets);
+OutputPolicy OutputPolicyOf(const RunRequest& request, bool checkTargets);
 
 } // namespace cw
