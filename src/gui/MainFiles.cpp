@@ -194,6 +194,8 @@ void TFormMain::HandleDroppedFiles(const QStringList& paths) {
         for (const QString& name : names) {
             if (IsListFileName(S(name)))
                 LoadFileList(*this, name);
+            else if (DirExists(S(name)))
+                AddFolderToList(S(name));
             else
                 AddToList(name);
         }

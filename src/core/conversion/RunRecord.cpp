@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "settings/Profiles.h"
+#include "support/IniFile.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_System.h"
 #include "text/LangLibrary.h"
@@ -296,7 +297,9 @@ bool SettingsFromText(const std::string& text, const std::string& scratchDir, in
     if (resolutionItems > 0)
         sizes.Resolution = resolutionItems;
     SetDefaultParams(settings);
-    const bool ok = LoadProfile(scratch, settings, sizes);
+    // A text without the format is no profile written by SettingsText.
+    const bool ok =
+        IniFile(scratch).ValueExists("VIDEO", "OutputFormat") && LoadProfile(scratch, settings, sizes);
     std::remove(scratch.c_str());
     return ok;
 }

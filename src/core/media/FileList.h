@@ -48,6 +48,8 @@ public:
     bool AddToList(std::string_view fileName, Language lang);
     // The same for a file found in an added folder, with its place in the tree.
     bool AddTreeFile(std::string_view fileName, std::string treeDir, Language lang);
+    // Rows as they are, after the last one.
+    void AddRows(const std::vector<FileRow>& rows) { rows_.insert(rows_.end(), rows.begin(), rows.end()); }
     // Exchanges the four texts of two rows (and their places in a tree); ticks stay with the positions. Bad
     // indexes are ignored.
     void ReplaceLvItems(int index1, int index2);
