@@ -175,7 +175,7 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
     for (QAction* a : w.AllActions())
         withKey += a->shortcut().isEmpty() ? 0 : 1;
     QCOMPARE(withKey, keys.size());
-    QCOMPARE(w.AllActions().size(), 36);
+    QCOMPARE(w.AllActions().size(), 37);
     for (const auto& [action, key] : keys)
         QCOMPARE(action->shortcut(), QKeySequence(key));
 
