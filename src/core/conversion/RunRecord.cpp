@@ -196,21 +196,26 @@ void RunRecorder::EndRun() {
     }
 }
 
+// The record is written before the front end hears of the row: what the
+// user has seen end has ended in the record too, whenever a kill comes.
 void RunRecorder::FileStarted(const FileStart& file) {
-    front_.FileStarted(file);
-    if (!record_ || run_ == 0)
-        return;
-    try {
-        record_->SetRowState(run_, file.Row, RowState::Running, file.RowStatus);
-    } catch (const RecordError& e) {
-        Lost(e);
+    if (record_ && run_ != 0) {
+        try {
+            record_->SetRowState(run_, file.Row, RowState::Running, file.RowStatus);
+        } catch (const RecordError& e) {
+            Lost(e);
+        }
     }
+    front_.FileStarted(file);
 }
 
 void RunRecorder::FileEnded(const FileEnd& file) {
+    if (record_)
+        Record(file);
     front_.FileEnded(file);
-    if (!record_)
-        return;
+}
+
+void RunRecorder::Record(const FileEnd& file) {
     try {
         const size_t row = static_cast<size_t>(file.Row);
         if (row < facts_.size() && facts_[row].Size >= 0 && !facts_[row].Key.empty() &&

@@ -52,6 +52,7 @@ private:
         int64_t Time = 0;
     };
     void SkipOrReplace(size_t row, std::vector<PlannedOutput>& plans);
+    void Record(const FileEnd& file);
     void Lost(const RecordError& e);
 
     const RunRequest& rq_;
