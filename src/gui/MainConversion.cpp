@@ -275,15 +275,18 @@ void TFormMain::OfferResume() {
         return;
     }
     RunChoices choices;
-    if (!ChoicesToResume(*run, ctx_.AppParams.DataDir, choices)) {
-        ui_.Warning(this, Q(std::string(txt::RecordFailed(ctx_.AppLang)) + record));
-        return;
-    }
+    const bool readable = ChoicesToResume(*run, ctx_.AppParams.DataDir, choices);
     // The run's own list comes back, with the statuses its rows had.
     model_->Clear();
     model_->AddRows(choices.Rows);
     RenumLv();
     InitControls();
+    if (!readable) {
+        // The list is kept in the window: the user converts it with the settings shown.
+        DiscardInterruptedRun(record, run->Id);
+        ui_.Warning(this, QString::fromUtf8(txt::ResumeUnreadable(ctx_.AppLang)));
+        return;
+    }
     choices.Lang = ctx_.AppLang;
     choices.DecimalSep = ctx_.DecimalSep;
     RunPlannedConversion(BuildRunRequest(std::move(choices), ctx_.AppParams));

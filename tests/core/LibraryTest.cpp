@@ -464,7 +464,9 @@ TEST(ResumeTest, TheChoicesPutBackTheListTheSettingsAndThePlan) {
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 
     run.Settings = "";
-    EXPECT_FALSE(ChoicesToResume(run, dir.Path(), choices)) << "an empty profile is no settings";
+    RunChoices unreadable;
+    EXPECT_FALSE(ChoicesToResume(run, dir.Path(), unreadable)) << "an empty profile is no settings";
+    EXPECT_EQ(unreadable.Rows.size(), 3u) << "the list is never lost";
 }
 
 TEST(ResumeTest, TheQuestionCountsInBothLanguages) {

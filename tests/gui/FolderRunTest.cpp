@@ -37,6 +37,23 @@ fs::file_time_type Stamp(const QString& path) {
     return fs::last_write_time(path.toStdString());
 }
 
+// A run of one waiting row written by a process that then ends, as a killed window leaves it.
+bool RecordOneRowRun(const std::string& record, const std::string& settings) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        RecordOpenNote note;
+        auto db = LibraryRecord::Open(record, note);
+        RecordedRun run;
+        run.FrontEnd = "window";
+        run.Settings = settings;
+        run.Rows.push_back({"a.avi", "/in", "", "Ready", "", true, "/out/a.mp4", RowState::Waiting});
+        ::_exit(db && db->BeginRun(run) > 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 class FolderRunTest : public QObject {
@@ -205,18 +222,7 @@ private slots:
     void aDeclinedRunIsForgottenAndADamagedRecordIsSaid() {
         FilesMainFixture f(false);
         const std::string record = f.Path("data/library.sqlite").toStdString();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            RecordOpenNote note;
-            auto db = LibraryRecord::Open(record, note);
-            RecordedRun run;
-            run.FrontEnd = "window";
-            run.Rows.push_back({"a.avi", "/in", "", "Ready", "", true, "/out/a.mp4", RowState::Waiting});
-            ::_exit(db && db->BeginRun(run) > 0 ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(RecordOneRowRun(record, "[VIDEO]\nOutputFormat=4\n"));
         f.main->OfferResume(); // answered No
         QCOMPARE(f.ui.messages.size(), 1);
         QCOMPARE(f.ui.messages[0].text, QStringLiteral("Resume the interrupted conversion (1 file left)?"));
@@ -230,6 +236,17 @@ private slots:
                      QString::fromUtf8(txt::RecordDamaged(Language::English))),
                  qPrintable(f.main->statusBar()->currentMessage()));
         QCOMPARE(f.ui.messages.size(), 1);
+
+        // Settings that do not read back: the list comes back all the same, unconverted.
+        QVERIFY(RecordOneRowRun(record, "not a profile"));
+        f.ui.questionAnswers = {true};
+        f.main->OfferResume();
+        QCOMPARE(f.ui.messages.size(), 3);
+        QCOMPARE(f.ui.messages[2].kind, QStringLiteral("warning"));
+        QCOMPARE(f.ui.messages[2].text, QString::fromUtf8(txt::ResumeUnreadable(Language::English)));
+        QCOMPARE(RowsOf(*f.main), QStringList({" | a.avi | Ready"}));
+        f.main->OfferResume();
+        QCOMPARE(f.ui.messages.size(), 3);
     }
 };
 

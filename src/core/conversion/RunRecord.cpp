@@ -310,9 +310,6 @@ bool SettingsFromText(const std::string& text, const std::string& scratchDir, in
 }
 
 bool ChoicesToResume(const RecordedRun& run, const std::string& scratchDir, RunChoices& choices) {
-    if (!SettingsFromText(run.Settings, scratchDir, static_cast<int>(run.Resolutions.size()),
-                          choices.Settings))
-        return false;
     choices.ResolutionItems = run.Resolutions;
     choices.IfExists = static_cast<OutputExistsPolicy>(std::clamp(run.IfExists, 0, 3));
     choices.After = static_cast<AfterConversionAction>(std::clamp(run.After, 0, 2));
@@ -331,7 +328,8 @@ bool ChoicesToResume(const RecordedRun& run, const std::string& scratchDir, RunC
         choices.Rows.push_back(std::move(row));
         choices.FixedNames.push_back(r.Output);
     }
-    return true;
+    return SettingsFromText(run.Settings, scratchDir, static_cast<int>(run.Resolutions.size()),
+                            choices.Settings);
 }
 
 } // namespace cw

@@ -84,7 +84,7 @@ std::string ResumeQuestion(int filesLeft, Language lang);
 
 // The choices that resume `run`: its list with the rows that had ended
 // unticked, its settings and policies, each row's planned output. False when
-// its settings cannot be read back.
+// its settings cannot be read back (the list is filled all the same).
 bool ChoicesToResume(const RecordedRun& run, const std::string& scratchDir, RunChoices& choices);
 
 // The encoder settings as a profile file holds them, and back; a scratch file

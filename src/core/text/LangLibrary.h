@@ -42,6 +42,13 @@ inline constexpr LangText ResumeRunOneLeft{" file left)?", " pozostały plik)?"}
 inline constexpr LangText ResumeRunFewLeft{" files left)?", " pozostałe pliki)?"};
 inline constexpr LangText ResumeRunManyLeft{" files left)?", " pozostałych plików)?"};
 
+inline constexpr LangText ResumeUnreadable{"The interrupted conversion's settings cannot be read back: its "
+                                           "files are back in the list, to be converted "
+                                           "with the settings shown.",
+                                           "Nie można odczytać ustawień przerwanej konwersji: jej pliki "
+                                           "wróciły na listę i można je przekonwertować z "
+                                           "widocznymi ustawieniami."};
+
 // The status bar after a folder add; followed by the folders' paths.
 inline constexpr LangText FoldersUnreadable{"Folders that could not be read: ",
                                             "Nie można odczytać folderów: "};
