@@ -21,7 +21,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg")
+# The shared libraries (Qt, SQLite) are found by dpkg-shlibdeps; named here as
+# well, the record of finished conversions keeps its library whatever that finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libsqlite3-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-user-dirs")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 

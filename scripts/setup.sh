@@ -8,6 +8,7 @@ cmake
 ninja-build
 g++
 qt6-base-dev
+libsqlite3-dev
 libgtest-dev
 libgmock-dev
 libbenchmark-dev

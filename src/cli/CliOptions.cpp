@@ -301,6 +301,9 @@ constexpr std::array kOptions{
     OptionSpec{"encoder", true, nullptr},
     OptionSpec{"dialect", true, nullptr},
     OptionSpec{"lang", true, nullptr},
+    OptionSpec{"recursive", false, nullptr},
+    OptionSpec{"skip-done", false, nullptr},
+    OptionSpec{"resume", false, nullptr},
     OptionSpec{"dry-run", false, nullptr},
     OptionSpec{"script", true, nullptr},
     OptionSpec{"watch", true, nullptr},
@@ -379,6 +382,10 @@ void StoreOption(const std::string& name, const std::string& v, CliOptions& out)
         out.OutputFile = v;
     else if (name == "slurm-task")
         out.SlurmTask = v;
+    else if (name == "skip-done")
+        out.SkipDone = true;
+    else if (name == "resume")
+        out.Resume = true;
     else if (name == "dry-run")
         out.DryRun = true;
     else if (name == "json")

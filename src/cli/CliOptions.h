@@ -37,6 +37,8 @@ struct CliOptions {
     std::optional<std::string> Partition;
     std::optional<std::string> OutputFile; // the one file's output, planned by the run it is a part of
     std::optional<std::string> SlurmTask;  // a cluster task's number: its arguments are in its job folder
+    bool SkipDone = false;
+    bool Resume = false;
     bool DryRun = false;
     bool Json = false;
     bool Quiet = false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -21,8 +22,11 @@
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/BatchConverter.h"
 #include "conversion/CmdLinePreview.h"
+#include "conversion/ConvertFiles.h"
+#include "conversion/RunRecord.h"
 #include "conversion/RunSummaryText.h"
 #include "media/FileList.h"
+#include "media/FolderScan.h"
 #include "media/ListFiles.h"
 #include "settings/AppParams.h"
 #include "settings/AppSettings.h"
@@ -32,6 +36,7 @@
 #include "support/TL_Strings.h"
 #include "support/TL_System.h"
 #include "text/LangCli.h"
+#include "text/LangLibrary.h"
 #include "text/LangTargetSettings.h"
 #include "text/LangTargets.h"
 #include "text/LangWatch.h"
@@ -39,6 +44,9 @@
 namespace cw::cli {
 
 namespace {
+
+// Whose interrupted runs --resume finishes.
+constexpr const char* kFrontEnd = "cli";
 
 int UsageError(const std::string& text, Language lang) {
     std::fprintf(stderr, "%s: %s\n%s\n", txt::kCliProgramName, TerminalLines(text).c_str(),
@@ -151,15 +159,40 @@ std::string NotAFile(const std::string& path, Language lang) {
     return {};
 }
 
+// Every admitted file below a folder argument, each once in the whole list;
+// a subfolder that cannot be read is said and passed over.
+void AddFolder(const std::string& folder, FileList& files, std::set<std::string>& listed, Language lang) {
+    const FolderScan scan = ScanFolder(folder);
+    for (const FolderFile& file : scan.Files)
+        if (listed.insert(ExpandFileName(file.Path)).second)
+            files.AddTreeFile(file.Path, file.TreeDir, lang);
+    if (!scan.Unreadable.empty()) {
+        std::string names;
+        for (const std::string& dir : scan.Unreadable)
+            names += (names.empty() ? "" : ", ") + dir;
+        std::fprintf(stderr, "%s: %s%s\n", txt::kCliProgramName, txt::FoldersUnreadable(lang), names.c_str());
+    }
+}
+
 // The files, as the window's list would hold them.
 bool CollectFiles(const CliOptions& opt, FileList& files, std::string& error, Language lang) {
+    std::set<std::string> listed;
     for (const std::string& file : opt.Files) {
+        if (DirExists(file) && (opt.Recursive || !IsSupportedFile(file))) {
+            if (!opt.Recursive) {
+                error = std::string(txt::CliFolderNeedsRecursive(lang)) + file;
+                return false;
+            }
+            AddFolder(file, files, listed, lang);
+            continue;
+        }
         if (error = NotAFile(file, lang); !error.empty())
             return false;
         if (!files.AddToList(file, lang)) {
             error = std::string(txt::CliNotSupported(lang)) + file;
             return false;
         }
+        listed.insert(ExpandFileName(file));
     }
     for (const std::string& list : opt.Lists) {
         if (DirExists(list) || ExistsButNotRegular(list)) {
@@ -199,6 +232,8 @@ bool ReadRunChoices(const CliOptions& opt, RunChoices& choices, std::string& err
         }
     }
     choices.OutDir = opt.OutputDir;
+    choices.SkipDone = opt.SkipDone;
+    choices.FrontEnd = kFrontEnd;
     choices.ScriptFile = opt.Script.value_or(std::string());
     choices.Lang = lang;
     choices.DecimalSep = LocaleDecimalSeparator();
@@ -236,16 +271,11 @@ int DryRun(const RunRequest& rq, MessageSink& sink) {
 // Converts (or writes the script) and reports; the program's exit status.
 int Convert(const RunRequest& rq, OutputMode mode, TerminalListener& terminal) {
     InstallStopSignals();
-    TConversionState state;
     RunControl control;
-    int errorCount = 0;
-    BatchConverter driver(state, errorCount, terminal, terminal, control);
-    // The window's pauses let it repaint between files; a terminal needs none.
-    driver.SetPauseMs(0);
     const auto started = std::chrono::steady_clock::now();
     RunResult result;
     try {
-        result = driver.Run(rq);
+        result = ConvertRequest(rq, terminal, terminal, control);
     } catch (const std::system_error& e) {
         terminal.ShowWarning(e.what());
         return kExitFailed;
@@ -301,11 +331,33 @@ int Run(const std::vector<std::string>& args) {
     TAppParams params;
     RunChoices choices;
     FileList files;
-    if (!ReadProgramSettings(opt, params, error, lang) || !ReadRunChoices(opt, choices, error, lang) ||
-        !ReadEncoderSettings(opt, params, choices.Settings, choices.ResolutionItems, error, lang) ||
-        !CollectFiles(opt, files, error, lang))
-        return UsageError(error, lang);
-    choices.Rows = files.Rows();
+    if (opt.Resume) {
+        if (!opt.Files.empty() || !opt.Lists.empty() || !opt.Settings.empty() || opt.Profile ||
+            opt.OutputDir || opt.IfExists || opt.Script || opt.SkipDone || opt.Recursive)
+            return UsageError(txt::CliResumeAlone(lang), lang);
+        if (!ReadProgramSettings(opt, params, error, lang) || !ReadRunChoices(opt, choices, error, lang))
+            return UsageError(error, lang);
+        std::string note;
+        const std::optional<RecordedRun> run =
+            FindInterruptedRun(JoinPath(params.DataDir, kLibraryRecordFile), kFrontEnd, note, lang);
+        if (!note.empty())
+            std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, note.c_str());
+        if (!run) {
+            std::fprintf(stderr, "%s: %s\n", txt::kCliProgramName, txt::CliNothingToResume(lang));
+            return kExitOk;
+        }
+        const std::optional<FilesAtOnceSetting> jobs = choices.FilesAtOnce;
+        if (!ChoicesToResume(*run, params.DataDir, choices))
+            return UsageError(txt::CliResumeUnreadable(lang), lang);
+        if (jobs)
+            choices.FilesAtOnce = jobs; // --jobs may change how many at once
+    } else {
+        if (!ReadProgramSettings(opt, params, error, lang) || !ReadRunChoices(opt, choices, error, lang) ||
+            !ReadEncoderSettings(opt, params, choices.Settings, choices.ResolutionItems, error, lang) ||
+            !CollectFiles(opt, files, error, lang))
+            return UsageError(error, lang);
+        choices.Rows = files.Rows();
+    }
     RunRequest rq = BuildRunRequest(std::move(choices), params);
     if (opt.OutputFile) {
         if (rq.Rows.size() != 1)

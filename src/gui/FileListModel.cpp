@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "text/LangMain.h"
 
@@ -161,6 +162,33 @@ int FileListModel::AddFiles(const std::vector<std::string>& fileNames, Language 
         files_.AddToList(name, lang);
     endInsertRows();
     return static_cast<int>(admitted.size());
+}
+
+int FileListModel::AddTreeFiles(const std::vector<FolderFile>& files, Language lang) {
+    std::set<std::string> listed;
+    for (const FileRow& row : files_.Rows())
+        listed.insert(RowFullPath(row.Rec));
+    std::vector<const FolderFile*> added;
+    for (const FolderFile& file : files)
+        if (IsAdmissibleFile(file.Path) && listed.insert(RowFullPath(MakeRow(file.Path, lang))).second)
+            added.push_back(&file);
+    if (added.empty())
+        return 0;
+    const int first = files_.Count();
+    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    for (const FolderFile* file : added)
+        files_.AddTreeFile(file->Path, file->TreeDir, lang);
+    endInsertRows();
+    return static_cast<int>(added.size());
+}
+
+void FileListModel::AddRows(const std::vector<FileRow>& rows) {
+    if (rows.empty())
+        return;
+    const int first = files_.Count();
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    files_.AddRows(rows);
+    endInsertRows();
 }
 
 void FileListModel::ReplaceLvItems(int index1, int index2) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "media/FileList.h"
+#include "media/FolderScan.h"
 #include "text/Lang.h"
 
 namespace cw {
@@ -41,6 +42,11 @@ public:
     bool AddToList(const QString& fileName, Language lang) { return AddToList(fileName.toStdString(), lang); }
     // Several files in one insertion (list files); returns how many were admitted.
     int AddFiles(const std::vector<std::string>& fileNames, Language lang);
+    // The files of a folder with their places in its tree, leaving out paths
+    // the list holds already; how many were added.
+    int AddTreeFiles(const std::vector<FolderFile>& files, Language lang);
+    // Rows as they are (a resumed run's list), after the rows there are.
+    void AddRows(const std::vector<FileRow>& rows);
     void ReplaceLvItems(int index1, int index2);
     void CheckAll();
     void InvertSelection();

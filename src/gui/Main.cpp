@@ -181,6 +181,8 @@ void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     // The profile list last: its first two items are in the language just set.
     BuildProfileListAtStart();
     AddStartFiles(arguments);
+    // Once the window is up and the event loop runs: a question box needs both.
+    QTimer::singleShot(0, this, [this] { OfferResume(); });
 }
 
 void TFormMain::FormClose() {

@@ -81,6 +81,12 @@ public:
     // Tells on the status bar how many files offered since the last report the
     // list refused, and why; nothing when it refused none.
     void ReportRefusedFiles();
+    // Every admitted file below `folder`, in name order, each with its place
+    // in the folder's tree; rows already listed are not added again.
+    void AddFolderToList(const std::string& folder);
+    // At start: an interrupted run of this window in the record is offered
+    // for resuming; yes puts its list back and converts what had not ended.
+    void OfferResume();
     // Names dropped on the window (files, directories, list files), sorted and added.
     void HandleDroppedFiles(const QStringList& paths);
     void RenumLv();
@@ -166,6 +172,7 @@ private:
     QAction* actLoadProfile = nullptr;
     QAction* actSaveProfile = nullptr;
     QAction* actAddFiles = nullptr;
+    QAction* actAddFolder = nullptr;
     QAction* actRemoveChecked = nullptr;
     QAction* actLoadFileList = nullptr;
     QAction* actSaveFileList = nullptr;
@@ -204,6 +211,7 @@ private:
     void actGoToHomePageExecute();
     void actSpecExecute(QAction* action);
     void actAddFilesExecute();
+    void actAddFolderExecute();
     void actRemoveCheckedExecute();
     void actCheckAllExecute();
     void actInvertSelectionExecute();
@@ -228,6 +236,7 @@ private:
     void actShowHideFormErrorsExecute();
     // One run for both: a conversion, or the script `scriptFile` when it is not empty.
     void RunConversion(const std::string& scriptFile);
+    void RunPlannedConversion(const RunRequest& rq);
     RunRequest BuildRequest(const std::string& scriptFile) const;
     void CarryOut(AfterConversionAction after);
 
@@ -325,6 +334,8 @@ private:
 
     // Files offered to the list and refused, until ReportRefusedFiles.
     std::vector<std::string> refused_;
+    // Folders an add could not read, for the status bar.
+    std::vector<std::string> unreadableDirs_;
 };
 
 } // namespace cw

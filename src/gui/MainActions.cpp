@@ -70,6 +70,7 @@ void TFormMain::SetupActions() {
     NewAction(actLoadProfile, "actLoadProfile", ctrl(Qt::Key_P))->setIcon(Images(3));
     NewAction(actSaveProfile, "actSaveProfile", ctrl(Qt::Key_S))->setIcon(Images(4));
     NewAction(actAddFiles, "actAddFiles", ctrl(Qt::Key_O))->setIcon(Images(8));
+    NewAction(actAddFolder, "actAddFolder");
     NewAction(actRemoveChecked, "actRemoveChecked")->setIcon(Images(7));
     NewAction(actLoadFileList, "actLoadFileList", shiftCtrl(Qt::Key_O))->setIcon(Images(1));
     NewAction(actSaveFileList, "actSaveFileList", shiftCtrl(Qt::Key_S))->setIcon(Images(2));
@@ -132,6 +133,7 @@ void TFormMain::BuildMenus() {
     mnuFileList = bar->addMenu(QString::fromUtf8(lang_main::mnuFileList(Language::English)));
     mnuFileList->setObjectName(QStringLiteral("mnuFileList"));
     mnuFileList->addAction(actAddFiles);
+    mnuFileList->addAction(actAddFolder);
     mnuFileList->addAction(actRemoveChecked);
     mnuFileList->addSeparator();
     mnuFileList->addAction(actCheckAll);
@@ -168,6 +170,7 @@ void TFormMain::BuildMenus() {
     popLv->addAction(actConvert);
     popLv->addSeparator();
     popLv->addAction(actAddFiles);
+    popLv->addAction(actAddFolder);
     popLv->addAction(actRemoveChecked);
     popLv->addSeparator();
     popLv->addAction(actCheckAll);
@@ -192,6 +195,7 @@ void TFormMain::ConnectActions() {
     on(actLoadProfile, &TFormMain::actLoadProfileExecute);
     on(actSaveProfile, &TFormMain::actSaveProfileExecute);
     on(actAddFiles, &TFormMain::actAddFilesExecute);
+    on(actAddFolder, &TFormMain::actAddFolderExecute);
     on(actRemoveChecked, &TFormMain::actRemoveCheckedExecute);
     on(actLoadFileList, &TFormMain::actLoadFileListExecute);
     on(actSaveFileList, &TFormMain::actSaveFileListExecute);

@@ -21,7 +21,10 @@
 #include "conversion/BatchConverter.h"
 #include "conversion/CmdLinePreview.h"
 #include "conversion/EncoderDialect.h"
+#include "conversion/RunRecord.h"
+#include "support/TL_FileSystem.h"
 #include "text/LangConversion.h"
+#include "text/LangLibrary.h"
 
 namespace cw {
 
@@ -190,6 +193,9 @@ private:
 
 constexpr int kPowerOffCountdownSeconds = 60;
 
+// Whose interrupted runs this window offers to resume.
+constexpr const char* kWindowFrontEnd = "window";
+
 } // namespace
 
 namespace {
@@ -237,13 +243,51 @@ RunRequest TFormMain::BuildRequest(const std::string& scriptFile) const {
     choices.ScriptFile = scriptFile;
     choices.Lang = ctx_.AppLang;
     choices.DecimalSep = ctx_.DecimalSep;
+    choices.KeepTree = ctx_.AppParams.KeepFolderStructure;
+    choices.SkipDone = ctx_.AppParams.SkipConverted;
+    choices.FrontEnd = kWindowFrontEnd;
     return BuildRunRequest(std::move(choices), ctx_.AppParams);
 }
 
 void TFormMain::RunConversion(const std::string& scriptFile) {
     if (IsConverting())
         return;
-    const RunRequest rq = BuildRequest(scriptFile);
+    RunPlannedConversion(BuildRequest(scriptFile));
+}
+
+void TFormMain::OfferResume() {
+    if (IsConverting() || closed_)
+        return;
+    std::string note;
+    const std::string record = JoinPath(ctx_.AppParams.DataDir, kLibraryRecordFile);
+    const std::optional<RecordedRun> run = FindInterruptedRun(record, kWindowFrontEnd, note, ctx_.AppLang);
+    if (!note.empty())
+        statusBar()->showMessage(Q(note));
+    if (!run)
+        return;
+    if (!ui_.Question(this, Q(ResumeQuestion(run->RowsLeft(), ctx_.AppLang)))) {
+        DiscardInterruptedRun(record, run->Id);
+        return;
+    }
+    RunChoices choices;
+    const bool readable = ChoicesToResume(*run, ctx_.AppParams.DataDir, choices);
+    // The run's own list comes back, with the statuses its rows had.
+    model_->Clear();
+    model_->AddRows(choices.Rows);
+    RenumLv();
+    InitControls();
+    if (!readable) {
+        // The list is kept in the window: the user converts it with the settings shown.
+        DiscardInterruptedRun(record, run->Id);
+        ui_.Warning(this, QString::fromUtf8(txt::ResumeUnreadable(ctx_.AppLang)));
+        return;
+    }
+    choices.Lang = ctx_.AppLang;
+    choices.DecimalSep = ctx_.DecimalSep;
+    RunPlannedConversion(BuildRunRequest(std::move(choices), ctx_.AppParams));
+}
+
+void TFormMain::RunPlannedConversion(const RunRequest& rq) {
     WindowRunListener listener(*this, ui_, *windows_);
     BatchConverter driver(ctx_.Conversion, ctx_.ErrorCount, listener, listener, ctx_.Control);
     RunResult result;

@@ -206,6 +206,8 @@ void TFormMain::HandleDroppedFiles(const QStringList& paths) {
         for (const QString& name : names) {
             if (IsListFileName(S(name)))
                 LoadFileList(*this, name, ctx_.AppLang);
+            else if (DirExists(S(name)))
+                AddFolderToList(S(name));
             else
                 AddToList(name);
         }

@@ -63,6 +63,7 @@ void TFormMain::SetLang() {
     SetCaption(actLoadProfile, L::actLoadProfile, lang);
     SetCaption(actSaveProfile, L::actSaveProfile, lang);
     SetCaption(actAddFiles, L::actAddFiles, lang);
+    SetCaption(actAddFolder, L::actAddFolder, lang);
     SetCaption(actRemoveChecked, L::actRemoveChecked, lang);
     SetCaption(actLoadFileList, L::actLoadFileList, lang);
     SetCaption(actSaveFileList, L::actSaveFileList, lang);

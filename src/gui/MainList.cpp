@@ -14,6 +14,8 @@
 #include "QtText.h"
 #include "SettingsPanel.h"
 #include "UiServices.h"
+#include "media/FolderScan.h"
+#include "text/LangLibrary.h"
 #include "text/LangMain.h"
 
 namespace cw {
@@ -54,10 +56,28 @@ void TFormMain::AddFilesToList(const std::vector<std::string>& fileNames) {
 }
 
 void TFormMain::ReportRefusedFiles() {
-    if (refused_.empty())
+    if (refused_.empty() && unreadableDirs_.empty())
         return;
-    statusBar()->showMessage(Q(lang_main::SkippedFilesText(refused_, ctx_.AppLang)), 15000);
+    std::string text = refused_.empty() ? std::string() : lang_main::SkippedFilesText(refused_, ctx_.AppLang);
+    if (!unreadableDirs_.empty()) {
+        text += (text.empty() ? "" : "  ") + std::string(txt::FoldersUnreadable(ctx_.AppLang));
+        for (size_t i = 0; i < unreadableDirs_.size(); ++i)
+            text += (i == 0 ? "" : ", ") + unreadableDirs_[i];
+    }
+    statusBar()->showMessage(Q(text), 15000);
     refused_.clear();
+    unreadableDirs_.clear();
+}
+
+void TFormMain::AddFolderToList(const std::string& folder) {
+    FolderScan scan = ScanFolder(folder);
+    unreadableDirs_.insert(unreadableDirs_.end(), scan.Unreadable.begin(), scan.Unreadable.end());
+    if (model_->AddTreeFiles(scan.Files, ctx_.AppLang) == 0)
+        return;
+    const QString dir = QString::fromStdString(files_.Row(files_.Count() - 1).Rec.Directory);
+    dlgOpenVideoDir = dir;
+    dlgSaveBATDir = dir;
+    InitControls();
 }
 
 void TFormMain::RenumLv() {
@@ -97,6 +117,18 @@ void TFormMain::actAddFilesExecute() {
         return;
     for (const QString& file : chosen)
         AddToList(file);
+    ReportRefusedFiles();
+    InitControls();
+}
+
+void TFormMain::actAddFolderExecute() {
+    const QString folder = ui_.GetExistingDirectory(
+        this, QString::fromUtf8(lang_main::actAddFolder(ctx_.AppLang)).remove(QStringLiteral("...")),
+        dlgOpenVideoDir);
+    if (folder.isEmpty())
+        return;
+    AddFolderToList(S(folder));
+    RenumLv();
     ReportRefusedFiles();
     InitControls();
 }

@@ -36,13 +36,14 @@ TFormOptions::TFormOptions(AppContext& ctx, TFormMain& main)
                          Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
       ctx_(ctx), main_(main), programPath_(QCoreApplication::applicationFilePath()) {
     setObjectName("FormOptions");
-    setFixedSize(314, 162);
+    setFixedSize(314, 222);
 
     // Laid out, not placed: the style draws a group's title above its frame, so
     // contents at fixed offsets would sit on the frame line.
     BuildShortcutsGroup();
     BuildLanguageGroup();
     BuildFilesAtOnceGroup();
+    BuildFoldersGroup();
     btnOK = new QPushButton(Q(lang_options::btnOK), this);
     btnOK->setObjectName("btnOK");
     btnOK->setFixedSize(75, 25);
@@ -106,7 +107,28 @@ void TFormOptions::BuildFilesAtOnceGroup() {
     });
 }
 
-// Shortcuts and language side by side, the files at once below them, OK at the bottom right.
+// How folders are converted: their tree kept below the output directory,
+// outputs already up to date left alone. Stored at once, as the files at once.
+void TFormOptions::BuildFoldersGroup() {
+    gbFolders = new QGroupBox(this);
+    chKeepFolderStructure = new QCheckBox(gbFolders);
+    chKeepFolderStructure->setObjectName("chKeepFolderStructure");
+    chKeepFolderStructure->setChecked(ctx_.AppParams.KeepFolderStructure);
+    chSkipConverted = new QCheckBox(gbFolders);
+    chSkipConverted->setObjectName("chSkipConverted");
+    chSkipConverted->setChecked(ctx_.AppParams.SkipConverted);
+    auto* folders = new QVBoxLayout(gbFolders);
+    folders->setContentsMargins(10, 2, 6, 2);
+    folders->setSpacing(2);
+    folders->addWidget(chKeepFolderStructure);
+    folders->addWidget(chSkipConverted);
+    connect(chKeepFolderStructure, &QCheckBox::toggled, this,
+            [this](bool on) { ctx_.AppParams.KeepFolderStructure = on; });
+    connect(chSkipConverted, &QCheckBox::toggled, this,
+            [this](bool on) { ctx_.AppParams.SkipConverted = on; });
+}
+
+// Shortcuts and language side by side, the files at once and the folders below them, OK at the bottom right.
 void TFormOptions::LayOutControls() {
     auto* groups = new QHBoxLayout;
     groups->setSpacing(6);
@@ -120,6 +142,7 @@ void TFormOptions::LayOutControls() {
     layout->setSpacing(7);
     layout->addLayout(groups, 1);
     layout->addWidget(gbFilesAtOnce);
+    layout->addWidget(gbFolders);
     layout->addLayout(buttons);
 }
 
@@ -163,6 +186,9 @@ void TFormOptions::SetLang() {
     gbLanguage->setTitle(Q(lang_options::gbLanguage(lang)));
     gbFilesAtOnce->setTitle(Q(lang_options::gbFilesAtOnce(lang)));
     cbFilesAtOnce->setItemText(cbFilesAtOnce->count() - 1, Q(lang_options::filesAtOnceAuto(lang)));
+    gbFolders->setTitle(Q(lang_options::gbFolders(lang)));
+    chKeepFolderStructure->setText(Q(lang_options::chKeepFolderStructure(lang)));
+    chSkipConverted->setText(Q(lang_options::chSkipConverted(lang)));
 }
 
 void TFormOptions::InitControls() {

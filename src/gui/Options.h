@@ -55,6 +55,7 @@ private:
     void BuildShortcutsGroup();
     void BuildLanguageGroup();
     void BuildFilesAtOnceGroup();
+    void BuildFoldersGroup();
     void LayOutControls();
     void BuildActions(TFormMain& main);
     void ConnectHandlers();
@@ -72,6 +73,9 @@ private:
     QPushButton* btnOK = nullptr;
     QGroupBox* gbFilesAtOnce = nullptr;
     QComboBox* cbFilesAtOnce = nullptr;
+    QGroupBox* gbFolders = nullptr;
+    QCheckBox* chKeepFolderStructure = nullptr;
+    QCheckBox* chSkipConverted = nullptr;
 };
 
 } // namespace cw

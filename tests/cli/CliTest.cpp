@@ -722,7 +722,7 @@ TEST_F(CliTest, ManPageAndCompletionKnowEveryOption) {
         }
         EXPECT_TRUE(whole) << option;
     }
-    EXPECT_EQ(options, 44);
+    EXPECT_EQ(options, 47);
 }
 
 } // namespace

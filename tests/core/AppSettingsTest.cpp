@@ -85,7 +85,9 @@ TEST(AppSettingsTest, KeysInTheirOrder) {
                                    "GridLines=1\n"
                                    "LastDir=/home/u/videos\n"
                                    "EncoderDialect=auto\n"
-                                   "FilesAtOnce=1\n");
+                                   "FilesAtOnce=1\n"
+                                   "KeepFolderStructure=1\n"
+                                   "SkipConverted=0\n");
 }
 
 TEST(AppSettingsTest, MaximizedKeepsTheLastNormalGeometry) {

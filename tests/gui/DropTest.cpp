@@ -32,20 +32,22 @@ private slots:
         QCOMPARE(f.FileNames(), QStringList({"on list.mp4"}));
     }
 
-    void directoriesCountByTheirOwnName() {
+    void directoriesAddTheFilesBelowThem() {
         FilesMainFixture f;
         QVERIFY(f.ShowMain());
         QDir().mkpath(f.Path("Videos"));
         QDir().mkpath(f.Path("Holiday.avi"));
         f.Touch("Videos/inside.avi");
+        f.Touch("Holiday.avi/beach.mp4", "12345");
         f.Drop({f.Path("Videos")});
-        QCOMPARE(f.main->Files().Count(), 0);
+        QCOMPARE(f.FileNames(), QStringList({"inside.avi"}));
+        // A folder named like a clip is a folder all the same.
         f.Drop({f.Path("Holiday.avi") + "/"});
-        QCOMPARE(f.FileNames(), QStringList({"Holiday.avi"}));
-        QCOMPARE(f.main->Files().Row(0).Rec.Size, std::string(" 0 bytes"));
-        // The same name again, and unsupported names, as file managers send them.
+        QCOMPARE(f.FileNames(), QStringList({"inside.avi", "beach.mp4"}));
+        QCOMPARE(f.main->Files().Row(1).Rec.Size, std::string(" 5 bytes"));
+        // The same folder again adds nothing twice; unsupported names are told.
         f.Drop({f.Path("Holiday.avi"), f.Touch("notes.txt")});
-        QCOMPARE(f.FileNames(), QStringList({"Holiday.avi", "Holiday.avi"}));
+        QCOMPARE(f.FileNames(), QStringList({"inside.avi", "beach.mp4"}));
         QCOMPARE(f.main->statusBar()->currentMessage(),
                  QStringLiteral("1 file was not added: not a supported file type (.txt)"));
         // Today's kinds are all admitted, and a list file's refusals are told too.

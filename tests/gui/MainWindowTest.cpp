@@ -175,7 +175,7 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
     for (QAction* a : w.AllActions())
         withKey += a->shortcut().isEmpty() ? 0 : 1;
     QCOMPARE(withKey, keys.size());
-    QCOMPARE(w.AllActions().size(), 36);
+    QCOMPARE(w.AllActions().size(), 37);
     for (const auto& [action, key] : keys)
         QCOMPARE(action->shortcut(), QKeySequence(key));
 
@@ -194,7 +194,7 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
              QStringLiteral(
                  "actShowProgressWindow actShowHideBottomPanel actShowHideFileInfo - actShowHideFormErrors"));
     QCOMPARE(entries(menus[2]),
-             QStringLiteral("actAddFiles actRemoveChecked - actCheckAll actInvertSelection - "
+             QStringLiteral("actAddFiles actAddFolder actRemoveChecked - actCheckAll actInvertSelection - "
                             "actLoadFileList actSaveFileList - actExploreDirectory"));
     QCOMPARE(entries(menus[3]),
              QStringLiteral("actLoadProfile actSaveProfile - actSetDefault - actShowCmdLine"));
@@ -203,7 +203,7 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
                             "actSpec_Nano_1 actSpec_Shuffle_2 actSpec_Shuffle_1 actSpec_AppleTV"));
     QCOMPARE(entries(menus[5]), QStringLiteral("actGoToHomePage - actAbout"));
     QCOMPARE(entries(Find<QMenu>(w, "popLv")),
-             QStringLiteral("actConvert - actAddFiles actRemoveChecked - actCheckAll "
+             QStringLiteral("actConvert - actAddFiles actAddFolder actRemoveChecked - actCheckAll "
                             "actInvertSelection - actLoadFileList actSaveFileList - "
                             "actShowHideFileInfo - actExploreDirectory"));
     QCOMPARE(entries(Find<QMenu>(w, "popTi")), QStringLiteral("actShowHideMainWindow - actExit"));
@@ -563,6 +563,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
         {Action(w, "actLoadProfile"), "Wczytaj ustawienia kodera..."},
         {Action(w, "actSaveProfile"), "Zapisz ustawienia kodera..."},
         {Action(w, "actAddFiles"), "Dodaj pliki do listy..."},
+        {Action(w, "actAddFolder"), "Dodaj folder..."},
         {Action(w, "actRemoveChecked"), "Usuń z listy zaznaczone pliki"},
         {Action(w, "actLoadFileList"), "Wczytaj listę plików..."},
         {Action(w, "actSaveFileList"), "Zapisz listę plików..."},

@@ -167,6 +167,7 @@ private slots:
     void sigtermClosesTheProgramWhileAMessageBoxWaits();
     void theEncoderDiesWhenTheProgramIsKilled();
     void theSleepLockGoesWithAKilledProgram();
+    void aRunKilledAfterThreeFilesIsResumedAtTheNextStart();
 };
 
 void RealProgramTest::initTestCase() {
@@ -358,6 +359,70 @@ void RealProgramTest::theSleepLockGoesWithAKilledProgram() {
     QVERIFY(cw::test::StillOpen(lock.readEnd));
     program.Kill();
     QVERIFY(cw::test::ReachesEof(lock.readEnd, 20000));
+}
+
+// SIGKILL after 3 of 10 files; the next start offers the rest, and yes
+// converts the other 7, none of them twice, leaving no unfinished file.
+void RealProgramTest::aRunKilledAfterThreeFilesIsResumedAtTheNextStart() {
+    RealProgram program;
+    QStringList inputs;
+    QVERIFY(QDir().mkpath(program.File(QStringLiteral("in"))));
+    for (int i = 0; i < 10; ++i) {
+        inputs << program.File(QStringLiteral("in/f%1.avi").arg(i));
+        QFile input(inputs.back());
+        QVERIFY(input.open(QIODevice::WriteOnly));
+        input.write("x");
+    }
+    // Answers every question about itself or a file at once; a conversion
+    // notes its input, writes its output and takes a second.
+    QFile encoder(program.File(QStringLiteral("ffmpeg")));
+    QVERIFY(encoder.open(QIODevice::WriteOnly));
+    encoder.write("#!/bin/sh\ncase \" $* \" in *\" -y \"*) ;; *) exit 0 ;; esac\n"
+                  "prev=; for a; do [ \"$prev\" = -i ] && in=$a; prev=$a; last=$a; done\n"
+                  "echo \"$in\" >> \"$ENCODER_LOG\"\nprintf converted > \"$last\"\nexec sleep 1\n");
+    encoder.close();
+    encoder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString log = program.File(QStringLiteral("conversions.log"));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ENCODER_LOG"), log);
+    const auto converted = [&log] { return ReadText(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts); };
+
+    QVERIFY(program.Start(inputs, env));
+    QString main = program.Window(kMainTitle);
+    QVERIFY2(!main.isEmpty(), "the main window appears");
+    QVERIFY(RealProgram::Focus(main));
+    QVERIFY(Keys({"ctrl+e"}));
+    // The fourth file under way: the third has ended, in the record too.
+    QTRY_COMPARE_WITH_TIMEOUT(converted().size(), 4, kWait);
+    program.Kill();
+    QCOMPARE(converted(), inputs.mid(0, 4));
+
+    QVERIFY(program.Start({}, env));
+    const QString question = program.Window(QStringLiteral("^Tolvane Clipwright$"));
+    QVERIFY2(!question.isEmpty(), "the question box is up");
+    QVERIFY(RealProgram::Focus(question));
+    QVERIFY(Keys({"alt+y"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!program.Window(QStringLiteral("^Conversion$")).isEmpty() &&
+                                 converted().size() == 11 &&
+                                 QFile::exists(program.File(QStringLiteral("in/f9.mp4"))),
+                             kWait);
+    // The fourth again from its beginning, then the six never reached.
+    QCOMPARE(converted().mid(4), inputs.mid(3));
+    // The last output is renamed into place as its encoder ends; the run ends just after.
+    QTest::qWait(500);
+    QVERIFY(program.Close());
+    // The list as it was, the rows that had ended unticked, every one done.
+    QStringList rows;
+    for (const QString& line : program.ReportLines())
+        if (line.section(QLatin1Char('\t'), 0, 0).toInt() > 0)
+            rows << line.section(QLatin1Char('\t'), 1, 2) + " " + line.section(QLatin1Char('\t'), 4);
+    QStringList expected;
+    for (int i = 0; i < 10; ++i)
+        expected << QStringLiteral("%1\tf%2.avi Done").arg(i < 3 ? "-" : "+").arg(i);
+    QCOMPARE(rows, expected);
+    QDir in(program.File(QStringLiteral("in")));
+    QCOMPARE(in.entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 10);
+    QCOMPARE(in.entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part-")), QStringList());
 }
 
 QTEST_MAIN(RealProgramTest)

@@ -37,8 +37,8 @@ field() { sed -n "s/^ $1: //p" "$tmp/info"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
-# ffmpeg by hand; the libraries found by dpkg-shlibdeps, with versions.
-for dep in ffmpeg 'libc6 (>=' 'libstdc++6 (>=' 'libqt6widgets6 (>=' 'libqt6core6 (>='; do
+# ffmpeg and SQLite by hand; the libraries found by dpkg-shlibdeps, with versions.
+for dep in ffmpeg libsqlite3-0 'libc6 (>=' 'libstdc++6 (>=' 'libqt6widgets6 (>=' 'libqt6core6 (>='; do
   case ", $depends" in *", $dep"*) ;; *) fail "Depends lacks '$dep': $depends" ;; esac
 done
 echo "package contents and fields checked: $(basename "$deb")"

@@ -23,6 +23,7 @@ set(WIN_TEST_DEFINES
 # skipped: AppSettingsTest, FileListTest, IniFileTest: FIFOs and symbolic links made with mkfifo and lstat
 # skipped: ListFilesTest: its list lines are "/" paths, which are not absolute on Windows (WinFilesTest instead)
 # skipped: ConRunTest, ProcessesTest, ShortcutsTest: fork, signals, /proc, desktop entries (WinRunnerTest, WinFilesTest instead)
+# skipped: LibraryTest: the record needs SQLite, which this build has not; fork and symbolic links
 # skipped: the tests in WIN_SKIPPED_CASES: they spell paths with "/" roots and joins, use file modes or symbolic links, or run shell scripts as the encoder
 set(WIN_SKIPPED_CASES
   ProfilesTest.ProfileListOfTheDirectory ProfilesTest.LongNamesAreCut ProfilesTest.WhatLoadDoesForEachItem

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/FormatSupport.h"
+#include "conversion/RunRecord.h"
 #include "conversion/RunSession.h"
 #include "conversion/RunSummaryText.h"
 #include "conversion/ScriptExport.h"
@@ -47,6 +49,24 @@ bool MakeOutputDir(const RunRequest& rq) {
     std::error_code ec;
     std::filesystem::create_directories(FsPath(rq.OutDir), ec);
     return DirExists(rq.OutDir);
+}
+
+// The folders of a mirrored tree below the output directory; one that
+// cannot be made fails its rows through their plans.
+void MakeTreeDirs(const RunRequest& rq) {
+    if (rq.OutDirIsInDir || !rq.KeepTree)
+        return;
+    const OutputPolicy policy = OutputPolicyOf(rq, false);
+    std::set<std::string> made;
+    for (const FileRow& row : rq.Rows) {
+        if (!row.Checked || row.TreeDir.empty())
+            continue;
+        const std::string dir = OutputDirFor(row, policy);
+        if (!made.insert(dir).second || DirExists(dir))
+            continue;
+        std::error_code ec;
+        std::filesystem::create_directories(FsPath(dir), ec);
+    }
 }
 
 // Files a killed run of this program left beside the outputs.
@@ -139,8 +159,12 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
         sink_.ShowWarning(std::string(txt::CannotCreateDir(rq.Lang)) + "\"" + rq.OutDir + "\" !");
         return result;
     }
+    MakeTreeDirs(rq);
     // Every name is fixed before the first encode.
-    const std::vector<PlannedOutput> plans = PlanRequest(rq, !rq.ScriptMode());
+    std::vector<PlannedOutput> plans = PlanRequest(rq, !rq.ScriptMode());
+    // The record skips what is up to date and keeps the run's list from here.
+    RunRecorder recorder(rq, listener_);
+    recorder.Begin(plans, groups);
     std::optional<ScriptBuilder> script;
     if (rq.ScriptMode()) {
         script.emplace(ScriptKindFor(rq.ScriptFile));
@@ -153,10 +177,14 @@ RunResult BatchConverter::Run(const RunRequest& rq, Encoder& encoder) {
         listener_.NoteAdded(note);
 
     RunSession session({rq, plans, encoder, groups, script ? &*script : nullptr, state_, errorCount_,
-                        listener_, sink_, control_, pauseMs_},
+                        recorder, sink_, control_, pauseMs_},
                        result);
     const bool wentThrough = session.ConvertAll();
     const bool aborted = session.Aborted();
+    // A run cut short by its front end going away (the window closed, a stop
+    // signal) stays in the record to be resumed; one the user aborted does not.
+    if (!aborted || control_.AbortRequested())
+        recorder.EndRun();
     state_.AbortRequested = aborted;
     if (!wentThrough)
         return result;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "media/FolderScan.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Processes.h"
 #include "support/TL_Strings.h"
@@ -176,14 +177,36 @@ bool RunSoFar::CanWriteIn(const std::string& dir) {
     return ok;
 }
 
-PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFar& soFar) {
+std::string OutputDirFor(const FileRow& row, const OutputPolicy& policy) {
     const std::string in = RunInputPath(row.Rec);
-    std::string out = policy.OutDirIsInDir ? in : JoinPath(NormalizeDir(policy.OutDir), ExtractFileName(in));
+    if (policy.OutDirIsInDir)
+        return OutputDirOf(in);
+    const std::string dir = NormalizeDir(policy.OutDir);
+    // A tree place that would climb out of the output directory is not taken.
+    if (!policy.KeepTree || row.TreeDir.empty() || !IsSafeTreeDir(row.TreeDir))
+        return dir;
+    return JoinPath(dir, row.TreeDir);
+}
+
+std::string FirstOutputName(const FileRow& row, const OutputPolicy& policy, const RunSoFar& soFar) {
+    const std::string in = RunInputPath(row.Rec);
+    std::string out = policy.OutDirIsInDir ? in : JoinPath(OutputDirFor(row, policy), ExtractFileName(in));
     out = policy.FixedPath.empty() ? ChangeFileExt(out, policy.Ext) : policy.FixedPath;
     // An output never replaces an input: neither by name nor through a link,
     // "./", ".." or a file system that ignores letter case.
     while (SameText(out, in) || IsSameFile(out, in) || soFar.IsInput(out))
         out = InsertBeforeExt(out, "_NEW");
+    return out;
+}
+
+PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFar& soFar,
+                         const std::string& fixedName) {
+    const std::string in = RunInputPath(row.Rec);
+    std::string out = FirstOutputName(row, policy, soFar);
+    // The name an earlier run chose stays, as long as it still replaces no input.
+    if (!fixedName.empty() && !SameText(fixedName, in) && !IsSameFile(fixedName, in) &&
+        !soFar.IsInput(fixedName))
+        out = fixedName;
 
     PlannedOutput plan;
     const auto taken = [&soFar](const std::string& path) {
@@ -233,7 +256,8 @@ PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFa
     return plan;
 }
 
-std::vector<PlannedOutput> PlanRun(const std::vector<FileRow>& rows, const OutputPolicy& policy) {
+std::vector<PlannedOutput> PlanRun(const std::vector<FileRow>& rows, const OutputPolicy& policy,
+                                   const std::vector<std::string>& fixedNames) {
     RunSoFar soFar(rows);
     PlannedOutput unused;
     unused.Skip = true;
@@ -241,7 +265,8 @@ std::vector<PlannedOutput> PlanRun(const std::vector<FileRow>& rows, const Outpu
     std::vector<PlannedOutput> plans(rows.size(), unused);
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].Checked)
-            plans[i] = PlanOutput(rows[i], policy, soFar);
+            plans[i] =
+                PlanOutput(rows[i], policy, soFar, i < fixedNames.size() ? fixedNames[i] : std::string());
     return plans;
 }
 

@@ -57,6 +57,9 @@ struct OutputPolicy {
     // Not empty: the output's path as another process planned it for the
     // whole run (a cluster task); the policy still applies to it.
     std::string FixedPath;
+    // With an output directory: a row added with a folder goes to its
+    // folder's place below it (made by the run when missing).
+    bool KeepTree = false;
 };
 
 // What the run has fixed so far: the list's inputs (an output may replace none
@@ -91,6 +94,9 @@ struct PlannedOutput {
     std::string Dir;
     // The hidden file the encoder writes before it is renamed over Path.
     std::string Temp;
+    // Skipped because the program already wrote this output from the same
+    // input with the same settings.
+    bool UpToDate = false;
 };
 
 // The longest path and the longest name in a directory the planner allows
@@ -117,12 +123,26 @@ std::string OutputDirOf(const std::string& path);
 // The input path of a row: its directory and name ("" directory: the bare name).
 std::string RunInputPath(const TLiRec& rec);
 
+// The directory a row's output goes to: beside its input, in the output
+// directory, or with KeepTree at its folder's place below it.
+std::string OutputDirFor(const FileRow& row, const OutputPolicy& policy);
+
+// The row's output name before any policy for a name already taken: in its
+// output directory with the format's extension, "_NEW" while it would replace
+// a listed input.
+std::string FirstOutputName(const FileRow& row, const OutputPolicy& policy, const RunSoFar& soFar);
+
 // The plan of one row, given what earlier rows planned; a written plan is
-// added to `soFar`. Reads the file system, starts nothing.
-PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFar& soFar);
+// added to `soFar`. `fixedName`, when not empty, is the name an earlier run
+// planned for the row (a resumed run keeps it). Reads the file system,
+// starts nothing.
+PlannedOutput PlanOutput(const FileRow& row, const OutputPolicy& policy, RunSoFar& soFar,
+                         const std::string& fixedName = {});
 
 // The plan of every ticked row, in list order (unticked rows get a Skip plan
-// that is never used).
-std::vector<PlannedOutput> PlanRun(const std::vector<FileRow>& rows, const OutputPolicy& policy);
+// that is never used). `fixedNames`, when given, holds one entry per row
+// (see PlanOutput).
+std::vector<PlannedOutput> PlanRun(const std::vector<FileRow>& rows, const OutputPolicy& policy,
+                                   const std::vector<std::string>& fixedNames = {});
 
 } // namespace cw

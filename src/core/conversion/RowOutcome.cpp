@@ -2,6 +2,7 @@
 
 #include "text/LangChecks.h"
 #include "text/LangConversion.h"
+#include "text/LangLibrary.h"
 #include "text/LangSettings.h"
 
 namespace cw {
@@ -21,8 +22,11 @@ FileResult ProblemResult(FileProblem problem, const std::string& dir, const std:
 
 FileResult Decide(const RowEnd& end) {
     const PlannedOutput& plan = *end.Plan;
-    if (plan.Skip)
-        return FileResult{FileOutcome::Skipped, 0};
+    if (plan.Skip) {
+        FileResult skipped{FileOutcome::Skipped, 0};
+        skipped.UpToDate = plan.UpToDate;
+        return skipped;
+    }
     if (plan.Problem != FileProblem::None)
         return ProblemResult(plan.Problem, plan.Dir);
     if (end.ProbeTimedOut)
@@ -75,7 +79,7 @@ std::string FileStatusText(const FileResult& result, Language lang) {
     case FileOutcome::SizeLimitReached:
         return txt::SizeLimitReached(lang);
     case FileOutcome::Skipped:
-        return txt::Skipped(lang);
+        return result.UpToDate ? txt::UpToDate(lang) : txt::Skipped(lang);
     case FileOutcome::Failed:
         switch (result.Problem) {
         case FileProblem::None:

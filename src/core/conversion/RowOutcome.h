@@ -23,6 +23,8 @@ struct FileResult {
     FileProblem Problem = FileProblem::None;
     std::string Dir;
     std::string Detail;
+    // Skipped: the output was already up to date.
+    bool UpToDate = false;
 };
 
 // Everything known about a row when it ends.

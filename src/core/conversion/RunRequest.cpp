@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "conversion/ArgumentBuilder.h"
+#include "library/LibraryRecord.h"
 #include "settings/AppParams.h" // ProcessorCount
 #include "settings/EnablingRules.h"
 #include "support/TL_FileSystem.h"
@@ -85,6 +86,12 @@ RunRequest BuildRunRequest(RunChoices choices, const TAppParams& params) {
             rq.FilesAtOnce = EncodesMemoryHolds(rq.FilesAtOnce, rq.EncodeMemoryBudgetMB,
                                                 EncodeMemoryMB(rq.Settings.OutputFormat, pixels));
     }
+    rq.KeepTree = choices.KeepTree;
+    rq.SkipDone = choices.SkipDone;
+    rq.RecordFile = EncoderRecordFile(params, kLibraryRecordFile);
+    rq.FrontEnd = std::move(choices.FrontEnd);
+    rq.FixedNames = std::move(choices.FixedNames);
+    rq.ResumedRun = choices.ResumedRun;
     return rq;
 }
 
@@ -99,10 +106,20 @@ int64_t EncodeMemoryOf(const RunRequest& rq, const TMediaInfo& probe) {
     return EncodeMemoryMB(rq.Settings.OutputFormat, pixels);
 }
 
+OutputPolicy OutputPolicyOf(const RunRequest& rq, bool checkTargets) {
+    OutputPolicy policy;
+    policy.OutDirIsInDir = rq.OutDirIsInDir;
+    policy.OutDir = rq.OutDir;
+    policy.Ext = GetExt(rq.Settings.OutputFormat, true);
+    policy.IfExists = rq.IfExists;
+    policy.CheckTargets = checkTargets;
+    policy.FixedPath = rq.OutputFile;
+    policy.KeepTree = rq.KeepTree;
+    return policy;
+}
+
 std::vector<PlannedOutput> PlanRequest(const RunRequest& rq, bool checkTargets) {
-    const OutputPolicy policy{rq.OutDirIsInDir, rq.OutDir,    GetExt(rq.Settings.OutputFormat, true),
-                              rq.IfExists,      checkTargets, rq.OutputFile};
-    return PlanRun(rq.Rows, policy);
+    return PlanRun(rq.Rows, OutputPolicyOf(rq, checkTargets), rq.FixedNames);
 }
 
 } // namespace cw

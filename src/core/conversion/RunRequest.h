@@ -53,6 +53,19 @@ struct RunRequest {
     // At Auto: the memory, in MB, the run's encodes may hold together (each
     // as EncodeMemoryOf reckons it); below 0 no limit.
     int64_t EncodeMemoryBudgetMB = -1;
+    // With an output directory, rows added with a folder keep their place
+    // in its tree below it.
+    bool KeepTree = true;
+    // Rows whose output the record shows up to date are skipped.
+    bool SkipDone = false;
+    // The database of the program's record ("": none is kept), and which
+    // front end's run it records.
+    std::string RecordFile;
+    std::string FrontEnd;
+    // A resumed run: each row's output as the interrupted run planned it, and
+    // that run's id in the record (replaced by this one).
+    std::vector<std::string> FixedNames;
+    int64_t ResumedRun = 0;
 
     bool ScriptMode() const { return !ScriptFile.empty(); }
 };
@@ -71,6 +84,12 @@ struct RunChoices {
     std::optional<int> FilesAtOnce;
     Language Lang = Language::English;
     char DecimalSep = '.';
+    bool KeepTree = true;
+    bool SkipDone = false;
+    // "window" or "cli": whose interrupted run the record offers to resume.
+    std::string FrontEnd;
+    std::vector<std::string> FixedNames;
+    int64_t ResumedRun = 0;
 };
 
 // What the program knows of the encoder file `params` name: its dialect and
@@ -109,5 +128,6 @@ struct RunResult {
 // encode; `checkTargets` also checks the directories and names the encoder
 // will meet (a run does, a script does not).
 std::vector<PlannedOutput> PlanRequest(const RunRequest& request, bool checkTargets);
+OutputPolicy OutputPolicyOf(const RunRequest& request, bool checkTargets);
 
 } // namespace cw

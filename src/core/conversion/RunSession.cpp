@@ -104,8 +104,9 @@ bool RunSession::StartRowsDue(size_t& next) {
 bool RunSession::BeginRow(int row) {
     const bool scriptMode = p_.Script != nullptr;
     // The pauses give a one-at-a-time run's window time to settle; a script
-    // runs nothing, and several at once need no settling.
-    if (Single() && !scriptMode) {
+    // runs nothing, several at once need no settling, and an output already
+    // up to date starts nothing.
+    if (Single() && !scriptMode && !p_.Plans[row].UpToDate) {
         Pause(PauseBeforeFile());
         lastEncoderEnd_ = {};
     }

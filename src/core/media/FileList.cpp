@@ -60,10 +60,20 @@ bool FileList::AddToList(std::string_view fileName, Language lang) {
     return true;
 }
 
+bool FileList::AddTreeFile(std::string_view fileName, std::string treeDir, Language lang) {
+    if (!IsAdmissibleFile(fileName))
+        return false;
+    rows_.push_back(FileRow{MakeRow(fileName, lang), true, std::move(treeDir)});
+    return true;
+}
+
 void FileList::ReplaceLvItems(int index1, int index2) {
     if (index1 < 0 || index2 < 0 || index1 >= Count() || index2 >= Count())
         return;
-    std::swap(rows_[static_cast<size_t>(index1)].Rec, rows_[static_cast<size_t>(index2)].Rec);
+    FileRow& a = rows_[static_cast<size_t>(index1)];
+    FileRow& b = rows_[static_cast<size_t>(index2)];
+    std::swap(a.Rec, b.Rec);
+    std::swap(a.TreeDir, b.TreeDir);
 }
 
 int FileList::GetCheckedCount() const {

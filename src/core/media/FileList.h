@@ -23,6 +23,9 @@ struct TLiRec {
 struct FileRow {
     TLiRec Rec;
     bool Checked = true;
+    // Added with a folder: the file's folder below it ("a/b"), which the
+    // output tree repeats; "" for a file added on its own.
+    std::string TreeDir{};
 };
 
 // The admitted extensions, upper-case, without the dot, in their order.
@@ -43,7 +46,12 @@ class FileList {
 public:
     // Admits one file as a new last row, ticked; false when IsAdmissibleFile is.
     bool AddToList(std::string_view fileName, Language lang);
-    // Exchanges the four texts of two rows; ticks stay with the positions. Bad indexes are ignored.
+    // The same for a file found in an added folder, with its place in the tree.
+    bool AddTreeFile(std::string_view fileName, std::string treeDir, Language lang);
+    // Rows as they are, after the last one.
+    void AddRows(const std::vector<FileRow>& rows) { rows_.insert(rows_.end(), rows.begin(), rows.end()); }
+    // Exchanges the four texts of two rows (and their places in a tree); ticks stay with the positions. Bad
+    // indexes are ignored.
     void ReplaceLvItems(int index1, int index2);
     int GetCheckedCount() const;
     void CheckAll();

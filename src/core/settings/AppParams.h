@@ -89,8 +89,10 @@ struct TAppParams {
     Rgb FailureColor{255, 0, 0};
     DialectSetting EncoderDialect = DialectSetting::Auto; // the settings file's "EncoderDialect"
     int FilesAtOnce = 1;                                  // the settings file's "FilesAtOnce"
-    std::string SharedDataDir; // an installed program's <prefix>/share/clipwright; empty otherwise
-    std::string IconsDir;      // the hicolor icon theme holding the program's icon; empty when unknown
+    bool KeepFolderStructure = true; // "KeepFolderStructure": a folder's tree kept in the output directory
+    bool SkipConverted = false;      // "SkipConverted": up-to-date outputs are not made again
+    std::string SharedDataDir;       // an installed program's <prefix>/share/clipwright; empty otherwise
+    std::string IconsDir;            // the hicolor icon theme holding the program's icon; empty when unknown
 };
 
 // The encoder's file name: "ffmpeg", or "ffmpeg.exe" on Windows.

@@ -72,6 +72,8 @@ bool LoadSettingsFromIni(const std::string& fileName, AppSettings& s, TAppParams
         ini.ReadString(kMain, kDialectSettingKey, DialectSettingToText(params.EncoderDialect)));
     params.FilesAtOnce =
         FilesAtOnceFromText(ini.ReadString(kMain, kFilesAtOnceKey, FilesAtOnceToText(params.FilesAtOnce)));
+    params.KeepFolderStructure = ini.ReadBool(kMain, "KeepFolderStructure", params.KeepFolderStructure);
+    params.SkipConverted = ini.ReadBool(kMain, "SkipConverted", params.SkipConverted);
     return true;
 }
 
@@ -98,6 +100,8 @@ void SaveSettingsToIni(const std::string& fileName, const AppSettings& s, const 
     ini.WriteString(kMain, "LastDir", s.LastDir);
     ini.WriteString(kMain, kDialectSettingKey, DialectSettingToText(params.EncoderDialect));
     ini.WriteString(kMain, kFilesAtOnceKey, FilesAtOnceToText(params.FilesAtOnce));
+    ini.WriteBool(kMain, "KeepFolderStructure", params.KeepFolderStructure);
+    ini.WriteBool(kMain, "SkipConverted", params.SkipConverted);
     ini.Save();
 }
 

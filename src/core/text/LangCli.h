@@ -22,6 +22,15 @@ inline constexpr LangText CliNotRegularFile{" is not a regular file", " nie jest
 inline constexpr LangText CliNotSupported{"not a supported file: ", "nieobsługiwany plik: "};
 inline constexpr LangText CliListUnreadable{"cannot read the list file ", "nie można odczytać listy plików "};
 inline constexpr LangText CliProfileNotFound{"no such profile: ", "nie ma takiego profilu: "};
+inline constexpr LangText CliFolderNeedsRecursive{"a folder is taken with --recursive: ",
+                                                  "folder jest przyjmowany z opcją --recursive: "};
+inline constexpr LangText CliNothingToResume{"no interrupted conversion to resume",
+                                             "brak przerwanej konwersji do wznowienia"};
+inline constexpr LangText CliResumeAlone{
+    "--resume finishes the interrupted conversion as it was planned: give it no files or settings",
+    "--resume kończy przerwaną konwersję tak, jak ją zaplanowano: nie podawaj plików ani ustawień"};
+inline constexpr LangText CliResumeUnreadable{"the interrupted conversion's settings cannot be read back",
+                                              "nie można odczytać ustawień przerwanej konwersji"};
 inline constexpr LangText CliTryHelp{"Try 'clipwright-cli --help'.", "Spróbuj 'clipwright-cli --help'."};
 inline constexpr LangText CliNote{"note: ", "uwaga: "};
 inline constexpr LangText CliInterrupted{"interrupted", "przerwano"};
@@ -73,7 +82,13 @@ other options):
 
 Run:
   --list FILE.lst          convert the files of a list file too
-  --output-dir DIR         write the outputs there (default: beside the inputs)
+  --output-dir DIR         write the outputs there (default: beside the inputs);
+                           files of a folder go to its subfolders' places there
+  --recursive              take every supported file below each FOLDER given
+  --skip-done              leave out files this program already converted with
+                           the same settings (and not changed since)
+  --resume                 finish the conversion that was interrupted (killed,
+                           Ctrl+C): exactly the files that had not ended
   --if-exists POLICY       rename (default), overwrite or skip
   --jobs N|auto            files converted at once: a number or auto
   --encoder PATH           the encoder to run
@@ -133,7 +148,14 @@ pozostałe opcje):
 
 Uruchomienie:
   --list PLIK.lst          konwertuj także pliki z listy plików
-  --output-dir KATALOG     zapisuj pliki wynikowe tam (domyślnie obok źródłowych)
+  --output-dir KATALOG     zapisuj pliki wynikowe tam (domyślnie obok źródłowych);
+                           pliki z folderu trafiają tam do miejsc jego podfolderów
+  --recursive              weź każdy obsługiwany plik z każdego podanego FOLDERU
+                           i jego podfolderów
+  --skip-done              pomiń pliki, które program już przekonwertował z tymi
+                           samymi ustawieniami (i które się od tego nie zmieniły)
+  --resume                 dokończ przerwaną konwersję (zabitą, Ctrl+C): dokładnie
+                           te pliki, które się nie zakończyły
   --if-exists ZASADA       rename (domyślnie), overwrite lub skip
   --jobs N|auto            plików konwertowanych naraz: liczba lub auto
   --encoder ŚCIEŻKA        koder do uruchomienia

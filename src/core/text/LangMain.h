@@ -45,6 +45,7 @@ inline constexpr LangText actExit{"Exit", "Zamknij"};
 inline constexpr LangText actLoadProfile{"Load encoder settings...", "Wczytaj ustawienia kodera..."};
 inline constexpr LangText actSaveProfile{"Save encoder settings...", "Zapisz ustawienia kodera..."};
 inline constexpr LangText actAddFiles{"Add files to list...", "Dodaj pliki do listy..."};
+inline constexpr LangText actAddFolder{"Add folder...", "Dodaj folder..."};
 inline constexpr LangText actRemoveChecked{"Remove checked files from list", "Usuń z listy zaznaczone pliki"};
 inline constexpr LangText actLoadFileList{"Load file list...", "Wczytaj listę plików..."};
 inline constexpr LangText actSaveFileList{"Save file list...", "Zapisz listę plików..."};

@@ -16,6 +16,9 @@ inline constexpr const char* btnOK = "OK";
 inline constexpr LangText gbFilesAtOnce{"Files converted at once", "Pliki konwertowane naraz"};
 // The last item of the list: as many as suit the format and the machine.
 inline constexpr LangText filesAtOnceAuto{"Auto", "Automatycznie"};
+inline constexpr LangText gbFolders{"Folders", "Foldery"};
+inline constexpr LangText chKeepFolderStructure{"Keep the folder structure", "Zachowaj strukturę folderów"};
+inline constexpr LangText chSkipConverted{"Skip files already converted", "Pomiń pliki już przekonwertowane"};
 // The description a shortcut carries.
 inline constexpr const char* shortcutDescription = "Tolvane Clipwright";
 

@@ -45,7 +45,9 @@ inline QStringList SettingsFileMainKeys() {
             "GridLines",
             "LastDir",
             "EncoderDialect",
-            "FilesAtOnce"};
+            "FilesAtOnce",
+            "KeepFolderStructure",
+            "SkipConverted"};
 }
 
 // The window's record in the settings file's MAIN section in one line, read
