@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -47,6 +48,7 @@
 #include "settings/EncoderSettings.h"
 #include "support/TL_FileSystem.h"
 #include "text/Lang.h"
+#include "text/LangConversion.h"
 #include "text/LangMain.h"
 
 namespace cw {
@@ -193,15 +195,43 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    // During a run the close stops the run; the window closes once it has returned.
+    // During a run the close stops the run; the window closes once it has
+    // returned. A close the user asked for (the title bar, Alt+F4) asks first;
+    // the program's own (a signal, the session's end) does not.
     if (IsConverting()) {
-        ctx_.Control.Abort();
-        ctx_.Conversion.CloseAfterRun = true;
         event->ignore();
+        if (event->spontaneous())
+            AskToStopAndQuit();
+        else
+            StopRunAndQuit();
         return;
     }
     FormClose();
     event->accept();
+}
+
+void TFormMain::StopRunAndQuit() {
+    ctx_.Control.Abort();
+    ctx_.Conversion.CloseAfterRun = true;
+}
+
+void TFormMain::AskToStopAndQuit() {
+    if (askingToQuit_)
+        return;
+    askingToQuit_ = true;
+    // The run goes on converting while the question waits.
+    ui_.AskLater(this, QString::fromUtf8(txt::StopRunAndQuit(ctx_.AppLang)),
+                 [guard = QPointer<TFormMain>(this)](bool yes) {
+                     if (!guard)
+                         return;
+                     guard->askingToQuit_ = false;
+                     if (!yes)
+                         return;
+                     if (guard->IsConverting())
+                         guard->StopRunAndQuit();
+                     else
+                         guard->close(); // the run ended while the question waited
+                 });
 }
 
 void TFormMain::BuildToolBar() {

@@ -239,6 +239,10 @@ private:
     // The command line's files in their order: list files load, other existing files are added.
     void AddStartFiles(const std::vector<std::string>& arguments);
     void FormClose();
+    // A close during a run: asked first (no wait), or at once; the window
+    // closes once the stopped run has returned.
+    void AskToStopAndQuit();
+    void StopRunAndQuit();
     void BuildToolBar();
     void BuildFileList();
     void BuildMiddleStrip();
@@ -263,6 +267,7 @@ private:
     FileList files_;
     bool acceptDrops_ = false;
     bool closed_ = false;
+    bool askingToQuit_ = false;
     QList<QAction*> actions_;
     ShortcutRouter* router_ = nullptr;
 

@@ -56,6 +56,9 @@ inline constexpr LangText SizeLimitNotNumber{"File size limit must be a number!"
 // Followed by Q DIR Q " !".
 inline constexpr LangText CannotCreateDir{"Couldn't create directory ", "Nie można utworzyć katalogu "};
 inline constexpr LangText CloseApplication{"Close application?", "Czy chcesz zakończyć program?"};
+// Closing the main window while a run converts.
+inline constexpr LangText StopRunAndQuit{"A conversion is running. Stop it and quit?",
+                                         "Trwa konwersja. Czy przerwać ją i zakończyć program?"};
 // A path that a script cannot hold; followed by the path in quotes.
 inline constexpr LangText ScriptPathLineBreak{
     "This file name contains a line break and cannot be written into a script: ",
