@@ -42,6 +42,8 @@ public:
         progress_.SetAbortCaption(QString::fromUtf8(txt::Abort(ctx_.AppLang)));
     }
     void RunProgressed(const RunProgress& p) override {
+        if (!p.QueuedRows.empty() && main_)
+            main_->FilesModel()->SetStatuses(p.QueuedRows, Q(p.QueuedStatus));
         if (!converting_)
             BeginConversion(p.Files);
         progress_.SetRunState(Q(p.TimeLeft), p.Paused);
@@ -97,6 +99,8 @@ public:
             main_->statusBar()->showMessage(Q(note));
     }
     void RunEnded(const RunEnd& end) override {
+        if (!end.NotStartedRows.empty() && main_)
+            main_->FilesModel()->SetStatuses(end.NotStartedRows, Q(end.NotStartedStatus));
         if (end.Completed)
             progress_.SetAbortCaption(QString::fromUtf8(txt::Close(ctx_.AppLang)));
         if (main_)

@@ -79,6 +79,56 @@ private slots:
         qunsetenv("FAKE_ENCODER_SCRIPT");
     }
 
+    // A second run over the rows of a finished one: the queued rows read
+    // "Waiting", not the last run's "Done", and an abort leaves the rows it
+    // kept from starting saying so.
+    void repeatRunShowsNoStaleDoneOnRowsNotReached() {
+        qputenv("FAKE_ENCODER_SCRIPT", kScript);
+        test::RunningProgram program(QStringLiteral(FAKE_ENCODER_PATH));
+        program.Start();
+        QStringList outputs;
+        for (int i = 0; i < 8; ++i) {
+            const QString clip = program.dir.filePath(QStringLiteral("clip%1.avi").arg(i));
+            QFile(clip).open(QIODevice::WriteOnly);
+            program.main->AddToList(clip);
+            outputs << program.dir.filePath(QStringLiteral("clip%1.mp4").arg(i));
+        }
+        program.ctx.AppParams.FilesAtOnce = 4;
+        const auto status = [&](int row) {
+            return QString::fromStdString(program.main->Files().Row(row).Rec.Status);
+        };
+        test::Action(*program.main, "actConvert")->trigger();
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(status(i), QStringLiteral("Done"));
+            QVERIFY(QFile::remove(outputs[i]));
+        }
+
+        QStringList queuedSeen; // rows 4 to 7 while rows 0 to 3 convert
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!program.ctx.Conversion.Converting)
+                return;
+            for (int i = 4; i < 8; ++i)
+                queuedSeen << status(i);
+            if (status(0).startsWith(QStringLiteral("Converting")))
+                program.progress->actAbort->trigger();
+        });
+        watch.start(20);
+        test::Action(*program.main, "actConvert")->trigger();
+        watch.stop();
+        qunsetenv("FAKE_ENCODER_SCRIPT");
+
+        QVERIFY(!queuedSeen.isEmpty());
+        queuedSeen.removeDuplicates();
+        QCOMPARE(queuedSeen, QStringList{QStringLiteral("Waiting")});
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY2(status(i) != QStringLiteral("Done") || QFile::exists(outputs[i]), qPrintable(status(i)));
+            QCOMPARE(status(i), i < 4 ? QStringLiteral("Aborted") : QStringLiteral("Not started"));
+        }
+        QVERIFY2(program.main->statusBar()->currentMessage().contains(QStringLiteral("4 not started")),
+                 qPrintable(program.main->statusBar()->currentMessage()));
+    }
+
     void optionsChoiceGoesToTheSettingsFile() {
         test::RunningProgram program(QStringLiteral(FAKE_ENCODER_PATH));
         program.Start();

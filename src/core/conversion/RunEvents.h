@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "conversion/RowOutcome.h"
 
@@ -49,6 +50,10 @@ struct RunProgress {
     // "" and -1 leave them to the file events.
     std::string Status;
     int BarPercent = -1;
+    // The first report only: the rows the run will convert, each showing
+    // QueuedStatus ("Waiting") until its FileStarted.
+    std::vector<int> QueuedRows;
+    std::string QueuedStatus;
 };
 
 // One file begins: the row's status is "Converting"; a file that will be
@@ -158,6 +163,10 @@ struct RunEnd {
     bool ShowErrorLog = false;
     // "Errors (3)" once the run has logged any; "" leaves the caption.
     std::string ErrorsCaption;
+    // A conversion that ended before some of its rows began (an abort, an
+    // error): those rows, and the words for them ("Not started").
+    std::vector<int> NotStartedRows;
+    std::string NotStartedStatus;
 };
 
 class RunListener {

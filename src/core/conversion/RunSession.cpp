@@ -531,7 +531,17 @@ void RunSession::PublishProgress(RunClock::time_point now, bool force) {
         return;
     lastProgress_ = now;
     SumDurations();
-    p_.Listener.RunProgressed(MeasureProgress(now));
+    RunProgress progress = MeasureProgress(now);
+    // The first report names every row the run will convert: until its turn
+    // each reads "Waiting", not what an earlier run left there.
+    if (!queueAnnounced_) {
+        queueAnnounced_ = true;
+        for (size_t row = 0; row < rq_.Rows.size(); ++row)
+            if (rq_.Rows[row].Checked && !result_.Rows[row].Touched)
+                progress.QueuedRows.push_back(static_cast<int>(row));
+        progress.QueuedStatus = txt::RowWaiting(lang_);
+    }
+    p_.Listener.RunProgressed(progress);
 }
 
 RunProgress RunSession::MeasureProgress(RunClock::time_point now) const {

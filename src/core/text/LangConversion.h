@@ -15,6 +15,9 @@ inline constexpr LangText Skipped{"Skipped", "Pominięto"};
 inline constexpr LangText SizeLimitReached{"OK - size limit reached", "OK - osiągnięto limit rozmiaru"};
 inline constexpr LangText FailureWord{"Error", "Błąd"};
 inline constexpr LangText AbortWord{"Aborted", "Przerwano"};
+// A row of the run before its turn, and one an abort kept from its turn.
+inline constexpr LangText RowWaiting{"Waiting", "Oczekuje"};
+inline constexpr LangText RowNotStarted{"Not started", "Nie rozpoczęto"};
 // Rows that failed before their encode; CannotWriteTo is followed by the directory.
 inline constexpr LangText CannotWriteTo{"Error: cannot write to ", "Błąd: nie można zapisywać w "};
 inline constexpr LangText NameTooLong{"Error: the output name is too long",
