@@ -106,6 +106,8 @@ public:
     void SetBottomPanelVisible(bool visible);
     // A conversion run is in progress (the tray menu and the rules stay locked).
     bool IsConverting() const;
+    // The folder of the last run's last output; "" when it wrote none.
+    QString LastOutputFolder() const;
 
     // --- Middle strip, read and written by the settings file ---
     int OutputExistsIndex() const;

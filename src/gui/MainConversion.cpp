@@ -40,6 +40,9 @@ public:
         errors_.setWindowTitle(Q(start.ErrorsCaption));
         main_->DisableAll();
         progress_.SetAbortCaption(QString::fromUtf8(txt::Abort(ctx_.AppLang)));
+        progress_.SetOutputFolder({});
+        progress_.ShowRunningFiles(!start.Script && !single_);
+        lastOutput_.clear();
     }
     void RunProgressed(const RunProgress& p) override {
         if (!p.QueuedRows.empty() && main_)
@@ -55,8 +58,11 @@ public:
     }
     void FileStarted(const FileStart& f) override {
         SetRowStatus(f.Row, f.RowStatus);
-        if (!single_)
+        if (!single_) {
+            if (f.Encodes)
+                progress_.AddRunningFile(f.Row, Q(f.Input));
             return;
+        }
         progress_.SetInputFile(Q(f.Input));
         progress_.ResetStatusColor();
         progress_.SetOutputFile(Q(f.Output));
@@ -73,6 +79,8 @@ public:
         if (f.HasReadings && single_) {
             progress_.SetProgress(f.Readings.Percent);
             progress_.SetStatus(Q(f.Status));
+        } else if (f.HasReadings) {
+            progress_.SetRunningFileProgress(f.Row, f.Readings.Percent, Q(f.LeftText));
         }
         if (f.EchoSwitched) {
             progress_.SetInputFile(Q(f.Input));
@@ -91,6 +99,10 @@ public:
         SetRowStatus(f.Row, f.Status);
         if (single_)
             progress_.SetStatus(Q(f.Status));
+        else
+            progress_.RemoveRunningFile(f.Row);
+        if (f.Success && !f.Output.empty())
+            lastOutput_ = f.Output;
     }
     void LogEntryAdded(const LogEntry& e) override { errors_.AddErrorLogEntry(e.Text, e.Number); }
     // A stand-in for a part the encoder lacks: on the status bar until the run's summary.
@@ -109,6 +121,13 @@ public:
             errors_.show();
         if (!end.ErrorsCaption.empty())
             errors_.setWindowTitle(Q(end.ErrorsCaption));
+        progress_.ShowRunningFiles(false);
+        // Where the run's last output went, for the end state and the notification.
+        if (!lastOutput_.empty()) {
+            const QString dir = QFileInfo(Q(lastOutput_)).absolutePath();
+            if (QFileInfo(dir).isDir())
+                progress_.SetOutputFolder(dir);
+        }
         if (converting_)
             EndConversion(end.Summary);
     }
@@ -120,6 +139,9 @@ public:
     int EchoRow() override {
         if (!main_)
             return -1;
+        // A pick in the progress window's list first, then one in the main list.
+        if (const int followed = progress_.FollowedRow(); followed >= 0)
+            return followed;
         const QList<int> rows = main_->SelectedRows();
         return rows.size() == 1 ? rows.front() : -1;
     }
@@ -184,6 +206,7 @@ private:
     bool started_ = false;
     bool abortedRun_ = false;
     std::string summary_;
+    std::string lastOutput_;
 };
 
 // Warnings of the argument builder outside a run.
@@ -361,6 +384,10 @@ void TFormMain::actShowHideFormErrorsExecute() {
         windows_->Errors.hide();
     else
         ShowActive(windows_->Errors);
+}
+
+QString TFormMain::LastOutputFolder() const {
+    return windows_ ? windows_->Progress.OutputFolder() : QString();
 }
 
 bool TFormMain::IsConverting() const {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -77,6 +78,67 @@ private slots:
         // The main window keeps the summary after the progress window has gone.
         QCOMPARE(program.main->statusBar()->currentMessage(), program.progress->lblStatus->text());
         qunsetenv("FAKE_ENCODER_SCRIPT");
+    }
+
+    // Four at once: the progress window lists the four running files with a
+    // bar and a time left each; a pick there moves the echo to that file.
+    // After the run the folder of the outputs is one click away.
+    void progressWindowListsEveryRunningFileAndOpensTheOutputFolder() {
+        qputenv("FAKE_ENCODER_SCRIPT", kScript);
+        test::RunningProgram program(QStringLiteral(FAKE_ENCODER_PATH));
+        program.Start();
+        QStringList clips;
+        for (int i = 0; i < 4; ++i) {
+            clips << program.dir.filePath(QStringLiteral("clip%1.avi").arg(i));
+            QFile(clips.back()).open(QIODevice::WriteOnly);
+            program.main->AddToList(clips.back());
+        }
+        program.ctx.AppParams.FilesAtOnce = 4;
+        QTreeWidget* list = program.progress->lvRunning;
+
+        int most = 0;
+        QStringList names, bars, left;
+        QString inputAfterPick;
+        int picks = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!program.ctx.Conversion.Converting || !list->isVisible())
+                return;
+            most = std::max(most, list->topLevelItemCount());
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = list->topLevelItem(i);
+                names << item->text(0);
+                if (auto* bar = qobject_cast<QProgressBar*>(list->itemWidget(item, 1)))
+                    bars << bar->text();
+                left << item->text(2);
+            }
+            if (list->topLevelItemCount() == 4 && picks == 0) {
+                ++picks;
+                list->topLevelItem(2)->setSelected(true); // clip2.avi
+            } else if (picks == 1 && program.progress->lblInputFile->text() == clips[2]) {
+                ++picks;
+                inputAfterPick = program.progress->lblInputFile->text();
+            }
+        });
+        watch.start(30);
+        test::Action(*program.main, "actConvert")->trigger();
+        watch.stop();
+        qunsetenv("FAKE_ENCODER_SCRIPT");
+
+        QCOMPARE(most, 4);
+        names.removeDuplicates();
+        names.sort();
+        QCOMPARE(names, (QStringList{"clip0.avi", "clip1.avi", "clip2.avi", "clip3.avi"}));
+        QVERIFY2(bars.contains(QStringLiteral("25 %")), qPrintable(bars.join('|')));
+        QVERIFY2(left.filter(QRegularExpression(QStringLiteral("^\\d+ s$"))).size() > 0,
+                 qPrintable(left.join('|')));
+        QCOMPARE(inputAfterPick, clips[2]);
+        // The end state: no list, and the outputs' folder opens in the file manager.
+        QVERIFY(!list->isVisible());
+        QVERIFY(program.progress->btnOpenOutDir->isVisible());
+        QCOMPARE(program.progress->btnOpenOutDir->text(), QStringLiteral("Open output folder"));
+        program.progress->btnOpenOutDir->click();
+        QCOMPARE(program.ui.openedUrls, QList<QUrl>{QUrl::fromLocalFile(program.dir.path())});
     }
 
     // A second run over the rows of a finished one: the queued rows read

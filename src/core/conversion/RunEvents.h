@@ -102,6 +102,7 @@ struct FileProgress {
     std::string Status;    // the monitor's status line
     std::string RowStatus; // "Converting... 45 %"; "" while the row's percentage is unchanged
     int64_t LeftSec = -1;  // this file's time left, -1 while unknown
+    std::string LeftText;  // the same in words ("1 min 04 s"), "" while unknown
     EchoUpdate Echo;
     // Several at once: the echo now follows this file; its names go to the
     // progress window with it.

@@ -410,6 +410,8 @@ void RunSession::ShowEncodes(RunClock::time_point now) {
             continue;
         FileProgress p = e->TakeProgress(now, Single(), false);
         p.LeftSec = e->SecondsLeft(now, pausedTotal_);
+        if (p.LeftSec >= 0)
+            p.LeftText = DurationText(p.LeftSec, lang_);
         p_.Listener.FileProgressed(p);
     }
     if (!Single())

@@ -52,6 +52,13 @@ inline constexpr LangText OutputFileDesc{"Output file :", "Plik docelowy :"};
 inline constexpr LangText ProgressDesc{"Progress :", "Postęp :"};
 inline constexpr LangText Abort{"Abort", "Przerwij"};
 inline constexpr LangText Close{"Close", "Zamknij"};
+// After a run: the folder of its last output, in the desktop's file manager.
+inline constexpr LangText OpenOutputFolder{"Open output folder", "Otwórz katalog docelowy"};
+// The list of the files converting at once.
+inline constexpr LangText RunningFilesDesc{"Converting now :", "Konwertowane teraz :"};
+inline constexpr LangText RunningFileColumn{"File", "Plik"};
+inline constexpr LangText RunningProgressColumn{"Progress", "Postęp"};
+inline constexpr LangText RunningLeftColumn{"Time left", "Pozostało"};
 
 // Messages of the Convert action.
 inline constexpr LangText SizeLimitNotNumber{"File size limit must be a number!",
