@@ -108,6 +108,8 @@ public:
     bool IsConverting() const;
     // The folder of the last run's last output; "" when it wrote none.
     QString LastOutputFolder() const;
+    // Shows a folder in the desktop's file manager.
+    void OpenFolder(const QString& dir);
 
     // --- Middle strip, read and written by the settings file ---
     int OutputExistsIndex() const;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QUrl>
 
 #include "CmdLine.h"
 #include "Errors.h"
@@ -388,6 +389,10 @@ void TFormMain::actShowHideFormErrorsExecute() {
 
 QString TFormMain::LastOutputFolder() const {
     return windows_ ? windows_->Progress.OutputFolder() : QString();
+}
+
+void TFormMain::OpenFolder(const QString& dir) {
+    ui_.OpenUrl(QUrl::fromLocalFile(dir));
 }
 
 bool TFormMain::IsConverting() const {
