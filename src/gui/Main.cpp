@@ -310,6 +310,21 @@ void TFormMain::BuildFileList() {
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     lv->setPalette(pal);
+
+    // A hint in the empty list; clicks and drops go through it to the list.
+    lblEmptyList = new QLabel(lv->viewport());
+    lblEmptyList->setObjectName(QStringLiteral("lblEmptyList"));
+    lblEmptyList->setAlignment(Qt::AlignCenter);
+    lblEmptyList->setWordWrap(true);
+    lblEmptyList->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblEmptyList->setForegroundRole(QPalette::PlaceholderText);
+    auto* hint = new QVBoxLayout(lv->viewport());
+    hint->addWidget(lblEmptyList);
+    const auto showHint = [this] { lblEmptyList->setVisible(model_->rowCount() == 0); };
+    connect(model_, &QAbstractItemModel::rowsInserted, this, showHint);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, showHint);
+    connect(model_, &QAbstractItemModel::modelReset, this, showHint);
+    showHint();
 }
 
 void TFormMain::BuildMiddleStrip() {

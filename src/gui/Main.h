@@ -288,6 +288,7 @@ private:
     QTableView* lv = nullptr;
     FileListModel* model_ = nullptr;
     QMenu* popLv = nullptr;
+    QLabel* lblEmptyList = nullptr;
 
     // Middle strip
     QWidget* central_ = nullptr;

@@ -55,6 +55,7 @@ void TFormMain::SetLang() {
     mnuEncoder->setTitle(Q(L::mnuEncoderTitle(lang)));
     mnuSpec->setTitle(Q(L::mnuSpecTitle(lang)));
     mnuHelp->setTitle(Q(L::mnuHelpTitle(lang)));
+    lblEmptyList->setText(Q(L::lblEmptyList(lang)));
 
     // Actions before the tool-bar buttons, so that the buttons end with their own texts.
     SetCaption(actConvert, L::actConvert, lang);

@@ -95,6 +95,7 @@ private slots:
     void tabEnterAndAltKeysMoveAsExpected();
     void everyInputHasItsOwnNameForScreenReaders();
     void theStatusColumnShowsItsLongestTextWhole();
+    void theEmptyListShowsAHint();
     void windowsOpenedByKeysTakeTheFocusAndBoxesComeAboveThem();
 };
 
@@ -427,6 +428,27 @@ void MainWindowTest::addFilesDialogOffersEveryAdmittedKind() {
     QCOMPARE(pl[6], QStringLiteral("Filmy z telefonów kom. (*.3gp *.3gpp *.3g2 *.3gp2)"));
 }
 
+void MainWindowTest::theEmptyListShowsAHint() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    QVERIFY(f.Show());
+    auto* hint = Find<QLabel>(w, "lblEmptyList");
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("Drop video files here, or use Add files..."));
+    // It lies inside the list, and a click passes through it to the list.
+    QVERIFY(Find<QTableView>(w, "lv")->viewport()->rect().contains(hint->geometry()));
+    QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    f.AddFiles({"1.avi", "2.avi"});
+    QVERIFY(!hint->isVisible());
+    Action(w, "actCheckAll")->trigger();
+    Action(w, "actRemoveChecked")->trigger();
+    QCOMPARE(w.Files().Count(), 0);
+    QVERIFY(hint->isVisible());
+    f.ctx.AppLang = Language::Polish;
+    w.SetLang();
+    QCOMPARE(hint->text(), QString::fromUtf8("Upuść tutaj pliki wideo albo użyj przycisku Dodaj pliki..."));
+}
+
 void MainWindowTest::removeInvertAndCheckAll() {
     MainFixture f;
     TFormMain& w = *f.main;
@@ -652,7 +674,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
         QCOMPARE(l->text(), QStringLiteral("Min. :"));
     for (QLabel* l : {p->lblTimeLimitDS, p->lblTimeLimitSS})
         QCOMPARE(l->text(), QStringLiteral("Sek. :"));
-    QCOMPARE(p->gbParams->title(), QStringLiteral("Dodatkowe parametry linii poleceń kodera FFmpeg :"));
+    QCOMPARE(p->gbParams->title(), QStringLiteral("Dodatkowe parametry wiersza poleceń FFmpeg :"));
     // Texts the same in both languages.
     QCOMPARE(p->lblVideoBitrate->text(), QStringLiteral("Bitrate :"));
     QCOMPARE(p->lblAudioHz->text(), QStringLiteral("Hz"));

@@ -17,6 +17,10 @@ inline constexpr LangText btnOptions{"Options", "Opcje"};
 inline constexpr LangText btnHomePage{"Home page", "WWW"};
 inline constexpr LangText btnAbout{"About", "O..."};
 
+// The file list while it holds no file.
+inline constexpr LangText lblEmptyList{"Drop video files here, or use Add files...",
+                                       "Upuść tutaj pliki wideo albo użyj przycisku Dodaj pliki..."};
+
 // Menu headings.
 inline constexpr LangText mnuFile{"File", "Plik"};
 inline constexpr LangText mnuView{"View", "Widok"};
@@ -128,7 +132,7 @@ inline constexpr LangText edTimeLimitH{"Hours :", "Godziny :"};
 inline constexpr LangText edTimeLimitM{"Min. :", "Min. :"};
 inline constexpr LangText edTimeLimitS{"Sec. :", "Sek. :"};
 inline constexpr LangText gbParams{"Additional FFmpeg command-line parameters :",
-                                   "Dodatkowe parametry linii poleceń kodera FFmpeg :"};
+                                   "Dodatkowe parametry wiersza poleceń FFmpeg :"};
 
 // Texts that are the same in both languages.
 inline constexpr const char* lblBitrate = "Bitrate :";
