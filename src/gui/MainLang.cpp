@@ -27,7 +27,7 @@ namespace cw {
 
 namespace {
 
-void SetCaption(QAction* action, const LangText& text, Language lang) {
+template <typename Text> void SetCaption(QAction* action, const Text& text, Language lang) {
     action->setText(Q(text(lang)));
     // The hint reads like the caption, with "&&" shown as one ampersand.
     action->setToolTip(Q(text(lang)).replace(QStringLiteral("&&"), QStringLiteral("&")));

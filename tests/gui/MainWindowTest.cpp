@@ -595,7 +595,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
         {Action(w, "actShowOptions"), "Opcje..."},
         {Action(w, "actBrowseOutDir"), "Przeglądaj..."},
         {Action(w, "actExploreOutDir"), "Eksploruj..."},
-        {Action(w, "actSaveBAT"), "Zapisz plik BAT..."},
+        {Action(w, "actSaveBAT"), "Zapisz plik skryptu..."}, // a Linux desktop's words
         {Action(w, "actSetDefault"), "Domyślne ustawienia kodera"},
         {Action(w, "actShowHideFormErrors"), "Pokaż / ukryj komunikaty błędów"},
         {Action(w, "actShowHideFileInfo"), "Pokaż / ukryj właściwości pliku video"},
@@ -632,7 +632,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->currentText(), QStringLiteral("Nadpisz"));
     QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->itemText(0), QStringLiteral("Zmień nazwę"));
     QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->itemText(2), QStringLiteral("Pomiń plik"));
-    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(), QStringLiteral("Zamknij Windows"));
+    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(), QStringLiteral("Wyłącz komputer"));
     QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->itemText(0), QStringLiteral("Nic nie rób"));
     QCOMPARE(w.findChild<QGroupBox*>(QStringLiteral("gbOutputDir"))->title(),
              QStringLiteral("Katalog docelowy"));
@@ -698,7 +698,8 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(Action(w, "actConvert")->text(), QStringLiteral("Convert checked files"));
     QCOMPARE(Action(w, "actShowHideBottomPanel")->text(), QStringLiteral("Show / hide bottom panel"));
     QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->currentText(), QStringLiteral("Overwrite it"));
-    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(), QStringLiteral("Close Windows"));
+    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(),
+             QStringLiteral("Shut down the computer"));
     QCOMPARE(profiles->currentIndex(), 3);
     QCOMPARE(profiles->itemText(1), QStringLiteral("Encoder default settings"));
     QCOMPARE(p->cbResolution->currentText(), QStringLiteral("Custom"));

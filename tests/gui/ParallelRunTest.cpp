@@ -30,6 +30,17 @@ const char* kScript = "--out\n  Duration: 00:00:04.00, start: 0.000000, bitrate:
                       "--if-arg\n-y\n--out\nframe=25 fps=25 q=2.0 size=10kB time=00:00:01.00 bitrate=1\\r\n"
                       "--if-arg\n-y\n--sleep\n1200\n--if-arg\n-y\n--file\n@last\n10\n--exit\n0";
 
+// The same files reporting as they go, so that each has a time left once it
+// has run for a second.
+const char* kSteadyScript =
+    "--out\n  Duration: 00:00:04.00, start: 0.000000, bitrate: 64 kb/s\\n\n"
+    "--if-arg\n-y\n--out\nframe=25 fps=25 q=2.0 size=10kB time=00:00:01.00 bitrate=1\\r\n"
+    "--if-arg\n-y\n--sleep\n700\n"
+    "--if-arg\n-y\n--out\nframe=50 fps=25 q=2.0 size=20kB time=00:00:02.00 bitrate=1\\r\n"
+    "--if-arg\n-y\n--sleep\n700\n"
+    "--if-arg\n-y\n--out\nframe=75 fps=25 q=2.0 size=30kB time=00:00:03.00 bitrate=1\\r\n"
+    "--if-arg\n-y\n--sleep\n300\n--if-arg\n-y\n--file\n@last\n10\n--exit\n0";
+
 } // namespace
 
 class ParallelRunTest : public QObject {
@@ -84,7 +95,7 @@ private slots:
     // bar and a time left each; a pick there moves the echo to that file.
     // After the run the folder of the outputs is one click away.
     void progressWindowListsEveryRunningFileAndOpensTheOutputFolder() {
-        qputenv("FAKE_ENCODER_SCRIPT", kScript);
+        qputenv("FAKE_ENCODER_SCRIPT", kSteadyScript);
         test::RunningProgram program(QStringLiteral(FAKE_ENCODER_PATH));
         program.Start();
         QStringList clips;
@@ -129,7 +140,8 @@ private slots:
         names.removeDuplicates();
         names.sort();
         QCOMPARE(names, (QStringList{"clip0.avi", "clip1.avi", "clip2.avi", "clip3.avi"}));
-        QVERIFY2(bars.contains(QStringLiteral("25 %")), qPrintable(bars.join('|')));
+        QVERIFY2(bars.contains(QStringLiteral("25 %")) && bars.contains(QStringLiteral("75 %")),
+                 qPrintable(bars.join('|')));
         QVERIFY2(left.filter(QRegularExpression(QStringLiteral("^\\d+ s$"))).size() > 0,
                  qPrintable(left.join('|')));
         QCOMPARE(inputAfterPick, clips[2]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "text/Lang.h"
+#include "text/LangSystem.h"
 
 namespace cw::txt {
 
@@ -93,7 +94,8 @@ inline constexpr LangText LogFilter{"Log file (*.LOG)|*.log", "Pliki LOG|*.log"}
 // Script export.
 inline constexpr LangText BatFilter{"Batch files (*.BAT)|*.bat", "Pliki wsadowe (*.BAT)|*.bat"};
 inline constexpr LangText ShFilter{"Shell scripts (*.sh)|*.sh", "Skrypty powłoki (*.sh)|*.sh"};
-inline constexpr LangText SaveBAT{"Save BAT file...", "Zapisz plik BAT..."};
+inline constexpr SystemLangText SaveBAT{{"Save BAT file...", "Zapisz plik BAT..."},
+                                        {"Save script file...", "Zapisz plik skryptu..."}};
 
 // Command-line preview.
 inline constexpr LangText CmdLineCaption{"FFmpeg command-line parameters",

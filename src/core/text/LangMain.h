@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/Lang.h"
+#include "text/LangSystem.h"
 
 namespace cw::lang_main {
 
@@ -59,7 +60,8 @@ inline constexpr LangText actAbout{"About...", "O programie..."};
 inline constexpr LangText actShowOptions{"Options...", "Opcje..."};
 inline constexpr LangText actBrowseOutDir{"Browse...", "Przeglądaj..."};
 inline constexpr LangText actExploreOutDir{"Explore...", "Eksploruj..."};
-inline constexpr LangText actSaveBAT{"Save BAT file...", "Zapisz plik BAT..."};
+inline constexpr SystemLangText actSaveBAT{{"Save BAT file...", "Zapisz plik BAT..."},
+                                           {"Save script file...", "Zapisz plik skryptu..."}};
 inline constexpr LangText actSetDefault{"Default encoder settings", "Domyślne ustawienia kodera"};
 inline constexpr LangText actShowHideFormErrors{"Show / hide error log", "Pokaż / ukryj komunikaty błędów"};
 inline constexpr LangText actShowHideFileInfo{"Show / hide video file properties",
