@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Accessibility.h"
 #include "FileListModel.h"
 #include "SettingsPanel.h"
 #include "ShortcutRouter.h"
@@ -109,6 +110,7 @@ QKeySequence TFormMain::ShortcutOf(const char* actionName) const {
 }
 
 void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
+    InstallAccessibleNames();
     setMinimumSize(600, 400);
     // A caller that filled the paths record already, as tests do, keeps its own.
     if (ctx_.AppParams.IniFile.empty()) {

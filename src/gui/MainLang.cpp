@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "About.h"
@@ -89,6 +91,16 @@ void TFormMain::SetLang() {
     btnOptions->setText(Q(L::btnOptions(lang)));
     btnHomePage->setText(Q(L::btnHomePage(lang)));
     btnAbout->setText(Q(L::btnAbout(lang)));
+    // Names without the padding and the short forms the buttons show.
+    tbMain->setAccessibleName(Q(L::tbMainName(lang)));
+    if (auto* more = tbMain->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(Q(L::tbMainMoreName(lang)));
+    for (QToolButton* b : {btnAdd, btnRemove, btnOptions})
+        b->setAccessibleName(b->text().trimmed());
+    btnConvert->setAccessibleName(Q(L::btnConvertName(lang)));
+    btnHomePage->setAccessibleName(Q(L::btnHomePageName(lang)));
+    btnAbout->setAccessibleName(Q(L::btnAboutName(lang)));
+    lv->setAccessibleName(Q(L::lvName(lang)));
 
     model_->SetLang(lang);
 

@@ -1018,6 +1018,33 @@ void MainWindowTest::everyInputHasItsOwnNameForScreenReaders() {
         } else {
             QCOMPARE(top->text(QAccessible::Name), QStringLiteral("Obcinanie obrazu, Od góry"));
         }
+
+        // A combo box is announced by its name, its item being its value.
+        for (QComboBox* box : f.main->findChildren<QComboBox*>()) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+            const QString name = a->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty() && name != box->currentText(),
+                     qPrintable(box->objectName() + " is named " + name));
+            QCOMPARE(a->text(QAccessible::Value), box->currentText());
+        }
+        QVERIFY(QAccessible::queryAccessibleInterface(p->cbAviVideoBitrate)->text(QAccessible::Name) !=
+                QAccessible::queryAccessibleInterface(p->cbAudioBitrate)->text(QAccessible::Name));
+        QVERIFY(p->lblVideoBitrate->accessibleName() != p->lblAudioBitrate->accessibleName());
+        // The file table, the tool bar and its buttons: named, without padding or cut words.
+        const bool en = lang == Language::English;
+        QCOMPARE(QAccessible::queryAccessibleInterface(Find(*f.main, "lv"))->text(QAccessible::Name),
+                 en ? QStringLiteral("File list") : QString::fromUtf8("Lista plików"));
+        QWidget* toolBar = Find(*f.main, "tbMain");
+        QVERIFY(!QAccessible::queryAccessibleInterface(toolBar)->text(QAccessible::Name).isEmpty());
+        for (QAbstractButton* b : toolBar->findChildren<QAbstractButton*>()) {
+            const QString name = QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty() && name == name.trimmed() && !name.endsWith(QStringLiteral("...")),
+                     qPrintable(b->objectName() + " is named \"" + name + '"'));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(Find(*f.main, "btnAbout"))->text(QAccessible::Name),
+                 en ? QStringLiteral("About") : QStringLiteral("O programie"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(Find(*f.main, "btnConvert"))->text(QAccessible::Name),
+                 en ? QStringLiteral("Convert") : QStringLiteral("Konwertuj"));
     }
 }
 

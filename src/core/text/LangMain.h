@@ -18,6 +18,18 @@ inline constexpr LangText btnOptions{"Options", "Opcje"};
 inline constexpr LangText btnHomePage{"Home page", "WWW"};
 inline constexpr LangText btnAbout{"About", "O..."};
 
+// What screen readers call the tool bar, its buttons whose texts are short
+// or padded, the file list, and the two "Bitrate :" labels.
+inline constexpr LangText tbMainName{"Tool bar", "Pasek narzędzi"};
+// The tool bar's own check button that shows the buttons a narrow window hides.
+inline constexpr LangText tbMainMoreName{"More buttons", "Więcej przycisków"};
+inline constexpr LangText btnConvertName{"Convert", "Konwertuj"};
+inline constexpr LangText btnHomePageName{"Home page", "Strona programu"};
+inline constexpr LangText btnAboutName{"About", "O programie"};
+inline constexpr LangText lvName{"File list", "Lista plików"};
+inline constexpr LangText lblVideoBitrateName{"Bitrate (video)", "Bitrate (wideo)"};
+inline constexpr LangText lblAudioBitrateName{"Bitrate (audio)", "Bitrate (audio)"};
+
 // The file list while it holds no file.
 inline constexpr LangText lblEmptyList{"Drop video files here, or use Add files...",
                                        "Upuść tutaj pliki wideo albo użyj przycisku Dodaj pliki..."};
