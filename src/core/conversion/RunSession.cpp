@@ -7,6 +7,7 @@
 #include "conversion/FormatSupport.h"
 #include "conversion/RunSummaryText.h"
 #include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
 #include "text/ErrorLog.h"
 #include "text/LangChecks.h"
 #include "text/LangConversion.h"
@@ -36,6 +37,17 @@ int TickedRows(const std::vector<FileRow>& rows) {
 std::string ScriptPathWarning(const std::string& path, Language lang) {
     const LangText& why = ScriptCanHoldPath(path) ? txt::ScriptPathQuote : txt::ScriptPathLineBreak;
     return std::string(why(lang)) + "\"" + path + "\"";
+}
+
+// The frame rate of the output's picture: the one asked for, else the
+// input's; 0 for a sound file or an input without a picture.
+double OutputFpsOf(const TMediaInfo& probe, const EncoderSettings& settings) {
+    if (!IsVideoFormat(settings.OutputFormat) || probe.FPS <= 0)
+        return 0;
+    double asked = 0;
+    if (TryStrToFloat(ReplaceAll(Trim(settings.VideoFPS), ",", "."), '.', asked) && asked > 0)
+        return asked;
+    return probe.FPS;
 }
 
 } // namespace
@@ -237,7 +249,8 @@ void RunSession::StartEncode(int row, int number, const ParamGroups& groups, con
                              number,
                              files_,
                              lang_,
-                             rq_.DecimalSep};
+                             rq_.DecimalSep,
+                             OutputFpsOf(probe, rq_.Settings)};
     // One at a time the run's record holds the encoder's lines; several at
     // once each file keeps its own.
     LineList& lines = Single() ? p_.State.Lines : ownLines_.emplace_back();
