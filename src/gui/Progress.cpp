@@ -40,7 +40,9 @@ QColor ToQColor(const Rgb& c) {
 }
 
 // The running list's columns.
-enum RunningColumn { kFileColumn = 0, kBarColumn = 1, kLeftColumn = 2 };
+// The percentage has a column of its own: on the bar it would be unreadable
+// over a dark progress colour.
+enum RunningColumn { kFileColumn = 0, kBarColumn = 1, kPercentColumn = 2, kLeftColumn = 3 };
 constexpr int kRowRole = Qt::UserRole;
 
 } // namespace
@@ -75,13 +77,14 @@ TFormProgress::TFormProgress(AppContext& ctx, UiServices& ui, TFormMain& main)
     lblRunning = new QLabel(pnRunning);
     lvRunning = new QTreeWidget(pnRunning);
     lvRunning->setObjectName(QStringLiteral("lvRunning"));
-    lvRunning->setColumnCount(3);
+    lvRunning->setColumnCount(4);
     lvRunning->setRootIsDecorated(false);
     lvRunning->setUniformRowHeights(true);
     lvRunning->setSelectionMode(QAbstractItemView::SingleSelection);
     lvRunning->header()->setStretchLastSection(false);
     lvRunning->header()->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
     lvRunning->header()->setSectionResizeMode(kBarColumn, QHeaderView::Fixed);
+    lvRunning->header()->setSectionResizeMode(kPercentColumn, QHeaderView::ResizeToContents);
     lvRunning->header()->setSectionResizeMode(kLeftColumn, QHeaderView::ResizeToContents);
     lvRunning->setColumnWidth(kBarColumn, 160);
     lvRunning->setFixedHeight(lvRunning->fontMetrics().height() * 6 + 16);
@@ -187,7 +190,7 @@ void TFormProgress::SetLang() {
     actOpenOutDir->setText(QString::fromUtf8(txt::OpenOutputFolder(lang)));
     lblRunning->setText(QString::fromUtf8(txt::RunningFilesDesc(lang)));
     lvRunning->setHeaderLabels({QString::fromUtf8(txt::RunningFileColumn(lang)),
-                                QString::fromUtf8(txt::RunningProgressColumn(lang)),
+                                QString::fromUtf8(txt::RunningProgressColumn(lang)), QStringLiteral("%"),
                                 QString::fromUtf8(txt::RunningLeftColumn(lang))});
     lvRunning->setAccessibleName(QString::fromUtf8(txt::RunningFilesDesc(lang)).remove(QStringLiteral(" :")));
 }
@@ -207,11 +210,13 @@ void TFormProgress::AddRunningFile(int row, const QString& input) {
     item->setText(kFileColumn, input.section(QLatin1Char('/'), -1));
     item->setToolTip(kFileColumn, input);
     item->setData(kFileColumn, kRowRole, row);
+    item->setTextAlignment(kPercentColumn, Qt::AlignRight | Qt::AlignVCenter);
+    item->setText(kPercentColumn, QStringLiteral("0 %"));
     lvRunning->addTopLevelItem(item);
     auto* bar = new QProgressBar;
     bar->setRange(0, 100);
     bar->setValue(0);
-    bar->setFormat(QStringLiteral("%p %"));
+    bar->setTextVisible(false);
     bar->setMaximumHeight(lvRunning->fontMetrics().height() + 2);
     QPalette pal = bar->palette();
     pal.setColor(QPalette::Highlight, pbFile->palette().color(QPalette::Highlight));
@@ -227,6 +232,9 @@ void TFormProgress::SetRunningFileProgress(int row, int percent, const QString& 
     if (auto* bar = qobject_cast<QProgressBar*>(lvRunning->itemWidget(item, kBarColumn));
         bar && bar->value() != percent)
         bar->setValue(percent);
+    const QString shown = QString::number(percent) + QStringLiteral(" %");
+    if (item->text(kPercentColumn) != shown)
+        item->setText(kPercentColumn, shown);
     if (item->text(kLeftColumn) != timeLeft)
         item->setText(kLeftColumn, timeLeft);
 }

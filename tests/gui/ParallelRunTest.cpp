@@ -120,8 +120,9 @@ private slots:
                 QTreeWidgetItem* item = list->topLevelItem(i);
                 names << item->text(0);
                 if (auto* bar = qobject_cast<QProgressBar*>(list->itemWidget(item, 1)))
-                    bars << bar->text();
-                left << item->text(2);
+                    bars << QStringLiteral("%1 %").arg(bar->value());
+                QCOMPARE(item->text(2), bars.back()); // the bar's value in words beside it
+                left << item->text(3);
             }
             if (list->topLevelItemCount() == 4 && picks == 0) {
                 ++picks;
