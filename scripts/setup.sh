@@ -25,6 +25,8 @@ file
 shared-mime-info
 clang-format
 dbus-daemon
+dunst
+lintian
 qt6-translations-l10n
 openbox
 g++-mingw-w64-x86-64-posix

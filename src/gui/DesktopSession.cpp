@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "Main.h"
+#include "Version.h"
 #include "text/Lang.h"
+#include "text/LangConversion.h"
 #include "text/LangDesktop.h"
 
 namespace cw {
@@ -26,6 +28,10 @@ const QString kLoginPath = QStringLiteral("/org/freedesktop/login1");
 const QString kLoginManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kNotifyService = QStringLiteral("org.freedesktop.Notifications");
 const QString kNotifyPath = QStringLiteral("/org/freedesktop/Notifications");
+
+// The notification's one action, and the icon the desktop entry names.
+const QString kOpenAction = QStringLiteral("open-output-folder");
+constexpr const char* kIconName = "clipwright";
 
 constexpr int kCallTimeoutMs = 5000;
 // Powering off may wait for the user to authenticate.
@@ -104,23 +110,60 @@ void DesktopSession::ReleaseSleep() {
 }
 
 void DesktopSession::Notify(const QString& title, const QString& text,
-                            std::function<void(const QString&, const QString&)> fallback) {
+                            std::function<void(const QString&, const QString&)> fallback, NoteAction action) {
     if (!session_.isConnected()) {
         if (fallback)
             fallback(title, text);
         return;
     }
+    QStringList actions;
+    if (!action.Label.isEmpty() && action.Run) {
+        actions << kOpenAction << action.Label;
+        WatchNotes();
+    }
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral(CLIPWRIGHT_APP_ID));
     QDBusMessage call =
         QDBusMessage::createMethodCall(kNotifyService, kNotifyPath, kNotifyService, QStringLiteral("Notify"));
-    call << QString::fromUtf8(kProductName) << 0u << QString() << title << text << QStringList()
-         << QVariantMap() << -1;
+    call << QString::fromUtf8(kProductName) << 0u << QString::fromLatin1(kIconName) << title << text
+         << actions << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(session_.asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [title, text, fallback = std::move(fallback)](QDBusPendingCallWatcher* w) {
+            [this, title, text, fallback = std::move(fallback), run = std::move(action.Run),
+             offered = !actions.isEmpty()](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
-                if (w->isError() && fallback)
-                    fallback(title, text);
+                const QDBusPendingReply<uint> reply = *w;
+                if (reply.isError()) {
+                    if (fallback)
+                        fallback(title, text);
+                    return;
+                }
+                if (offered)
+                    noteActions_.insert(reply.value(), run);
             });
+}
+
+void DesktopSession::WatchNotes() {
+    if (watchingNotes_)
+        return;
+    watchingNotes_ = true;
+    session_.connect(kNotifyService, kNotifyPath, kNotifyService, QStringLiteral("ActionInvoked"), this,
+                     SLOT(OnActionInvoked(uint, QString)));
+    session_.connect(kNotifyService, kNotifyPath, kNotifyService, QStringLiteral("NotificationClosed"), this,
+                     SLOT(OnNotificationClosed(uint, uint)));
+}
+
+void DesktopSession::OnActionInvoked(uint id, const QString& key) {
+    if (key != kOpenAction)
+        return;
+    // Taken first: the action may end the program, and this object with it.
+    const std::function<void()> run = noteActions_.take(id);
+    if (run)
+        run();
+}
+
+void DesktopSession::OnNotificationClosed(uint id, uint) {
+    noteActions_.remove(id);
 }
 
 bool DesktopSession::PowerOff() {
@@ -141,11 +184,22 @@ void ConnectDesktopSession(TFormMain& main, DesktopSession& desktop) {
                          if (aborted || summary.isEmpty() || ProgramIsActive(main))
                              return;
                          const QPointer<TFormMain> window(&main);
-                         desktop.Notify(QString::fromUtf8(txt::RunFinished(main.Context().AppLang)), summary,
-                                        [window](const QString& title, const QString& text) {
-                                            if (window)
-                                                window->ShowTrayMessage(title, text);
-                                        });
+                         const QString folder = main.LastOutputFolder();
+                         DesktopSession::NoteAction open;
+                         if (!folder.isEmpty()) {
+                             open.Label = QString::fromUtf8(txt::OpenOutputFolder(main.Context().AppLang));
+                             open.Run = [window, folder] {
+                                 if (window)
+                                     window->OpenFolder(folder);
+                             };
+                         }
+                         desktop.Notify(
+                             QString::fromUtf8(txt::RunFinished(main.Context().AppLang)), summary,
+                             [window](const QString& title, const QString& text) {
+                                 if (window)
+                                     window->ShowTrayMessage(title, text);
+                             },
+                             std::move(open));
                      });
 }
 

@@ -216,7 +216,7 @@ void TFormFileInfo::UpdateList(const TMediaInfo& info) {
         if (stream.Present)
             streams.push_back(stream.Text);
     ShowFields(MakeFileInfoFields(info.FilePath, info.FileSize, info.DurationText, info.FPS, streams,
-                                  ctx_.DecimalSep));
+                                  ctx_.DecimalSep, ctx_.AppLang));
 }
 
 void TFormFileInfo::ShowFields(const FileInfoFields& fields) {

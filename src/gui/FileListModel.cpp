@@ -231,6 +231,21 @@ void FileListModel::SetStatus(int row, const QString& text) {
     emit dataChanged(index(row, 4), index(row, 4));
 }
 
+void FileListModel::SetStatuses(const std::vector<int>& rows, const QString& text) {
+    const std::string status = text.toStdString();
+    int first = files_.Count();
+    int last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= files_.Count())
+            continue;
+        files_.SetStatus(row, status);
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= first)
+        emit dataChanged(index(first, 4), index(last, 4));
+}
+
 void FileListModel::SetChecked(int row, bool checked) {
     if (row < 0 || row >= files_.Count())
         return;

@@ -7,6 +7,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <vector>
+
 #include "media/FileList.h"
 #include "media/FolderScan.h"
 #include "text/Lang.h"
@@ -53,6 +55,8 @@ public:
     void RemoveChecked();
     void Clear();
     void SetStatus(int row, const QString& text);
+    // One text for many rows, told to the views once.
+    void SetStatuses(const std::vector<int>& rows, const QString& text);
     void SetChecked(int row, bool checked);
     // The numbers follow the positions; tells the view to repaint them.
     void RenumLv();

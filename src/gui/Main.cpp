@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Accessibility.h"
 #include "ColumnFit.h"
 #include "FileListModel.h"
 #include "SettingsPanel.h"
@@ -48,6 +50,7 @@
 #include "settings/EncoderSettings.h"
 #include "support/TL_FileSystem.h"
 #include "text/Lang.h"
+#include "text/LangConversion.h"
 #include "text/LangMain.h"
 
 namespace cw {
@@ -108,6 +111,7 @@ QKeySequence TFormMain::ShortcutOf(const char* actionName) const {
 }
 
 void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
+    InstallAccessibleNames();
     setMinimumSize(600, 400);
     // A caller that filled the paths record already, as tests do, keeps its own.
     if (ctx_.AppParams.IniFile.empty()) {
@@ -196,15 +200,43 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    // During a run the close stops the run; the window closes once it has returned.
+    // During a run the close stops the run; the window closes once it has
+    // returned. A close the user asked for (the title bar, Alt+F4) asks first;
+    // the program's own (a signal, the session's end) does not.
     if (IsConverting()) {
-        ctx_.Control.Abort();
-        ctx_.Conversion.CloseAfterRun = true;
         event->ignore();
+        if (event->spontaneous())
+            AskToStopAndQuit();
+        else
+            StopRunAndQuit();
         return;
     }
     FormClose();
     event->accept();
+}
+
+void TFormMain::StopRunAndQuit() {
+    ctx_.Control.Abort();
+    ctx_.Conversion.CloseAfterRun = true;
+}
+
+void TFormMain::AskToStopAndQuit() {
+    if (askingToQuit_)
+        return;
+    askingToQuit_ = true;
+    // The run goes on converting while the question waits.
+    ui_.AskLater(this, QString::fromUtf8(txt::StopRunAndQuit(ctx_.AppLang)),
+                 [guard = QPointer<TFormMain>(this)](bool yes) {
+                     if (!guard)
+                         return;
+                     guard->askingToQuit_ = false;
+                     if (!yes)
+                         return;
+                     if (guard->IsConverting())
+                         guard->StopRunAndQuit();
+                     else
+                         guard->close(); // the run ended while the question waited
+                 });
 }
 
 void TFormMain::BuildToolBar() {
@@ -287,6 +319,21 @@ void TFormMain::BuildFileList() {
     // ("1.23 GB", "OK - Zmieniono nazwę").
     for (const auto& [column, name] : {std::pair{3, "sizeFit"}, std::pair{4, "statusFit"}})
         (new ColumnFit(*lv, column))->setObjectName(QString::fromLatin1(name));
+
+    // A hint in the empty list; clicks and drops go through it to the list.
+    lblEmptyList = new QLabel(lv->viewport());
+    lblEmptyList->setObjectName(QStringLiteral("lblEmptyList"));
+    lblEmptyList->setAlignment(Qt::AlignCenter);
+    lblEmptyList->setWordWrap(true);
+    lblEmptyList->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lblEmptyList->setForegroundRole(QPalette::PlaceholderText);
+    auto* hint = new QVBoxLayout(lv->viewport());
+    hint->addWidget(lblEmptyList);
+    const auto showHint = [this] { lblEmptyList->setVisible(model_->rowCount() == 0); };
+    connect(model_, &QAbstractItemModel::rowsInserted, this, showHint);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, showHint);
+    connect(model_, &QAbstractItemModel::modelReset, this, showHint);
+    showHint();
 }
 
 void TFormMain::BuildMiddleStrip() {

@@ -121,6 +121,10 @@ public:
     void SetBottomPanelVisible(bool visible);
     // A conversion run is in progress (the tray menu and the rules stay locked).
     bool IsConverting() const;
+    // The folder of the last run's last output; "" when it wrote none.
+    QString LastOutputFolder() const;
+    // Shows a folder in the desktop's file manager.
+    void OpenFolder(const QString& dir);
 
     // --- Middle strip, read and written by the settings file ---
     int OutputExistsIndex() const;
@@ -257,6 +261,10 @@ private:
     // The command line's files in their order: list files load, other existing files are added.
     void AddStartFiles(const std::vector<std::string>& arguments);
     void FormClose();
+    // A close during a run: asked first (no wait), or at once; the window
+    // closes once the stopped run has returned.
+    void AskToStopAndQuit();
+    void StopRunAndQuit();
     void BuildToolBar();
     void BuildFileList();
     void BuildMiddleStrip();
@@ -280,6 +288,7 @@ private:
     FileList files_;
     bool acceptDrops_ = false;
     bool closed_ = false;
+    bool askingToQuit_ = false;
     QList<QAction*> actions_;
     ShortcutRouter* router_ = nullptr;
 
@@ -296,6 +305,7 @@ private:
     QTableView* lv = nullptr;
     FileListModel* model_ = nullptr;
     QMenu* popLv = nullptr;
+    QLabel* lblEmptyList = nullptr;
 
     // Middle strip
     QWidget* central_ = nullptr;

@@ -240,6 +240,11 @@ void TFormMain::ConnectActions() {
 }
 
 void TFormMain::actExitExecute() {
+    // The user's own Exit asks during a run, as the title bar's close does.
+    if (IsConverting()) {
+        AskToStopAndQuit();
+        return;
+    }
     close();
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QUrl>
 
 #include "CmdLine.h"
 #include "Errors.h"
@@ -43,8 +44,13 @@ public:
         errors_.setWindowTitle(Q(start.ErrorsCaption));
         main_->DisableAll();
         progress_.SetAbortCaption(QString::fromUtf8(txt::Abort(ctx_.AppLang)));
+        progress_.SetOutputFolder({});
+        progress_.ShowRunningFiles(!start.Script && !single_);
+        lastOutput_.clear();
     }
     void RunProgressed(const RunProgress& p) override {
+        if (!p.QueuedRows.empty() && main_)
+            main_->FilesModel()->SetStatuses(p.QueuedRows, Q(p.QueuedStatus));
         if (!converting_)
             BeginConversion(p.Files);
         progress_.SetRunState(Q(p.TimeLeft), p.Paused);
@@ -56,8 +62,11 @@ public:
     }
     void FileStarted(const FileStart& f) override {
         SetRowStatus(f.Row, f.RowStatus);
-        if (!single_)
+        if (!single_) {
+            if (f.Encodes)
+                progress_.AddRunningFile(f.Row, Q(f.Input));
             return;
+        }
         progress_.SetInputFile(Q(f.Input));
         progress_.ResetStatusColor();
         progress_.SetOutputFile(Q(f.Output));
@@ -74,6 +83,8 @@ public:
         if (f.HasReadings && single_) {
             progress_.SetProgress(f.Readings.Percent);
             progress_.SetStatus(Q(f.Status));
+        } else if (f.HasReadings) {
+            progress_.SetRunningFileProgress(f.Row, f.Readings.Percent, Q(f.LeftText));
         }
         if (f.EchoSwitched) {
             progress_.SetInputFile(Q(f.Input));
@@ -92,6 +103,10 @@ public:
         SetRowStatus(f.Row, f.Status);
         if (single_)
             progress_.SetStatus(Q(f.Status));
+        else
+            progress_.RemoveRunningFile(f.Row);
+        if (f.Success && !f.Output.empty())
+            lastOutput_ = f.Output;
     }
     void LogEntryAdded(const LogEntry& e) override { errors_.AddErrorLogEntry(e.Text, e.Number); }
     // A stand-in for a part the encoder lacks: on the status bar until the run's summary.
@@ -100,6 +115,8 @@ public:
             main_->statusBar()->showMessage(Q(note));
     }
     void RunEnded(const RunEnd& end) override {
+        if (!end.NotStartedRows.empty() && main_)
+            main_->FilesModel()->SetStatuses(end.NotStartedRows, Q(end.NotStartedStatus));
         if (end.Completed)
             progress_.SetAbortCaption(QString::fromUtf8(txt::Close(ctx_.AppLang)));
         if (main_)
@@ -108,6 +125,13 @@ public:
             errors_.show();
         if (!end.ErrorsCaption.empty())
             errors_.setWindowTitle(Q(end.ErrorsCaption));
+        progress_.ShowRunningFiles(false);
+        // Where the run's last output went, for the end state and the notification.
+        if (!lastOutput_.empty()) {
+            const QString dir = QFileInfo(Q(lastOutput_)).absolutePath();
+            if (QFileInfo(dir).isDir())
+                progress_.SetOutputFolder(dir);
+        }
         if (converting_)
             EndConversion(end.Summary);
     }
@@ -116,7 +140,14 @@ public:
         // The main window gone or closing: the run stops as on an abort.
         return main_ && !ctx_.Conversion.CloseAfterRun;
     }
-    int EchoRow() override { return main_ ? main_->SingleSelectedRow() : -1; }
+    int EchoRow() override {
+        if (!main_)
+            return -1;
+        // A pick in the progress window's list first, then one in the main list.
+        if (const int followed = progress_.FollowedRow(); followed >= 0)
+            return followed;
+        return main_->SingleSelectedRow();
+    }
     void ShowWarning(const std::string& text) override {
         if (main_)
             ui_.Warning(main_, Q(text));
@@ -178,6 +209,7 @@ private:
     bool started_ = false;
     bool abortedRun_ = false;
     std::string summary_;
+    std::string lastOutput_;
 };
 
 // Warnings of the argument builder outside a run.
@@ -396,6 +428,14 @@ void TFormMain::actShowHideFormErrorsExecute() {
         windows_->Errors.hide();
     else
         ShowActive(windows_->Errors);
+}
+
+QString TFormMain::LastOutputFolder() const {
+    return windows_ ? windows_->Progress.OutputFolder() : QString();
+}
+
+void TFormMain::OpenFolder(const QString& dir) {
+    ui_.OpenUrl(QUrl::fromLocalFile(dir));
 }
 
 bool TFormMain::IsConverting() const {

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "About.h"
@@ -27,7 +29,7 @@ namespace cw {
 
 namespace {
 
-void SetCaption(QAction* action, const LangText& text, Language lang) {
+template <typename Text> void SetCaption(QAction* action, const Text& text, Language lang) {
     action->setText(Q(text(lang)));
     // The hint reads like the caption, with "&&" shown as one ampersand.
     action->setToolTip(Q(text(lang)).replace(QStringLiteral("&&"), QStringLiteral("&")));
@@ -55,6 +57,7 @@ void TFormMain::SetLang() {
     mnuEncoder->setTitle(Q(L::mnuEncoderTitle(lang)));
     mnuSpec->setTitle(Q(L::mnuSpecTitle(lang)));
     mnuHelp->setTitle(Q(L::mnuHelpTitle(lang)));
+    lblEmptyList->setText(Q(L::lblEmptyList(lang)));
 
     // Actions before the tool-bar buttons, so that the buttons end with their own texts.
     SetCaption(actConvert, L::actConvert, lang);
@@ -89,6 +92,16 @@ void TFormMain::SetLang() {
     btnOptions->setText(Q(L::btnOptions(lang)));
     btnHomePage->setText(Q(L::btnHomePage(lang)));
     btnAbout->setText(Q(L::btnAbout(lang)));
+    // Names without the padding and the short forms the buttons show.
+    tbMain->setAccessibleName(Q(L::tbMainName(lang)));
+    if (auto* more = tbMain->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(Q(L::tbMainMoreName(lang)));
+    for (QToolButton* b : {btnAdd, btnRemove, btnOptions})
+        b->setAccessibleName(b->text().trimmed());
+    btnConvert->setAccessibleName(Q(L::btnConvertName(lang)));
+    btnHomePage->setAccessibleName(Q(L::btnHomePageName(lang)));
+    btnAbout->setAccessibleName(Q(L::btnAboutName(lang)));
+    lv->setAccessibleName(Q(L::lvName(lang)));
 
     model_->SetLang(lang);
 

@@ -31,7 +31,7 @@ ProgramWindows::ProgramWindows(AppContext& ctx, UiServices& ui, const std::vecto
     // reads the language and keys that the ones before it have set.
     TFormMain& main = *main_;
     auto* about = new TFormAbout(ctx, ui, main);
-    auto* progress = new TFormProgress(ctx, main);
+    auto* progress = new TFormProgress(ctx, ui, main);
     auto* options = new TFormOptions(ctx, main);
     auto* fileInfo = new TFormFileInfo(ctx, ui, main);
     auto* errors = new TFormErrors(ctx, ui, main);

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -11,11 +13,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "AppContext.h"
 #include "Main.h"
 #include "ShortcutRouter.h"
+#include "UiServices.h"
 #include "text/LangConversion.h"
 
 namespace cw {
@@ -34,12 +39,18 @@ QColor ToQColor(const Rgb& c) {
     return QColor(c.R, c.G, c.B);
 }
 
+// The running list's columns.
+// The percentage has a column of its own: on the bar it would be unreadable
+// over a dark progress colour.
+enum RunningColumn { kFileColumn = 0, kBarColumn = 1, kPercentColumn = 2, kLeftColumn = 3 };
+constexpr int kRowRole = Qt::UserRole;
+
 } // namespace
 
-TFormProgress::TFormProgress(AppContext& ctx, TFormMain& main)
+TFormProgress::TFormProgress(AppContext& ctx, UiServices& ui, TFormMain& main)
     : QWidget(&main, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
-      ctx_(ctx) {
+      ctx_(ctx), ui_(ui) {
     setObjectName(QStringLiteral("FormProgress"));
     resize(763, 329);
     setMinimumSize(600, 200);
@@ -60,6 +71,30 @@ TFormProgress::TFormProgress(AppContext& ctx, TFormMain& main)
     pal.setColor(QPalette::Base, Qt::black);
     pal.setColor(QPalette::Text, QColor(218, 215, 205));
     me->setPalette(pal);
+
+    // The files converting at once; a pick there chooses the echo.
+    pnRunning = new QWidget(this);
+    lblRunning = new QLabel(pnRunning);
+    lvRunning = new QTreeWidget(pnRunning);
+    lvRunning->setObjectName(QStringLiteral("lvRunning"));
+    lvRunning->setColumnCount(4);
+    lvRunning->setRootIsDecorated(false);
+    lvRunning->setUniformRowHeights(true);
+    lvRunning->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvRunning->header()->setStretchLastSection(false);
+    lvRunning->header()->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
+    lvRunning->header()->setSectionResizeMode(kBarColumn, QHeaderView::Fixed);
+    lvRunning->header()->setSectionResizeMode(kPercentColumn, QHeaderView::ResizeToContents);
+    lvRunning->header()->setSectionResizeMode(kLeftColumn, QHeaderView::ResizeToContents);
+    lvRunning->setColumnWidth(kBarColumn, 160);
+    lvRunning->setFixedHeight(lvRunning->fontMetrics().height() * 6 + 16);
+    lblRunning->setBuddy(lvRunning);
+    auto* runningLayout = new QVBoxLayout(pnRunning);
+    runningLayout->setContentsMargins(0, 4, 0, 0);
+    runningLayout->setSpacing(2);
+    runningLayout->addWidget(lblRunning);
+    runningLayout->addWidget(lvRunning);
+    pnRunning->hide();
 
     auto* bottom = new QWidget(this);
     bottom->setFixedHeight(112);
@@ -91,6 +126,16 @@ TFormProgress::TFormProgress(AppContext& ctx, TFormMain& main)
     connect(btnPause, &QPushButton::clicked, actPause, &QAction::trigger);
     connect(actPause, &QAction::changed, btnPause, [this] { btnPause->setText(actPause->text()); });
     btnPause->hide();
+    actOpenOutDir = new QAction(this);
+    actOpenOutDir->setObjectName(QStringLiteral("actOpenOutDir"));
+    connect(actOpenOutDir, &QAction::triggered, this, [this] { actOpenOutDirExecute(); });
+    btnOpenOutDir = new QPushButton(bottom);
+    btnOpenOutDir->setObjectName(QStringLiteral("btnOpenOutDir"));
+    connect(btnOpenOutDir, &QPushButton::clicked, actOpenOutDir, &QAction::trigger);
+    connect(actOpenOutDir, &QAction::changed, btnOpenOutDir,
+            [this] { btnOpenOutDir->setText(actOpenOutDir->text()); });
+    btnOpenOutDir->hide();
+    actOpenOutDir->setEnabled(false);
     lblTimeLeft = PathLabel(bottom);
     lblTimeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
 
@@ -106,7 +151,11 @@ TFormProgress::TFormProgress(AppContext& ctx, TFormMain& main)
     grid->addWidget(lblTimeLeft, 3, 1, 1, 3);
     grid->addWidget(lblProgress, 4, 0);
     grid->addWidget(pbFile, 4, 1);
-    grid->addWidget(btnPause, 4, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addWidget(btnOpenOutDir);
+    buttons->addWidget(btnPause);
+    grid->addLayout(buttons, 4, 2);
     grid->addWidget(btnAbort, 4, 3);
     grid->setColumnStretch(1, 1);
 
@@ -114,11 +163,12 @@ TFormProgress::TFormProgress(AppContext& ctx, TFormMain& main)
     layout->setContentsMargins(4, 4, 4, 0);
     layout->addWidget(lblEncoderOutput);
     layout->addWidget(me, 1);
+    layout->addWidget(pnRunning);
     layout->addWidget(bottom);
 
     SetPbColor(ctx_.AppParams.ProgressColor);
     SetLang();
-    main.Shortcuts()->RegisterWindow(this, {actAbort, actPause});
+    main.Shortcuts()->RegisterWindow(this, {actAbort, actPause, actOpenOutDir});
 }
 
 void TFormProgress::SetLang() {
@@ -137,6 +187,78 @@ void TFormProgress::SetLang() {
     SetAbortCaption(QString::fromUtf8(closes ? txt::Close(lang) : txt::Abort(lang)));
     actPause->setText(
         QString::fromUtf8(ctx_.Control.PauseRequested() ? txt::Resume(lang) : txt::Pause(lang)));
+    actOpenOutDir->setText(QString::fromUtf8(txt::OpenOutputFolder(lang)));
+    lblRunning->setText(QString::fromUtf8(txt::RunningFilesDesc(lang)));
+    lvRunning->setHeaderLabels({QString::fromUtf8(txt::RunningFileColumn(lang)),
+                                QString::fromUtf8(txt::RunningProgressColumn(lang)), QStringLiteral("%"),
+                                QString::fromUtf8(txt::RunningLeftColumn(lang))});
+    lvRunning->setAccessibleName(QString::fromUtf8(txt::RunningFilesDesc(lang)).remove(QStringLiteral(" :")));
+}
+
+void TFormProgress::ShowRunningFiles(bool several) {
+    lvRunning->clear();
+    runningItems_.clear();
+    pnRunning->setVisible(several);
+    // Room for the list without squeezing the echo.
+    if (several && height() < 460)
+        resize(width(), 460);
+}
+
+void TFormProgress::AddRunningFile(int row, const QString& input) {
+    RemoveRunningFile(row);
+    auto* item = new QTreeWidgetItem;
+    item->setText(kFileColumn, input.section(QLatin1Char('/'), -1));
+    item->setToolTip(kFileColumn, input);
+    item->setData(kFileColumn, kRowRole, row);
+    item->setTextAlignment(kPercentColumn, Qt::AlignRight | Qt::AlignVCenter);
+    item->setText(kPercentColumn, QStringLiteral("0 %"));
+    lvRunning->addTopLevelItem(item);
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(lvRunning->fontMetrics().height() + 2);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Highlight, pbFile->palette().color(QPalette::Highlight));
+    bar->setPalette(pal);
+    lvRunning->setItemWidget(item, kBarColumn, bar);
+    runningItems_.insert(row, item);
+}
+
+void TFormProgress::SetRunningFileProgress(int row, int percent, const QString& timeLeft) {
+    QTreeWidgetItem* item = runningItems_.value(row);
+    if (!item)
+        return;
+    if (auto* bar = qobject_cast<QProgressBar*>(lvRunning->itemWidget(item, kBarColumn));
+        bar && bar->value() != percent)
+        bar->setValue(percent);
+    const QString shown = QString::number(percent) + QStringLiteral(" %");
+    if (item->text(kPercentColumn) != shown)
+        item->setText(kPercentColumn, shown);
+    if (item->text(kLeftColumn) != timeLeft)
+        item->setText(kLeftColumn, timeLeft);
+}
+
+void TFormProgress::RemoveRunningFile(int row) {
+    delete runningItems_.take(row);
+}
+
+int TFormProgress::FollowedRow() const {
+    if (pnRunning->isHidden())
+        return -1;
+    const QList<QTreeWidgetItem*> picked = lvRunning->selectedItems();
+    return picked.size() == 1 ? picked.front()->data(kFileColumn, kRowRole).toInt() : -1;
+}
+
+void TFormProgress::SetOutputFolder(const QString& dir) {
+    outputFolder_ = dir;
+    btnOpenOutDir->setVisible(!dir.isEmpty());
+    actOpenOutDir->setEnabled(!dir.isEmpty());
+}
+
+void TFormProgress::actOpenOutDirExecute() {
+    if (!outputFolder_.isEmpty())
+        ui_.OpenUrl(QUrl::fromLocalFile(outputFolder_));
 }
 
 void TFormProgress::actPauseExecute() {

@@ -1,8 +1,10 @@
-// The progress window: the encoder's output, the file under conversion, the
-// status line and the bar. Its Abort button stops a run; after the run it
-// closes the window.
+// The progress window: the encoder's output, the file under conversion (every
+// file converting at once in a list of its own), the status line and the bar.
+// Its Abort button stops a run; after the run it closes the window, and
+// "Open output folder" shows where the last output went.
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include "settings/AppParams.h"
@@ -12,16 +14,19 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace cw {
 
 struct AppContext;
 class TFormMain;
+class UiServices;
 
 class TFormProgress : public QWidget {
     Q_OBJECT
 public:
-    TFormProgress(AppContext& ctx, TFormMain& main);
+    TFormProgress(AppContext& ctx, UiServices& ui, TFormMain& main);
 
     void SetLang();
     void SetPbColor(const Rgb& color);
@@ -46,6 +51,20 @@ public:
     void SetRunState(const QString& timeLeft, bool paused);
     void SetRunning(bool running);
 
+    // The files converting at once: the list shows while `several`, one line
+    // per running file (its name, bar and time left) keyed by its list row.
+    void ShowRunningFiles(bool several);
+    void AddRunningFile(int row, const QString& input);
+    void SetRunningFileProgress(int row, int percent, const QString& timeLeft);
+    void RemoveRunningFile(int row);
+    // The row the user picked in that list for the echo, -1 when none.
+    int FollowedRow() const;
+
+    // After a run: the folder of its last output ("" hides the button).
+    void SetOutputFolder(const QString& dir);
+    QString OutputFolder() const { return outputFolder_; }
+    void actOpenOutDirExecute();
+
     QAction* actAbort = nullptr;
     QLabel* lblEncoderOutput = nullptr;
     QPlainTextEdit* me = nullptr;
@@ -61,6 +80,11 @@ public:
     QAction* actPause = nullptr;
     QPushButton* btnPause = nullptr;
     QLabel* lblTimeLeft = nullptr;
+    QWidget* pnRunning = nullptr;
+    QLabel* lblRunning = nullptr;
+    QTreeWidget* lvRunning = nullptr;
+    QAction* actOpenOutDir = nullptr;
+    QPushButton* btnOpenOutDir = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,7 +92,10 @@ protected:
 
 private:
     AppContext& ctx_;
+    UiServices& ui_;
     bool placed_ = false;
+    QHash<int, QTreeWidgetItem*> runningItems_;
+    QString outputFolder_;
 };
 
 } // namespace cw

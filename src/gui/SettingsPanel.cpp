@@ -773,8 +773,11 @@ void Name(QWidget* control, const QString& group, const QString& label) {
 
 void SettingsPanel::SetAccessibleNames() {
     Name(cbOutFormat, gbOutputFormat->title(), {});
+    // The two "Bitrate :" labels say which bitrate they are.
+    lblVideoBitrate->setAccessibleName(Q(lang_main::lblVideoBitrateName(lang_)));
+    lblAudioBitrate->setAccessibleName(Q(lang_main::lblAudioBitrateName(lang_)));
     Name(cbAviVideoBitrate, gbAviVideoOptions->title(),
-         lblVideoBitrate->text() + QLatin1Char(' ') + lblVideoKbits->text());
+         lblVideoBitrate->accessibleName() + QLatin1Char(' ') + lblVideoKbits->text());
     Name(cbAviVideoFPS, gbAviVideoOptions->title(), lblVideoFPS->text());
     Name(cbVideoRateMode, gbAviVideoOptions->title(), lblVideoRateMode->text());
     Name(edVideoQuality, gbAviVideoOptions->title(), lblVideoQuality->text());
@@ -784,7 +787,7 @@ void SettingsPanel::SetAccessibleNames() {
     Name(cbVideoProfile, gbAviVideoOptions->title(), lblVideoProfile->text());
     Name(cbVideoLevel, gbAviVideoOptions->title(), lblVideoLevel->text());
     Name(cbAudioBitrate, gbAudioOptions->title(),
-         lblAudioBitrate->text() + QLatin1Char(' ') + lblAudioKbits->text());
+         lblAudioBitrate->accessibleName() + QLatin1Char(' ') + lblAudioKbits->text());
     Name(cbAudioSampling, gbAudioOptions->title(),
          lblAudioSampling->text() + QLatin1Char(' ') + lblAudioHz->text());
     Name(tbAudioVolume, gbAudioOptions->title(), lblAudioVolumeInfo->text());

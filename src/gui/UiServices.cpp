@@ -134,6 +134,19 @@ bool QtUiServices::Question(QWidget* parent, const QString& text) {
                    QMessageBox::No) == QMessageBox::Yes;
 }
 
+void QtUiServices::AskLater(QWidget* parent, const QString& text, std::function<void(bool)> answer) {
+    // Window-modal and opened, not executed: the caller's event loop (a run's) goes on.
+    auto* box =
+        new QMessageBox(QMessageBox::Question, Title(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box->setObjectName(QStringLiteral("questionBox"));
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [answer = std::move(answer)](int result) { answer(result == QMessageBox::Yes); });
+    box->open();
+}
+
 bool QtUiServices::GetText(QWidget* parent, const QString& caption, const QString& label, QString& text) {
     bool ok = false;
     const QString value = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, text, &ok);

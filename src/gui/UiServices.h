@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 #include "text/Lang.h"
 
 class QWidget;
@@ -31,6 +33,9 @@ public:
     virtual void Information(QWidget* parent, const QString& text) = 0;
     // Yes / No question; true for Yes.
     virtual bool Question(QWidget* parent, const QString& text) = 0;
+    // The same question without waiting for the answer, for a run that must go
+    // on converting meanwhile: `answer` gets it later (true for Yes), once.
+    virtual void AskLater(QWidget* parent, const QString& text, std::function<void(bool)> answer) = 0;
     // A line of text typed by the user (profile names); false when cancelled.
     virtual bool GetText(QWidget* parent, const QString& caption, const QString& label, QString& text) = 0;
 
@@ -61,6 +66,7 @@ public:
     void Critical(QWidget* parent, const QString& text) override;
     void Information(QWidget* parent, const QString& text) override;
     bool Question(QWidget* parent, const QString& text) override;
+    void AskLater(QWidget* parent, const QString& text, std::function<void(bool)> answer) override;
     bool GetText(QWidget* parent, const QString& caption, const QString& label, QString& text) override;
     bool OpenUrl(const QUrl& url) override;
     bool CountDownToPowerOff(int seconds, Language lang) override;

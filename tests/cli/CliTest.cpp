@@ -583,7 +583,9 @@ TEST_F(CliTest, LiveLineOnATerminal) {
         "400.0kbits/s    \\r\n"
         "--if-arg\n-y\n--sleep\n400\n"
         "--if-arg\n-y\n--file\n@last\n100\n";
-    CliCall call{{"--encoder", FAKE_ENCODER_PATH, a}, {{"FAKE_ENCODER_SCRIPT", script}}, {}, 0};
+    // The input's own rate, so that the scripted frame counts are those a real encoder writes.
+    CliCall call{
+        {"--encoder", FAKE_ENCODER_PATH, "--fps", "25", a}, {{"FAKE_ENCODER_SCRIPT", script}}, {}, 0};
     call.Terminal = true;
     const CliResult r = cli.Run(call);
     ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;

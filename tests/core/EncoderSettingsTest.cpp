@@ -93,10 +93,16 @@ TEST(EncoderSettings, WhatEachFormatIs) {
 TEST(EncoderSettings, LanguageDependentItems) {
     EXPECT_EQ(OutputExistsItems(Language::English), (Items{"Rename file", "Overwrite it", "Skip file"}));
     EXPECT_EQ(OutputExistsItems(Language::Polish), (Items{"Zmień nazwę", "Nadpisz", "Pomiń plik"}));
-    EXPECT_EQ(AfterConversionItems(Language::English),
+    EXPECT_EQ(AfterConversionItems(Language::English, SystemWords::Windows),
               (Items{"Do nothing", "Close application", "Close Windows"}));
-    EXPECT_EQ(AfterConversionItems(Language::Polish),
+    EXPECT_EQ(AfterConversionItems(Language::Polish, SystemWords::Windows),
               (Items{"Nic nie rób", "Zamknij program", "Zamknij Windows"}));
+    // A Linux desktop has no Windows to close; the settings file keeps the item's index either way.
+    EXPECT_EQ(AfterConversionItems(Language::English, SystemWords::Linux),
+              (Items{"Do nothing", "Close application", "Shut down the computer"}));
+    EXPECT_EQ(AfterConversionItems(Language::Polish, SystemWords::Linux),
+              (Items{"Nic nie rób", "Zamknij program", "Wyłącz komputer"}));
+    EXPECT_EQ(AfterConversionItems(Language::Polish), AfterConversionItems(Language::Polish, kSystemWords));
     EXPECT_EQ(ResolutionCustomText(Language::English), "Custom");
     EXPECT_EQ(ResolutionCustomText(Language::Polish), "Własne");
 }

@@ -31,6 +31,9 @@ public:
     std::vector<RunProgress> runProgress;         // every report
     int runStarted = 0, runEnded = 0;             // conversions that came to their files
     RunSummary summary;
+    // The rows the first report queued, and those the run's end left unstarted.
+    std::vector<int> queuedRows, notStartedRows;
+    std::string queuedStatus, notStartedStatus;
     int echoRow = -1;
     // The abort and pause the tests press; it outlives a reassignment of the
     // listener, as a driver holds on to it.
@@ -52,6 +55,10 @@ public:
             progress = 0;
         }
         runProgress.push_back(p);
+        if (!p.QueuedRows.empty()) {
+            queuedRows = p.QueuedRows;
+            queuedStatus = p.QueuedStatus;
+        }
         if (!p.Status.empty())
             status = p.Status;
         if (p.BarPercent >= 0)
@@ -107,6 +114,8 @@ public:
             ++runEnded;
             summary = e.Summary;
         }
+        notStartedRows = e.NotStartedRows;
+        notStartedStatus = e.NotStartedStatus;
     }
     bool PumpMessages() override {
         ++pumps;

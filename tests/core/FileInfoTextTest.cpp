@@ -74,3 +74,44 @@ TEST(FileInfoText, NoStreamSavesOneEmptyRow) {
                                     "Audio & Video streams:\r\n"
                                     "   - \r\n");
 }
+
+// The rate shown beside the streams: a picture's, or words where no stream is one.
+TEST(FileInfoText, FileWithoutPictureSaysSoInPlaceOfARate) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> streams;
+        double rate; // as the probe found it
+        Language lang;
+        const char* fps;
+    };
+    const Case cases[] = {
+        {.name = "sound only",
+         .streams = {"Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s"},
+         .rate = 0,
+         .lang = Language::English,
+         .fps = "no video stream"},
+        {.name = "sound only, Polish",
+         .streams = {"Stream #0:0: Audio: aac (LC), 48000 Hz, stereo, fltp"},
+         .rate = 0,
+         .lang = Language::Polish,
+         .fps = "brak strumienia video"},
+        {.name = "a song with its cover",
+         .streams =
+             {"Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 320 kb/s",
+              "Stream #0:1: Video: mjpeg (Baseline), yuvj420p, 500x500, 90k tbr, 90k tbn (attached pic)"},
+         .rate = 0,
+         .lang = Language::English,
+         .fps = "no video stream"},
+        {.name = "a picture and sound",
+         .streams = {"Stream #0:0: Video: h264, yuv420p, 640x480, 25 fps, 25 tbr",
+                     "Stream #0:1: Audio: aac, 48000 Hz, stereo"},
+         .rate = 25,
+         .lang = Language::Polish,
+         .fps = "25,00"},
+        // Nothing the probe could read: the rate stays as it was found.
+        {.name = "no streams", .streams = {}, .rate = 0, .lang = Language::English, .fps = "0,00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeFileInfoFields("/m/a.mp3", 10, "00:00:02", c.rate, c.streams, ',', c.lang).FPS, c.fps)
+            << c.name;
+}

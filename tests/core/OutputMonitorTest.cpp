@@ -133,6 +133,36 @@ TEST(OutputMonitorTest, PercentageAndStatus) {
          "size=1kB time=3.0 bitrate=1", 38, "Converting file: 2 / 5  ::::  Complete: 38 %"},
         {"HalfDown", with([](MonitorSetup& s) { s.ProbeDurationSec = 8, s.ShortStatus = true; }),
          "size=1kB time=1.0 bitrate=1", 12, "Converting file: 2 / 5  ::::  Complete: 12 %"},
+        // A 12 s clip: the sound runs 6 s ahead of the 53 frames written.
+        {"FramesBoundTheTime",
+         with([](MonitorSetup& s) { s.ProbeDurationSec = 12, s.ProbeFrameCount = 360, s.OutputFps = 30; }),
+         "frame=   53 fps= 50 q=31.0 size=     110kB time=00:00:08.00 bitrate= 94.8kbits/s", 15,
+         "Converting file: 2 / 5  ::::  Speed: 50 frames/sec  ::::  Frame 53 / ~360  ::::  Complete: 15 %"},
+        // A rate of its own: 25 frames a second asked of a 50 frames a second input.
+        {"FramesAtTheRateAskedFor",
+         with([](MonitorSetup& s) { s.ProbeDurationSec = 12, s.ProbeFrameCount = 600, s.OutputFps = 25; }),
+         "frame=  150 fps= 50 q=31.0 size=     110kB time=00:00:06.00 bitrate= 94.8kbits/s", 50,
+         "Converting file: 2 / 5  ::::  Speed: 50 frames/sec  ::::  Frame 150 / ~600  ::::  Complete: 50 %"},
+        // Frames ahead of the time leave the time to decide; so do a sound file and a seek.
+        {"TimeBehindTheFrames",
+         with([](MonitorSetup& s) { s.ProbeDurationSec = 12, s.OutputFps = 30, s.ShortStatus = true; }),
+         "frame=  300 fps= 50 q=31.0 size=     110kB time=00:00:06.00 bitrate= 94.8kbits/s", 50,
+         "Converting file: 2 / 5  ::::  Complete: 50 %"},
+        {"SoundFileKeepsTheTime",
+         with([](MonitorSetup& s) { s.ProbeDurationSec = 12, s.ShortStatus = true; }),
+         "frame=   53 fps= 50 q=31.0 size=     110kB time=00:00:08.00 bitrate= 94.8kbits/s", 67,
+         "Converting file: 2 / 5  ::::  Complete: 67 %"},
+        {"SeekKeepsTheTime", with([](MonitorSetup& s) {
+             s.ProbeDurationSec = 12, s.OutputFps = 30, s.StartOffsetOn = true, s.ShortStatus = true;
+         }),
+         "frame=   53 fps= 50 q=31.0 size=     110kB time=00:00:08.00 bitrate= 94.8kbits/s", 67,
+         "Converting file: 2 / 5  ::::  Complete: 67 %"},
+        // The duration limit is the length the frames are counted against.
+        {"FramesUnderTheDurationLimit", with([](MonitorSetup& s) {
+             s.DurationLimitOn = true, s.DurationLimit = 10, s.OutputFps = 30, s.ShortStatus = true;
+         }),
+         "frame=  150 fps= 50 q=31.0 size=     110kB time=00:00:08.00 bitrate= 94.8kbits/s", 50,
+         "Converting file: 2 / 5  ::::  Complete: 50 %"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -130,6 +130,43 @@ TEST(ParallelBatchTest, TwelveRowsAtFourEndAsAtOneWithNeverMoreThanFourAlive) {
     EXPECT_EQ(ReadRecords(four.log).size(), 24u);
 }
 
+// Every ticked row is named "Waiting" by the first report, before any file
+// starts; an abort names the rows it kept from starting, and only those.
+TEST(ParallelBatchTest, QueuedRowsAreNamedAtTheStartAndUnstartedOnesAtTheEnd) {
+    Batch b;
+    for (int i = 0; i < 7; ++i)
+        b.AddRow("c" + std::to_string(i) + ".avi",
+                 "--file\n@last\n50\n--out\nframe=1 time=00:00:01.00 size=1kB\\r\n--sleep\n20000");
+    b.rq.Rows[5].Checked = false;
+    b.view.onPump = [&b](test::FakeRunListener& v) {
+        if (b.encoder.runs == 3)
+            v.Control().Abort();
+    };
+    b.Run(3);
+    EXPECT_EQ(b.view.queuedRows, (std::vector<int>{0, 1, 2, 3, 4, 6}));
+    EXPECT_EQ(b.view.queuedStatus, "Waiting");
+    // No file had started when the rows were queued (by the first report, which shows the progress window).
+    const auto& events = b.view.events;
+    const auto firstReport = std::find(events.begin(), events.end(), "show progress");
+    const auto firstRow = std::find_if(events.begin(), events.end(),
+                                       [](const std::string& e) { return e.rfind("row ", 0) == 0; });
+    EXPECT_LT(firstReport, firstRow);
+    EXPECT_EQ(b.view.notStartedRows, (std::vector<int>{3, 4, 6}));
+    EXPECT_EQ(b.view.notStartedStatus, "Not started");
+    EXPECT_EQ(b.view.summary.NotReached, 3);
+
+    // A run that gets through names none, in Polish too.
+    Batch whole;
+    for (int i = 0; i < 3; ++i)
+        whole.AddRow("c" + std::to_string(i) + ".avi", Encodes(10));
+    whole.rq.Lang = Language::Polish;
+    whole.Run(2);
+    EXPECT_EQ(whole.view.queuedStatus, "Oczekuje");
+    EXPECT_EQ(whole.view.queuedRows.size(), 3u);
+    EXPECT_TRUE(whole.view.notStartedRows.empty());
+    EXPECT_TRUE(whole.view.notStartedStatus.empty());
+}
+
 TEST(ParallelBatchTest, AbortEndsEveryEncoderAndLeavesNoPartialFile) {
     Batch b;
     for (int i = 0; i < 6; ++i)

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
 #include "AppContext.h"
@@ -70,6 +71,18 @@ QString WriteScriptEncoder(const QTemporaryDir& dir, const QString& name, const 
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
+
+// The close a window manager sends for the title bar's button or Alt+F4
+// (spontaneous, unlike a close by the program itself).
+void CloseAsTheUserDoes(QWidget* window) {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::instance()->notify(window, &close);
+}
+
+// Each file takes 1.2 s to "convert" and then writes its output.
+const char* kSlowFilesScript = "--out\n  Duration: 00:00:04.00, start: 0.000000, bitrate: 64 kb/s\\n\n"
+                               "--if-arg\n-y\n--sleep\n1200\n--if-arg\n-y\n--file\n@last\n10\n--exit\n0";
 
 bool MakeClip(const QString& path) {
     return QProcess::execute(QStringLiteral(FFMPEG_PATH),
@@ -244,6 +257,64 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!program.main->isVisible());
         QCOMPARE(QString::fromStdString(program.main->Files().Row(0).Rec.Status), QStringLiteral("Aborted"));
+    }
+
+    void closingByTheUserDuringARunAsksFirst_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("No keeps converting") << false;
+        QTest::newRow("Yes stops the run, then closes") << true;
+    }
+    void closingByTheUserDuringARunAsksFirst() {
+        QFETCH(bool, stop);
+        qputenv("FAKE_ENCODER_SCRIPT", kSlowFilesScript);
+        Program program(QStringLiteral(FAKE_ENCODER_PATH));
+        QStringList clips;
+        for (int i = 0; i < 3; ++i) {
+            clips << program.dir.filePath(QStringLiteral("clip%1.avi").arg(i));
+            QFile(clips.back()).open(QIODevice::WriteOnly);
+        }
+        program.Start(clips);
+        QSignalSpy closed(program.main, &TFormMain::formClosed);
+        const QString question = QStringLiteral("A conversion is running. Stop it and quit?");
+        QTimer::singleShot(400, program.main, [&] {
+            QVERIFY(program.ctx.Conversion.Converting);
+            CloseAsTheUserDoes(program.main);
+            CloseAsTheUserDoes(program.main); // a second close while the question waits asks nothing more
+            QCOMPARE(program.ui.MessageTexts(QStringLiteral("question")), QStringList{question});
+            QCOMPARE(program.ui.laterAnswers.size(), 1);
+            // The run goes on while the question waits.
+            QTimer::singleShot(600, program.main, [&] {
+                QVERIFY(program.ctx.Conversion.Converting);
+                QVERIFY(program.ui.AnswerLater(stop));
+            });
+        });
+        Action(*program.main, "actConvert")->trigger();
+        qunsetenv("FAKE_ENCODER_SCRIPT");
+        const auto status = [&](int row) {
+            return QString::fromStdString(program.main->Files().Row(row).Rec.Status);
+        };
+        if (stop) {
+            QCOMPARE(closed.count(), 1);
+            QVERIFY(!program.main->isVisible());
+            QCOMPARE(status(0), QStringLiteral("Aborted"));
+            QVERIFY(!QFile::exists(program.dir.filePath(QStringLiteral("clip0.mp4"))));
+        } else {
+            QCOMPARE(closed.count(), 0);
+            QVERIFY(program.main->isVisible());
+            for (int i = 0; i < 3; ++i) {
+                QCOMPARE(status(i), QStringLiteral("Done"));
+                QVERIFY(QFile::exists(program.dir.filePath(QStringLiteral("clip%1.mp4").arg(i))));
+            }
+        }
+    }
+
+    void theUsersCloseOfAnIdleWindowClosesAtOnce() {
+        Program program;
+        program.Start({});
+        QSignalSpy closed(program.main, &TFormMain::formClosed);
+        CloseAsTheUserDoes(program.main);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(program.ui.messages.isEmpty());
     }
 };
 

@@ -1,12 +1,15 @@
 // The program and the desktop over a private message bus with a login manager
 // and a notification service of the test's own. Runs go through the real
 // windows with the fake encoder.
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -91,6 +94,16 @@ private slots:
         QCOMPARE(note.body, program.progress->lblStatus->text());
         // The run's summary line, its time being whatever the run took.
         QVERIFY2(note.body.startsWith(QString::fromUtf8("2 files: 2 done \u2014 ")), qPrintable(note.body));
+        // The program's icon and desktop entry, and the way to the outputs.
+        QCOMPARE(note.icon, QStringLiteral("clipwright"));
+        QCOMPARE(note.hints.value(QStringLiteral("desktop-entry")).toString(),
+                 QStringLiteral("org.example.clipwright"));
+        QCOMPARE(note.actions, QStringList({"open-output-folder", "Open output folder"}));
+        QVERIFY(program.ui.openedUrls.isEmpty());
+        QVERIFY(desktop_.InvokeAction(note.id + 100, QStringLiteral("open-output-folder"))); // another's
+        QVERIFY(desktop_.InvokeAction(note.id, QStringLiteral("open-output-folder")));
+        QTRY_COMPARE_WITH_TIMEOUT(program.ui.openedUrls, QList<QUrl>{QUrl::fromLocalFile(program.dir.path())},
+                                  10000);
     }
 
     void abortedRunGivesTheLockBackAndAnnouncesNothing() {
@@ -138,12 +151,22 @@ private slots:
         };
         // A bus without a notification service, and no session bus at all.
         QProcess otherBus;
-        otherBus.start(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")),
-                       {"--session", "--nofork", "--print-address"});
-        QVERIFY(otherBus.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(otherBus.canReadLine(), 20000);
+        QTemporaryDir otherDir;
+        const QString otherAddress = test::StartPrivateBus(otherBus, otherDir);
+        QVERIFY(!otherAddress.isEmpty());
+        // Whatever the machine has installed, this bus can start no service.
+        {
+            QDBusConnection bus =
+                QDBusConnection::connectToBus(otherAddress, QStringLiteral("activatable-check"));
+            const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")));
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+            QCOMPARE(reply.arguments().value(0).toStringList(), QStringList{"org.freedesktop.DBus"});
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("activatable-check"));
         const Case cases[] = {
-            {"bus without the service", QString::fromUtf8(otherBus.readLine()).trimmed()},
+            {"bus without the service", otherAddress},
             {"no bus", QStringLiteral("unix:path=/nonexistent/bus")},
         };
         for (const Case& c : cases) {

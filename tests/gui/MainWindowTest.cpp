@@ -95,6 +95,7 @@ private slots:
     void tabEnterAndAltKeysMoveAsExpected();
     void everyInputHasItsOwnNameForScreenReaders();
     void theStatusColumnShowsItsLongestTextWhole();
+    void theEmptyListShowsAHint();
     void windowsOpenedByKeysTakeTheFocusAndBoxesComeAboveThem();
 };
 
@@ -427,6 +428,27 @@ void MainWindowTest::addFilesDialogOffersEveryAdmittedKind() {
     QCOMPARE(pl[6], QStringLiteral("Filmy z telefonów kom. (*.3gp *.3gpp *.3g2 *.3gp2)"));
 }
 
+void MainWindowTest::theEmptyListShowsAHint() {
+    MainFixture f;
+    TFormMain& w = *f.main;
+    QVERIFY(f.Show());
+    auto* hint = Find<QLabel>(w, "lblEmptyList");
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("Drop video files here, or use Add files..."));
+    // It lies inside the list, and a click passes through it to the list.
+    QVERIFY(Find<QTableView>(w, "lv")->viewport()->rect().contains(hint->geometry()));
+    QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    f.AddFiles({"1.avi", "2.avi"});
+    QVERIFY(!hint->isVisible());
+    Action(w, "actCheckAll")->trigger();
+    Action(w, "actRemoveChecked")->trigger();
+    QCOMPARE(w.Files().Count(), 0);
+    QVERIFY(hint->isVisible());
+    f.ctx.AppLang = Language::Polish;
+    w.SetLang();
+    QCOMPARE(hint->text(), QString::fromUtf8("Upuść tutaj pliki wideo albo użyj przycisku Dodaj pliki..."));
+}
+
 void MainWindowTest::removeInvertAndCheckAll() {
     MainFixture f;
     TFormMain& w = *f.main;
@@ -574,7 +596,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
         {Action(w, "actShowOptions"), "Opcje..."},
         {Action(w, "actBrowseOutDir"), "Przeglądaj..."},
         {Action(w, "actExploreOutDir"), "Eksploruj..."},
-        {Action(w, "actSaveBAT"), "Zapisz plik BAT..."},
+        {Action(w, "actSaveBAT"), "Zapisz plik skryptu..."}, // a Linux desktop's words
         {Action(w, "actSetDefault"), "Domyślne ustawienia kodera"},
         {Action(w, "actShowHideFormErrors"), "Pokaż / ukryj komunikaty błędów"},
         {Action(w, "actShowHideFileInfo"), "Pokaż / ukryj właściwości pliku video"},
@@ -611,7 +633,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->currentText(), QStringLiteral("Nadpisz"));
     QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->itemText(0), QStringLiteral("Zmień nazwę"));
     QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->itemText(2), QStringLiteral("Pomiń plik"));
-    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(), QStringLiteral("Zamknij Windows"));
+    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(), QStringLiteral("Wyłącz komputer"));
     QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->itemText(0), QStringLiteral("Nic nie rób"));
     QCOMPARE(w.findChild<QGroupBox*>(QStringLiteral("gbOutputDir"))->title(),
              QStringLiteral("Katalog docelowy"));
@@ -653,7 +675,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
         QCOMPARE(l->text(), QStringLiteral("Min. :"));
     for (QLabel* l : {p->lblTimeLimitDS, p->lblTimeLimitSS})
         QCOMPARE(l->text(), QStringLiteral("Sek. :"));
-    QCOMPARE(p->gbParams->title(), QStringLiteral("Dodatkowe parametry linii poleceń kodera FFmpeg :"));
+    QCOMPARE(p->gbParams->title(), QStringLiteral("Dodatkowe parametry wiersza poleceń FFmpeg :"));
     // Texts the same in both languages.
     QCOMPARE(p->lblVideoBitrate->text(), QStringLiteral("Bitrate :"));
     QCOMPARE(p->lblAudioHz->text(), QStringLiteral("Hz"));
@@ -677,7 +699,8 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
     QCOMPARE(Action(w, "actConvert")->text(), QStringLiteral("Convert checked files"));
     QCOMPARE(Action(w, "actShowHideBottomPanel")->text(), QStringLiteral("Show / hide bottom panel"));
     QCOMPARE(Find<QComboBox>(w, "cbOutputExists")->currentText(), QStringLiteral("Overwrite it"));
-    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(), QStringLiteral("Close Windows"));
+    QCOMPARE(Find<QComboBox>(w, "cbAfterConversion")->currentText(),
+             QStringLiteral("Shut down the computer"));
     QCOMPARE(profiles->currentIndex(), 3);
     QCOMPARE(profiles->itemText(1), QStringLiteral("Encoder default settings"));
     QCOMPARE(p->cbResolution->currentText(), QStringLiteral("Custom"));
@@ -996,6 +1019,33 @@ void MainWindowTest::everyInputHasItsOwnNameForScreenReaders() {
         } else {
             QCOMPARE(top->text(QAccessible::Name), QStringLiteral("Obcinanie obrazu, Od góry"));
         }
+
+        // A combo box is announced by its name, its item being its value.
+        for (QComboBox* box : f.main->findChildren<QComboBox*>()) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+            const QString name = a->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty() && name != box->currentText(),
+                     qPrintable(box->objectName() + " is named " + name));
+            QCOMPARE(a->text(QAccessible::Value), box->currentText());
+        }
+        QVERIFY(QAccessible::queryAccessibleInterface(p->cbAviVideoBitrate)->text(QAccessible::Name) !=
+                QAccessible::queryAccessibleInterface(p->cbAudioBitrate)->text(QAccessible::Name));
+        QVERIFY(p->lblVideoBitrate->accessibleName() != p->lblAudioBitrate->accessibleName());
+        // The file table, the tool bar and its buttons: named, without padding or cut words.
+        const bool en = lang == Language::English;
+        QCOMPARE(QAccessible::queryAccessibleInterface(Find(*f.main, "lv"))->text(QAccessible::Name),
+                 en ? QStringLiteral("File list") : QString::fromUtf8("Lista plików"));
+        QWidget* toolBar = Find(*f.main, "tbMain");
+        QVERIFY(!QAccessible::queryAccessibleInterface(toolBar)->text(QAccessible::Name).isEmpty());
+        for (QAbstractButton* b : toolBar->findChildren<QAbstractButton*>()) {
+            const QString name = QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty() && name == name.trimmed() && !name.endsWith(QStringLiteral("...")),
+                     qPrintable(b->objectName() + " is named \"" + name + '"'));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(Find(*f.main, "btnAbout"))->text(QAccessible::Name),
+                 en ? QStringLiteral("About") : QStringLiteral("O programie"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(Find(*f.main, "btnConvert"))->text(QAccessible::Name),
+                 en ? QStringLiteral("Convert") : QStringLiteral("Konwertuj"));
     }
 }
 

@@ -1,5 +1,6 @@
 // The main window at its smallest sizes, in both languages and under each
-// widget style: no control runs under another and none clips its text.
+// widget style: no control runs under another and none clips its text; at the
+// size it opens with on a 1366x768 screen the settings panel shows whole.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QtTest>
@@ -168,6 +170,51 @@ private slots:
                     inner = p;
                 }
             }
+    }
+
+    void settingsPanelFitsTheWindowItOpensWith_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("polish");
+        QStringList styles{QString()};
+        for (const QString& key : QStyleFactory::keys())
+            styles << key;
+        for (const QString& style : styles)
+            for (bool polish : {false, true})
+                QTest::newRow(qPrintable((style.isEmpty() ? QStringLiteral("default") : style) +
+                                         (polish ? QStringLiteral(" pl") : QStringLiteral(" en"))))
+                    << style << polish;
+    }
+
+    // The window as it first opens (786 pixels wide, well inside a 1366x768
+    // screen): the settings need no sideways scrolling, and the size limit's
+    // box shows whole without scrolling down.
+    void settingsPanelFitsTheWindowItOpensWith() {
+        QFETCH(QString, style);
+        QFETCH(bool, polish);
+        if (!style.isEmpty())
+            QApplication::setStyle(QStyleFactory::create(style));
+        MainFixture f({}, polish);
+        TFormMain& w = *f.main;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        QVERIFY2(w.width() <= 1366 && w.frameGeometry().height() <= 768,
+                 qPrintable(QString::number(w.width())));
+        auto* area = Find<QScrollArea>(w, "sboxSettings");
+        QVERIFY2(area->widget()->width() <= area->viewport()->width(),
+                 qPrintable(QStringLiteral("the settings need %1 pixels, the window gives %2")
+                                .arg(area->widget()->minimumSizeHint().width())
+                                .arg(area->viewport()->width())));
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        auto* advanced = Find<QScrollArea>(w, "sboxAdvanced");
+        QCOMPARE(advanced->verticalScrollBar()->value(), 0);
+        for (const char* name : {"chSizeLimit", "edSizeLimit", "cbSizeLimitUnit"}) {
+            QWidget* c = Find(w, name);
+            const QRect shown(c->mapTo(advanced->viewport(), QPoint(0, 0)), c->size());
+            QVERIFY2(advanced->viewport()->rect().contains(shown), qPrintable(NameOf(c) + " is cut off"));
+            const QRect inWindow(c->mapTo(area->viewport(), QPoint(0, 0)), c->size());
+            QVERIFY2(area->viewport()->rect().contains(inWindow), qPrintable(NameOf(c) + " is cut off"));
+        }
     }
 };
 

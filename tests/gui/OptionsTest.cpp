@@ -129,6 +129,8 @@ private slots:
         QVERIFY(f.ctx.AppParams.LangPolish);
         QCOMPARE(options->windowTitle(), QString("Opcje"));
         QCOMPARE(options->ShortcutDesktopBox()->text(), QString::fromUtf8("Skrót na Pulpicie"));
+        // A Linux desktop's menu of programs, not the Start Menu.
+        QCOMPARE(options->ShortcutStartMenuBox()->text(), QString::fromUtf8("Skrót w menu aplikacji"));
         QCOMPARE(options->findChildren<QGroupBox*>().value(1)->title(), QString::fromUtf8("Język"));
         QCOMPARE(f.about->windowTitle(), QString("O programie"));
         QCOMPARE(f.about->Label("lblVersion")->text(), QString("Wersja " CLIPWRIGHT_VERSION));
@@ -138,6 +140,7 @@ private slots:
         QTest::mouseClick(options->EnglishRadio(), Qt::LeftButton);
         QCOMPARE(f.ctx.AppLang, Language::English);
         QCOMPARE(options->windowTitle(), QString("Options"));
+        QCOMPARE(options->ShortcutStartMenuBox()->text(), QString("In the applications menu"));
         QCOMPARE(f.about->Label("lblVersion")->text(), QString("Version " CLIPWRIGHT_VERSION));
         QCOMPARE(f.fileInfo->windowTitle(), QString("Video file properties"));
         QCOMPARE(Action(*f.main, "actShowOptions")->text(), QString("Options..."));

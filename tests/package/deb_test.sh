@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the Debian package of a build with CPack and checks it: its files
-# (dpkg-deb -c) and its fields and dependencies (dpkg-deb -I). Run as root it
+# (dpkg-deb -c), its fields and dependencies (dpkg-deb -I) and what lintian
+# says (any error fails; lintian is required). Run as root it
 # also installs the package with apt-get, starts the installed program with
 # --version, removes the package and checks that nothing of it is left.
 # Usage: deb_test.sh BUILD_DIR
@@ -22,7 +23,9 @@ set -- "$tmp"/out/clipwright_*.deb
 deb=$1
 
 dpkg-deb -c "$deb" >"$tmp/contents"
-for f in usr/bin/clipwright "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
+for f in usr/bin/clipwright usr/share/doc/clipwright/copyright usr/share/doc/clipwright/changelog.gz \
+         usr/share/man/man1/clipwright.1.gz usr/share/man/man1/clipwright-cli.1.gz \
+         "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
          usr/share/icons/hicolor/scalable/apps/clipwright.svg usr/share/icons/hicolor/48x48/apps/clipwright.png; do
   grep -q " \./$f\$" "$tmp/contents" || fail "package lacks /$f"
 done
@@ -41,6 +44,11 @@ depends=$(field Depends)
 for dep in ffmpeg libsqlite3-0 'libc6 (>=' 'libstdc++6 (>=' 'libqt6widgets6 (>=' 'libqt6core6 (>='; do
   case ", $depends" in *", $dep"*) ;; *) fail "Depends lacks '$dep': $depends" ;; esac
 done
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh installs it)"
+# lintian warns when run as root, which the package test may be.
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$tmp/lintian" 2>&1 ||
+  { grep -v 'root privileges' "$tmp/lintian" >&2; fail "lintian reports errors on the package"; }
+grep -v 'root privileges' "$tmp/lintian" || true
 echo "package contents and fields checked: $(basename "$deb")"
 echo "  Depends: $depends"
 

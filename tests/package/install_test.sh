@@ -79,8 +79,10 @@ ls "$usr/bin" | diff "$tmp/bin-before" - >&2 || fail "files written beside the i
 # The command line: its manual page and completion, and a run without a display.
 cli=$usr/bin/clipwright-cli
 [ -x "$cli" ] || fail "no executable bin/clipwright-cli"
-[ -f "$usr/share/man/man1/clipwright-cli.1" ] || fail "no manual page clipwright-cli.1"
-man -l "$usr/share/man/man1/clipwright-cli.1" >/dev/null 2>&1 || fail "the manual page does not format"
+for page in clipwright-cli.1.gz clipwright.1.gz; do
+  [ -f "$usr/share/man/man1/$page" ] || fail "no manual page $page"
+  man -l "$usr/share/man/man1/$page" >/dev/null 2>&1 || fail "the manual page $page does not format"
+done
 completion=$usr/share/bash-completion/completions/clipwright-cli
 [ -f "$completion" ] || fail "no bash completion for clipwright-cli"
 bash -c ". '$completion' && complete -p clipwright-cli" >/dev/null || fail "the completion does not load"

@@ -1,7 +1,8 @@
 // Pictures of every window for a look by eye: English or Polish, the default
 // style or Fusion with a dark palette, the default or the smallest main
-// window. Writes PNG files into the directory given; run under a display.
-//   screenshots OUTDIR en|pl default|dark default|min
+// window or one filling a 1366x768 screen. Writes PNG files into the
+// directory given; run under a display.
+//   screenshots OUTDIR en|pl default|dark default|min|1366
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "UiServices.h"
 #include "media/MediaProbe.h"
 #include "settings/AppParams.h"
+#include "text/LangConversion.h"
 
 using namespace cw;
 
@@ -80,13 +82,14 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     const QStringList args = app.arguments();
     if (args.size() < 5) {
-        std::fprintf(stderr, "usage: screenshots OUTDIR en|pl default|dark default|min\n");
+        std::fprintf(stderr, "usage: screenshots OUTDIR en|pl default|dark default|min|1366\n");
         return 2;
     }
     const QString out = args[1];
     const bool polish = args[2] == QLatin1String("pl");
     const bool dark = args[3] == QLatin1String("dark");
     const bool minimum = args[4] == QLatin1String("min");
+    const bool laptop = args[4] == QLatin1String("1366");
     QDir().mkpath(out);
     if (dark) {
         app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -107,7 +110,12 @@ int main(int argc, char** argv) {
     main.FilesModel()->SetStatus(0, QString::fromUtf8(polish ? "OK - Zmieniono nazwę" : "OK - Renamed"));
     if (minimum)
         main.resize(main.minimumSize());
+    if (laptop) // maximised under a panel and the title bar
+        main.resize(1366, 768 - 60);
     Save(&main, out + QStringLiteral("/main-%1.png").arg(tag));
+    // The empty list's hint.
+    main.FilesModel()->Clear();
+    Save(&main, out + QStringLiteral("/main-empty-%1.png").arg(tag));
     Save(&windows.About(), out + QStringLiteral("/about-%1.png").arg(tag));
     Save(&windows.Options(), out + QStringLiteral("/options-%1.png").arg(tag));
     windows.Progress().SetInputFile(clip);
@@ -115,6 +123,20 @@ int main(int argc, char** argv) {
     windows.Progress().SetStatus(QString::fromUtf8(polish ? "Konwertowanie..." : "Converting..."));
     windows.Progress().SetProgress(42);
     Save(&windows.Progress(), out + QStringLiteral("/progress-%1.png").arg(tag));
+    // Four files at once, then the end state with its way to the outputs.
+    windows.Progress().ShowRunningFiles(true);
+    for (int i = 0; i < 4; ++i) {
+        windows.Progress().AddRunningFile(
+            i, dir.filePath(QStringLiteral("clip %1 of the holiday.avi").arg(i + 1)));
+        windows.Progress().SetRunningFileProgress(i, 20 * i + 12, QStringLiteral("%1 s").arg(40 - 9 * i));
+    }
+    Save(&windows.Progress(), out + QStringLiteral("/progress-four-%1.png").arg(tag));
+    windows.Progress().ShowRunningFiles(false);
+    windows.Progress().SetOutputFolder(dir.path());
+    windows.Progress().SetAbortCaption(QString::fromUtf8(polish ? "Zamknij" : "Close"));
+    windows.Progress().SetStatus(
+        QString::fromUtf8(polish ? "4 pliki: 4 zrobiono \u2014 12 s" : "4 files: 4 done \u2014 12 s"));
+    Save(&windows.Progress(), out + QStringLiteral("/progress-end-%1.png").arg(tag));
     TMediaInfo media;
     GetMediaInfo(clip.toStdString(), "ffmpeg", media, ctx.DecimalSep);
     windows.FileInfo().UpdateList(media);
@@ -127,6 +149,10 @@ int main(int argc, char** argv) {
                     QString::fromUtf8(polish ? "Czy chcesz zakończyć program?" : "Close application?"),
                     QMessageBox::Yes | QMessageBox::No, &main);
     Save(&box, out + QStringLiteral("/messagebox-%1.png").arg(tag));
+    QMessageBox running(QMessageBox::Question, QString::fromUtf8(kProductName),
+                        QString::fromUtf8(txt::StopRunAndQuit(polish ? Language::Polish : Language::English)),
+                        QMessageBox::Yes | QMessageBox::No, &main);
+    Save(&running, out + QStringLiteral("/quit-during-run-%1.png").arg(tag));
     PowerOffCountdown countdown(60, polish ? Language::Polish : Language::English);
     Save(&countdown, out + QStringLiteral("/countdown-%1.png").arg(tag));
     main.close();

@@ -98,6 +98,11 @@ public:
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
             end_.Summary = SummarizeRun(rq_, result_, ms, rq_.Lang);
             end_.Summary.AbortedRun = end_.Aborted;
+            for (size_t row = 0; row < rq_.Rows.size(); ++row)
+                if (rq_.Rows[row].Checked && (row >= result_.Rows.size() || !result_.Rows[row].Touched))
+                    end_.NotStartedRows.push_back(static_cast<int>(row));
+            if (!end_.NotStartedRows.empty())
+                end_.NotStartedStatus = txt::RowNotStarted(rq_.Lang);
         }
         listener_.RunEnded(end_);
     }

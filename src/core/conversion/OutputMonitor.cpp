@@ -208,6 +208,12 @@ void OutputMonitor::Recompute() {
     int64_t percent = 0;
     if (total > 0 && elapsed > 0)
         percent = RoundHalfEven(static_cast<double>(elapsed) * 100.0 / static_cast<double>(total));
+    // The frames written bound it; after a seek the first frame counted is not the input's.
+    if (total > 0 && frameCount_ > 0 && setup_.OutputFps > 0 && !setup_.StartOffsetOn) {
+        const double frames = static_cast<double>(total) * setup_.OutputFps;
+        percent =
+            std::min<int64_t>(percent, RoundHalfEven(static_cast<double>(frameCount_) * 100.0 / frames));
+    }
     // The bar never goes back within a file: a stale or garbled time (a
     // restart of the timestamps, a line the encoder cut) does not undo it.
     percent_ = std::max(percent_, static_cast<int>(std::clamp<int64_t>(percent, 0, 100)));

@@ -27,6 +27,11 @@ struct MonitorSetup {
     int FileCount = 1;
     Language Lang = Language::English;
     char DecimalSep = '.';
+    // The output's frames per second (the rate asked for, else the input's);
+    // 0 for a file without a picture. With it the percentage never runs ahead
+    // of the frames written: the sound, encoded ahead of the picture, moves
+    // the encoder's time= well before the frames on a short clip.
+    double OutputFps = 0;
 };
 
 struct MonitorUpdate {

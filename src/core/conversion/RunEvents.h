@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "conversion/RowOutcome.h"
 
@@ -49,6 +50,10 @@ struct RunProgress {
     // "" and -1 leave them to the file events.
     std::string Status;
     int BarPercent = -1;
+    // The first report only: the rows the run will convert, each showing
+    // QueuedStatus ("Waiting") until its FileStarted.
+    std::vector<int> QueuedRows;
+    std::string QueuedStatus;
 };
 
 // One file begins: the row's status is "Converting"; a file that will be
@@ -97,6 +102,7 @@ struct FileProgress {
     std::string Status;    // the monitor's status line
     std::string RowStatus; // "Converting... 45 %"; "" while the row's percentage is unchanged
     int64_t LeftSec = -1;  // this file's time left, -1 while unknown
+    std::string LeftText;  // the same in words ("1 min 04 s"), "" while unknown
     EchoUpdate Echo;
     // Several at once: the echo now follows this file; its names go to the
     // progress window with it.
@@ -159,6 +165,10 @@ struct RunEnd {
     bool ShowErrorLog = false;
     // "Errors (3)" once the run has logged any; "" leaves the caption.
     std::string ErrorsCaption;
+    // A conversion that ended before some of its rows began (an abort, an
+    // error): those rows, and the words for them ("Not started").
+    std::vector<int> NotStartedRows;
+    std::string NotStartedStatus;
 };
 
 class RunListener {

@@ -7,6 +7,7 @@
 #include "conversion/FormatSupport.h"
 #include "conversion/RunSummaryText.h"
 #include "support/TL_FileSystem.h"
+#include "support/TL_Strings.h"
 #include "text/ErrorLog.h"
 #include "text/LangChecks.h"
 #include "text/LangConversion.h"
@@ -36,6 +37,17 @@ int TickedRows(const std::vector<FileRow>& rows) {
 std::string ScriptPathWarning(const std::string& path, Language lang) {
     const LangText& why = ScriptCanHoldPath(path) ? txt::ScriptPathQuote : txt::ScriptPathLineBreak;
     return std::string(why(lang)) + "\"" + path + "\"";
+}
+
+// The frame rate of the output's picture: the one asked for, else the
+// input's; 0 for a sound file or an input without a picture.
+double OutputFpsOf(const TMediaInfo& probe, const EncoderSettings& settings) {
+    if (!IsVideoFormat(settings.OutputFormat) || probe.FPS <= 0)
+        return 0;
+    double asked = 0;
+    if (TryStrToFloat(ReplaceAll(Trim(settings.VideoFPS), ",", "."), '.', asked) && asked > 0)
+        return asked;
+    return probe.FPS;
 }
 
 } // namespace
@@ -243,7 +255,8 @@ void RunSession::StartEncode(int row, int number, const ParamGroups& groups, con
                              number,
                              files_,
                              lang_,
-                             rq_.DecimalSep};
+                             rq_.DecimalSep,
+                             OutputFpsOf(probe, rq_.Settings)};
     // One at a time the run's record holds the encoder's lines; several at
     // once each file keeps its own.
     LineList& lines = Single() ? p_.State.Lines : ownLines_.emplace_back();
@@ -428,6 +441,8 @@ void RunSession::ShowEncodes(RunClock::time_point now) {
             continue;
         FileProgress p = e->TakeProgress(now, Single(), false);
         p.LeftSec = e->SecondsLeft(now, pausedTotal_);
+        if (p.LeftSec >= 0)
+            p.LeftText = DurationText(p.LeftSec, lang_);
         p_.Listener.FileProgressed(p);
     }
     if (!Single())
@@ -555,7 +570,17 @@ void RunSession::PublishProgress(RunClock::time_point now, bool force) {
         return;
     lastProgress_ = now;
     SumDurations();
-    p_.Listener.RunProgressed(MeasureProgress(now));
+    RunProgress progress = MeasureProgress(now);
+    // The first report names every row the run will convert: until its turn
+    // each reads "Waiting", not what an earlier run left there.
+    if (!queueAnnounced_) {
+        queueAnnounced_ = true;
+        for (size_t row = 0; row < rq_.Rows.size(); ++row)
+            if (rq_.Rows[row].Checked && !result_.Rows[row].Touched)
+                progress.QueuedRows.push_back(static_cast<int>(row));
+        progress.QueuedStatus = txt::RowWaiting(lang_);
+    }
+    p_.Listener.RunProgressed(progress);
 }
 
 RunProgress RunSession::MeasureProgress(RunClock::time_point now) const {

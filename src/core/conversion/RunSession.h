@@ -108,6 +108,7 @@ private:
     const int files_; // ticked rows
     std::unique_ptr<ProbeQueue> probes_;
     bool totalKnown_ = false;
+    bool queueAnnounced_ = false;
     bool frontEndGone_ = false;
     std::vector<bool> finished_;
     std::vector<std::string> logs_;

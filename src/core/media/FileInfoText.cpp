@@ -6,6 +6,7 @@
 #include "media/MediaProbe.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
+#include "text/LangFiles.h"
 
 namespace cw {
 
@@ -31,7 +32,8 @@ std::string FormatFps(double fps, char decimalSep) {
 }
 
 FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize, std::string_view durationText,
-                                  double fps, const std::vector<std::string>& streamTexts, char decimalSep) {
+                                  double fps, const std::vector<std::string>& streamTexts, char decimalSep,
+                                  Language lang) {
     FileInfoFields fields;
     fields.FileName = ExtractFileName(filePath);
     std::string dir = ExtractFileDir(filePath);
@@ -44,17 +46,23 @@ FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize, 
     fields.Duration = std::string(durationText);
     fields.FPS = FormatFps(fps, decimalSep);
     bool pictureSeen = false;
+    bool streamSeen = false;
     for (const std::string& text : streamTexts) {
         fields.Streams.push_back(SplitStreamText(text));
         // The rate is the picture's, and so is its scan: named beside it.
         SourceStream stream;
-        if (pictureSeen || !ParseStreamLine(text, stream) || stream.Kind != StreamKind::Video ||
-            stream.AttachedPic)
+        if (pictureSeen || !ParseStreamLine(text, stream))
+            continue;
+        streamSeen = true;
+        if (stream.Kind != StreamKind::Video || stream.AttachedPic)
             continue;
         pictureSeen = true;
         if (IsInterlaced(stream.Fields))
             fields.FPS += std::string(" (interlaced, ") + FieldOrderWords(stream.Fields) + ")";
     }
+    // Streams, none of them a picture, and so no rate: 0.00 would read as a broken video.
+    if (streamSeen && !pictureSeen && !(fps > 0))
+        fields.FPS = lang_files::NoVideo(lang);
     return fields;
 }
 

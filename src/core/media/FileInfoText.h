@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/Lang.h"
+
 namespace cw {
 
 // One row of the stream list: the stream's identifier and its description.
@@ -34,10 +36,13 @@ struct FileInfoFields {
 };
 
 // Fields for a probed file. The rate of an interlaced picture says so and
-// names its field order: "25.00 (interlaced, top field first)". Doubled "/" in the directory (a path built
-// from the root, "//clip.avi") are shown single.
+// names its field order: "25.00 (interlaced, top field first)"; streams that
+// hold no picture (sound, cover art) and no rate give "no video stream" in
+// `lang` instead of 0.00. Doubled "/" in the directory (a path built from the root,
+// "//clip.avi") are shown single.
 FileInfoFields MakeFileInfoFields(std::string_view filePath, uint64_t fileSize, std::string_view durationText,
-                                  double fps, const std::vector<std::string>& streamTexts, char decimalSep);
+                                  double fps, const std::vector<std::string>& streamTexts, char decimalSep,
+                                  Language lang = Language::English);
 
 // The file the window describes: NormalizeDir of the directory, "/", the name.
 std::string InfoBasePath(std::string_view directory, std::string_view fileName);

@@ -65,9 +65,9 @@ std::vector<std::string> OutputExistsItems(Language lang) {
             texts::OutputExistsSkip(lang)};
 }
 
-std::vector<std::string> AfterConversionItems(Language lang) {
+std::vector<std::string> AfterConversionItems(Language lang, SystemWords words) {
     return {texts::AfterConversionNothing(lang), texts::AfterConversionClose(lang),
-            texts::AfterConversionShutdown(lang)};
+            texts::AfterConversionShutdown(lang, words)};
 }
 
 const std::vector<std::string>& BuiltInResolutionSizes() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/Lang.h"
+#include "text/LangSystem.h"
 
 namespace cw {
 
@@ -122,7 +123,7 @@ const std::vector<std::string>& AudioBitrateItems();  // "Auto", then kbit/s
 const std::vector<std::string>& AudioSamplingItems(); // "Auto", then Hz
 const std::vector<std::string>& SizeLimitUnitItems(); // "KB", "MB"
 std::vector<std::string> OutputExistsItems(Language lang);
-std::vector<std::string> AfterConversionItems(Language lang);
+std::vector<std::string> AfterConversionItems(Language lang, SystemWords words = kSystemWords);
 
 // The default selections the lists get when they are built.
 inline constexpr int kDefaultVideoBitrateItem = 9; // "500"

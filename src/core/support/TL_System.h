@@ -12,6 +12,12 @@ namespace cw {
 // What separates the folders of PATH: ':' on POSIX, ';' on Windows.
 extern const char kPathListSeparator;
 
+// Whose words the program uses for the system's own things (its menu of
+// programs, shutting the machine down): Windows' on Windows, a Linux
+// desktop's elsewhere.
+enum class SystemWords { Windows, Linux };
+extern const SystemWords kSystemWords;
+
 // True for "/" and, on Windows, "\" too.
 bool IsPathSeparator(char c);
 // True for a path that does not depend on the current directory ("/x";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "text/Lang.h"
+#include "text/LangSystem.h"
 
 namespace cw::txt {
 
@@ -15,6 +16,9 @@ inline constexpr LangText Skipped{"Skipped", "Pominięto"};
 inline constexpr LangText SizeLimitReached{"OK - size limit reached", "OK - osiągnięto limit rozmiaru"};
 inline constexpr LangText FailureWord{"Error", "Błąd"};
 inline constexpr LangText AbortWord{"Aborted", "Przerwano"};
+// A row of the run before its turn, and one an abort kept from its turn.
+inline constexpr LangText RowWaiting{"Waiting", "Oczekuje"};
+inline constexpr LangText RowNotStarted{"Not started", "Nie rozpoczęto"};
 // Rows that failed before their encode; CannotWriteTo is followed by the directory.
 inline constexpr LangText CannotWriteTo{"Error: cannot write to ", "Błąd: nie można zapisywać w "};
 // Followed by the output directory and ")".
@@ -51,6 +55,13 @@ inline constexpr LangText OutputFileDesc{"Output file :", "Plik docelowy :"};
 inline constexpr LangText ProgressDesc{"Progress :", "Postęp :"};
 inline constexpr LangText Abort{"Abort", "Przerwij"};
 inline constexpr LangText Close{"Close", "Zamknij"};
+// After a run: the folder of its last output, in the desktop's file manager.
+inline constexpr LangText OpenOutputFolder{"Open output folder", "Otwórz katalog docelowy"};
+// The list of the files converting at once.
+inline constexpr LangText RunningFilesDesc{"Converting now :", "Konwertowane teraz :"};
+inline constexpr LangText RunningFileColumn{"File", "Plik"};
+inline constexpr LangText RunningProgressColumn{"Progress", "Postęp"};
+inline constexpr LangText RunningLeftColumn{"Time left", "Pozostało"};
 
 // Messages of the Convert action.
 inline constexpr LangText SizeLimitNotNumber{"File size limit must be a number!",
@@ -61,6 +72,9 @@ inline constexpr LangText SizeLimitOutOfRange{
 // Followed by Q DIR Q " !".
 inline constexpr LangText CannotCreateDir{"Couldn't create directory ", "Nie można utworzyć katalogu "};
 inline constexpr LangText CloseApplication{"Close application?", "Czy chcesz zakończyć program?"};
+// Closing the main window while a run converts.
+inline constexpr LangText StopRunAndQuit{"A conversion is running. Stop it and quit?",
+                                         "Trwa konwersja. Czy przerwać ją i zakończyć program?"};
 // A path that a script cannot hold; followed by the path in quotes.
 inline constexpr LangText ScriptPathLineBreak{
     "This file name contains a line break and cannot be written into a script: ",
@@ -85,7 +99,8 @@ inline constexpr LangText LogFilter{"Log file (*.LOG)|*.log", "Pliki LOG|*.log"}
 // Script export.
 inline constexpr LangText BatFilter{"Batch files (*.BAT)|*.bat", "Pliki wsadowe (*.BAT)|*.bat"};
 inline constexpr LangText ShFilter{"Shell scripts (*.sh)|*.sh", "Skrypty powłoki (*.sh)|*.sh"};
-inline constexpr LangText SaveBAT{"Save BAT file...", "Zapisz plik BAT..."};
+inline constexpr SystemLangText SaveBAT{{"Save BAT file...", "Zapisz plik BAT..."},
+                                        {"Save script file...", "Zapisz plik skryptu..."}};
 
 // Command-line preview.
 inline constexpr LangText CmdLineCaption{"FFmpeg command-line parameters",

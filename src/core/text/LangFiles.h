@@ -11,6 +11,8 @@ inline constexpr LangText lblDirectoryDesc{"Directory :", "Katalog :"};
 inline constexpr LangText lblFileSizeDesc{"File size :", "Rozmiar :"};
 inline constexpr LangText lblDurationDesc{"Duration :", "Czas :"};
 inline constexpr const char* lblFPSDesc = "FPS :";
+// In place of the frame rate of a file whose streams hold no picture (sound only, cover art).
+inline constexpr LangText NoVideo{"no video stream", "brak strumienia video"};
 // "&&" shows as one ampersand.
 inline constexpr LangText lblStreams{"Audio && Video Streams :", "Strumienie Audio && Video :"};
 inline constexpr LangText valColumns[2] = {{"Stream", "Strumień"}, {"Details", "Szczegóły"}};

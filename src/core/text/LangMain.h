@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/Lang.h"
+#include "text/LangSystem.h"
 
 namespace cw::lang_main {
 
@@ -16,6 +17,22 @@ inline constexpr LangText btnConvert{"CONVERT", " KONWERTUJ "};
 inline constexpr LangText btnOptions{"Options", "Opcje"};
 inline constexpr LangText btnHomePage{"Home page", "WWW"};
 inline constexpr LangText btnAbout{"About", "O..."};
+
+// What screen readers call the tool bar, its buttons whose texts are short
+// or padded, the file list, and the two "Bitrate :" labels.
+inline constexpr LangText tbMainName{"Tool bar", "Pasek narzędzi"};
+// The tool bar's own check button that shows the buttons a narrow window hides.
+inline constexpr LangText tbMainMoreName{"More buttons", "Więcej przycisków"};
+inline constexpr LangText btnConvertName{"Convert", "Konwertuj"};
+inline constexpr LangText btnHomePageName{"Home page", "Strona programu"};
+inline constexpr LangText btnAboutName{"About", "O programie"};
+inline constexpr LangText lvName{"File list", "Lista plików"};
+inline constexpr LangText lblVideoBitrateName{"Bitrate (video)", "Bitrate (wideo)"};
+inline constexpr LangText lblAudioBitrateName{"Bitrate (audio)", "Bitrate (audio)"};
+
+// The file list while it holds no file.
+inline constexpr LangText lblEmptyList{"Drop video files here, or use Add files...",
+                                       "Upuść tutaj pliki wideo albo użyj przycisku Dodaj pliki..."};
 
 // Menu headings.
 inline constexpr LangText mnuFile{"File", "Plik"};
@@ -56,7 +73,8 @@ inline constexpr LangText actAbout{"About...", "O programie..."};
 inline constexpr LangText actShowOptions{"Options...", "Opcje..."};
 inline constexpr LangText actBrowseOutDir{"Browse...", "Przeglądaj..."};
 inline constexpr LangText actExploreOutDir{"Explore...", "Eksploruj..."};
-inline constexpr LangText actSaveBAT{"Save BAT file...", "Zapisz plik BAT..."};
+inline constexpr SystemLangText actSaveBAT{{"Save BAT file...", "Zapisz plik BAT..."},
+                                           {"Save script file...", "Zapisz plik skryptu..."}};
 inline constexpr LangText actSetDefault{"Default encoder settings", "Domyślne ustawienia kodera"};
 inline constexpr LangText actShowHideFormErrors{"Show / hide error log", "Pokaż / ukryj komunikaty błędów"};
 inline constexpr LangText actShowHideFileInfo{"Show / hide video file properties",
@@ -129,7 +147,7 @@ inline constexpr LangText edTimeLimitH{"Hours :", "Godziny :"};
 inline constexpr LangText edTimeLimitM{"Min. :", "Min. :"};
 inline constexpr LangText edTimeLimitS{"Sec. :", "Sek. :"};
 inline constexpr LangText gbParams{"Additional FFmpeg command-line parameters :",
-                                   "Dodatkowe parametry linii poleceń kodera FFmpeg :"};
+                                   "Dodatkowe parametry wiersza poleceń FFmpeg :"};
 
 // Texts that are the same in both languages.
 inline constexpr const char* lblBitrate = "Bitrate :";

@@ -2,13 +2,15 @@
 #pragma once
 
 #include "text/Lang.h"
+#include "text/LangSystem.h"
 
 namespace cw::lang_options {
 
 inline constexpr LangText caption{"Options", "Opcje"};
 inline constexpr LangText gbShortcuts{"Shortcuts", "Skróty"};
 inline constexpr LangText chShortcutDesktop{"On the Desktop", "Skrót na Pulpicie"};
-inline constexpr LangText chShortcutStartMenu{"In the Start Menu", "Skrót w Menu Start"};
+inline constexpr SystemLangText chShortcutStartMenu{{"In the Start Menu", "Skrót w Menu Start"},
+                                                    {"In the applications menu", "Skrót w menu aplikacji"}};
 inline constexpr LangText gbLanguage{"Language", "Język"};
 inline constexpr const char* rbLangEnglish = "English";
 inline constexpr const char* rbLangPolish = "Polski";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "text/Lang.h"
+#include "text/LangSystem.h"
 
 namespace cw {
 
@@ -24,7 +25,8 @@ inline constexpr LangText OutputExistsSkip{"Skip file", "Pomiń plik"};
 
 inline constexpr LangText AfterConversionNothing{"Do nothing", "Nic nie rób"};
 inline constexpr LangText AfterConversionClose{"Close application", "Zamknij program"};
-inline constexpr LangText AfterConversionShutdown{"Close Windows", "Zamknij Windows"};
+inline constexpr SystemLangText AfterConversionShutdown{{"Close Windows", "Zamknij Windows"},
+                                                        {"Shut down the computer", "Wyłącz komputer"}};
 
 } // namespace texts
 

@@ -1,18 +1,23 @@
 // A desktop of the test's own on a private message bus: a dbus-daemon started
 // for the test stands for both the system and the session bus, with a login
-// manager and a notification service that record what the program asks.
+// manager and a notification service that record what the program asks. The
+// bus reads a configuration of its own, without the machine's service folders,
+// so that no installed service (a notification daemon) is started on it.
 #pragma once
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusError>
+#include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QVariantMap>
 
@@ -92,7 +97,10 @@ class FakeNotifications : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
     struct Note {
-        QString app, summary, body;
+        QString app, icon, summary, body;
+        QStringList actions;
+        QVariantMap hints;
+        uint id = 0;
     };
     QList<Note> Notes() const {
         std::lock_guard lock(mutex_);
@@ -100,17 +108,54 @@ public:
     }
 
 public slots:
-    uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
+    uint Notify(const QString& app, uint, const QString& icon, const QString& summary, const QString& body,
+                const QStringList& actions, const QVariantMap& hints, int) {
         std::lock_guard lock(mutex_);
-        notes_.append({app, summary, body});
-        return static_cast<uint>(notes_.size());
+        const uint id = static_cast<uint>(notes_.size()) + 1;
+        notes_.append({app, icon, summary, body, actions, hints, id});
+        return id;
     }
 
 private:
     mutable std::mutex mutex_;
     QList<Note> notes_;
 };
+
+// A private bus of the session kind on its own configuration: anyone may own
+// and call anything, and it starts no service (no service folder at all).
+// Returns its address, "" when dbus-daemon is missing or does not start.
+inline QString StartPrivateBus(QProcess& bus, const QTemporaryDir& dir) {
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty() || !dir.isValid())
+        return {};
+    const QString config = dir.filePath(QStringLiteral("bus.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig>\n"
+               "  <type>session</type>\n"
+               "  <listen>unix:tmpdir=" +
+               dir.path().toUtf8() +
+               "</listen>\n"
+               "  <auth>EXTERNAL</auth>\n"
+               "  <policy context=\"default\">\n"
+               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+               "    <allow eavesdrop=\"true\"/>\n"
+               "    <allow own=\"*\"/>\n"
+               "  </policy>\n"
+               "</busconfig>\n");
+    file.close();
+    bus.start(daemon, {QStringLiteral("--config-file=") + config, "--nofork", "--print-address"});
+    if (!bus.waitForStarted())
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    while (!bus.canReadLine() && clock.elapsed() < 20000)
+        bus.waitForReadyRead(100);
+    return QString::fromUtf8(bus.readLine()).trimmed();
+}
 
 // Waits until the read end of a lock's pipe sees end-of-file.
 inline bool ReachesEof(int readEnd, int timeoutMs) {
@@ -138,17 +183,7 @@ class FakeDesktop {
 public:
     // False when dbus-daemon is missing or does not start.
     bool Start() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return false;
-        bus_.start(daemon, {"--session", "--nofork", "--print-address"});
-        if (!bus_.waitForStarted())
-            return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (!bus_.canReadLine() && clock.elapsed() < 20000)
-            bus_.waitForReadyRead(100);
-        address_ = QString::fromUtf8(bus_.readLine()).trimmed();
+        address_ = StartPrivateBus(bus_, busDir_);
         if (address_.isEmpty())
             return false;
         services_.start();
@@ -181,12 +216,20 @@ public:
         }
     }
     QString Address() const { return address_; }
+    // The user picks an action of a notification on the screen.
+    bool InvokeAction(uint id, const QString& key) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         kNotifications, QStringLiteral("ActionInvoked"));
+        signal << id << key;
+        return QDBusConnection(kConnection).send(signal);
+    }
 
     FakeLogin* login = nullptr;
     FakeNotifications* notifications = nullptr;
 
 private:
     inline static const QString kConnection = QStringLiteral("fake-desktop-services");
+    QTemporaryDir busDir_;
     QProcess bus_;
     QString address_;
     QThread services_;

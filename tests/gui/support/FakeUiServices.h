@@ -31,6 +31,7 @@ public:
     std::function<bool()> powerOffAnswer; // when set, answers in place of powerOffResult
 
     QList<Message> messages;
+    QList<std::function<void(bool)>> laterAnswers;
     QList<QUrl> openedUrls;
     QStringList dialogCaptions;
     QStringList dialogFilters;
@@ -71,6 +72,18 @@ public:
     bool Question(QWidget*, const QString& text) override {
         messages.append({QStringLiteral("question"), text});
         return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
+    }
+    // The answer waits in laterAnswers for the test to give (AnswerLater).
+    void AskLater(QWidget*, const QString& text, std::function<void(bool)> answer) override {
+        messages.append({QStringLiteral("question"), text});
+        laterAnswers.append(std::move(answer));
+    }
+    // Answers the oldest question still waiting; false when none waits.
+    bool AnswerLater(bool yes) {
+        if (laterAnswers.isEmpty())
+            return false;
+        laterAnswers.takeFirst()(yes);
+        return true;
     }
     bool GetText(QWidget*, const QString& caption, const QString&, QString& text) override {
         dialogCaptions.append(caption);

@@ -13,6 +13,7 @@
 namespace cw {
 
 const char kPathListSeparator = ':';
+const SystemWords kSystemWords = SystemWords::Linux;
 
 bool IsPathSeparator(char c) {
     return c == '/';

@@ -18,6 +18,7 @@ bool FileData(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 } // namespace
 
 const char kPathListSeparator = ';';
+const SystemWords kSystemWords = SystemWords::Windows;
 
 bool IsPathSeparator(char c) {
     return c == '/' || c == '\\';
