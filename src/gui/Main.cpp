@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -66,12 +67,26 @@ QIcon ProgramIcon(const TAppParams& params) {
     return QIcon::fromTheme(QStringLiteral(CLIPWRIGHT_ICON_NAME), installed);
 }
 
-// The settings panel's designed height as the preferred one; a low window
-// shrinks it (and scrolls) before the file list goes under its header.
+// The settings panel's whole height as the preferred one (at least the
+// designed 186 pixels); a low window shrinks it (and scrolls) before the file
+// list goes under its header.
 class SettingsArea : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
-    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), kHeight}; }
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), Height()}; }
+    // The panel's height follows its texts (a language, a style): the area follows it.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest && widget()->isVisible() &&
+            maximumHeight() != Height()) {
+            setMaximumHeight(Height());
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+    int Height() const {
+        const int panel = widget() != nullptr ? widget()->minimumSizeHint().height() + 2 * frameWidth() : 0;
+        return qMax(kHeight, panel);
+    }
     static constexpr int kHeight = 186;
 };
 
@@ -131,15 +146,16 @@ void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     BuildMiddleStrip();
     // The settings keep their designed height; a window narrower than the
     // columns need scrolls them instead of squeezing them over each other.
-    settingsArea_ = new SettingsArea(central_);
+    auto* settingsArea = new SettingsArea(central_);
+    settingsArea_ = settingsArea;
     settingsArea_->setObjectName(QStringLiteral("sboxSettings"));
     settingsArea_->setFrameShape(QFrame::NoFrame);
     settingsArea_->setFocusPolicy(Qt::NoFocus);
     settingsArea_->setWidgetResizable(true);
     settingsArea_->setMinimumHeight(80);
-    settingsArea_->setMaximumHeight(SettingsArea::kHeight);
     settingsPanel_ = new SettingsPanel(ctx_, settingsArea_);
     settingsArea_->setWidget(settingsPanel_);
+    settingsArea_->setMaximumHeight(settingsArea->Height());
     column->addWidget(lv, 1);
     column->addWidget(pnMid);
     column->addWidget(settingsArea_);
@@ -149,7 +165,8 @@ void TFormMain::FormCreate(const std::vector<std::string>& arguments) {
     router_ = new ShortcutRouter(this);
     router_->SetMainWindow(this, actions_);
     // The designed client area is below the menu bar.
-    resize(786, 476 + menuBar()->sizeHint().height());
+    // Taller than the first design's 476: the settings panel holds the device targets' settings too.
+    resize(786, 600 + menuBar()->sizeHint().height());
     move(256, 115);
 
     PrepareControls();
@@ -197,6 +214,14 @@ void TFormMain::FormClose() {
     setAcceptDrops(false);
     SaveSettingsAtClose();
     emit formClosed();
+}
+
+// Polished, the panel knows its height; the window is laid out with it before it is seen.
+void TFormMain::showEvent(QShowEvent* event) {
+    FitSettingsHeight();
+    if (centralWidget() != nullptr && centralWidget()->layout() != nullptr)
+        centralWidget()->layout()->activate();
+    QMainWindow::showEvent(event);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
@@ -541,6 +566,14 @@ bool TFormMain::GridLines() const {
 }
 void TFormMain::SetGridLines(bool on) {
     lv->setShowGrid(on);
+}
+
+void TFormMain::FitSettingsHeight() {
+    settingsPanel_->ensurePolished();
+    settingsPanel_->layout()->activate();
+    auto* area = static_cast<SettingsArea*>(settingsArea_);
+    area->setMaximumHeight(area->Height());
+    area->updateGeometry();
 }
 
 bool TFormMain::BottomPanelVisible() const {

@@ -61,6 +61,8 @@ public:
 
     // --- Settings panel ---
     SettingsPanel* Settings();
+    // The settings area as high as the panel's texts now make it.
+    void FitSettingsHeight();
     EncoderSettings ReadSettings() const;
     void FillSettings(const EncoderSettings& settings);
     bool VolumeEnabled() const;
@@ -162,6 +164,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

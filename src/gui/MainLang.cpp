@@ -121,6 +121,7 @@ void TFormMain::SetLang() {
     }
 
     settingsPanel_->SetLang(lang);
+    FitSettingsHeight();
     // Screen readers name the middle strip's inputs by their captions.
     lblIfOutputExists->setBuddy(cbOutputExists);
     lblAfterConversion->setBuddy(cbAfterConversion);

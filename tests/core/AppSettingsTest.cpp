@@ -70,7 +70,7 @@ TEST(AppSettingsTest, KeysInTheirOrder) {
                                    "Left=256\n"
                                    "Top=115\n"
                                    "Width=786\n"
-                                   "Height=476\n"
+                                   "Height=600\n"
                                    "OutputFormat=0\n"
                                    "BottomPanelVisible=1\n"
                                    "cbOutputExists=0\n"

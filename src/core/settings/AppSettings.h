@@ -25,7 +25,7 @@ struct AppSettings {
     int Left = 256;
     int Top = 115;
     int Width = 786;
-    int Height = 476;
+    int Height = 600;
     int OutputFormat = 0;           // 0..7
     bool BottomPanelVisible = true; // the settings panel is shown
     int OutputExists = 0;           // "If output file exists :", -1 = no selection
