@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "AppContext.h"
+#include "text/LangCopy.h"
 #include "text/LangMain.h"
 #include "text/LangSettings.h"
 
@@ -169,6 +170,10 @@ QGroupBox* SettingsPanel::BuildVideoGroup() {
     vid->addWidget(lblVideoKbits, 0, 2);
     vid->addWidget(lblVideoFPS, 1, 0);
     vid->addWidget(cbAviVideoFPS, 1, 1);
+    // Picture and sound alike; a sound format copies its sound.
+    chCopyStreams = new QCheckBox(gbAviVideoOptions);
+    chCopyStreams->setObjectName(QStringLiteral("chCopyStreams"));
+    vid->addWidget(chCopyStreams, 2, 0, 1, 3);
     vid->setColumnStretch(1, 1);
     return gbAviVideoOptions;
 }
@@ -480,6 +485,7 @@ EncoderSettings SettingsPanel::ReadSettings() const {
     s.AudioBitrate = cbAudioBitrate->currentIndex();
     s.AudioSampling = cbAudioSampling->currentIndex();
     s.DoNotCopyAudio = chAudioDontCopy->isChecked();
+    s.CopyStreams = chCopyStreams->isChecked();
     s.Volume = tbAudioVolume->value();
     s.Resolution = cbResolution->currentIndex();
     s.ResWidth = Short(edResWidth->value());
@@ -519,6 +525,7 @@ void SettingsPanel::FillSettings(const EncoderSettings& s) {
     select(cbAudioBitrate, s.AudioBitrate);
     select(cbAudioSampling, s.AudioSampling);
     chAudioDontCopy->setChecked(s.DoNotCopyAudio);
+    chCopyStreams->setChecked(s.CopyStreams);
     tbAudioVolume->setValue(s.Volume);
     tbAudioVolumeChange(tbAudioVolume->value());
     select(cbResolution, s.Resolution);
@@ -559,6 +566,7 @@ void SettingsPanel::SetLang(Language lang) {
     lblAudioSampling->setText(Q(lang_main::lblAudioSampling(lang)));
     lblAudioVolumeInfo->setText(Q(lang_main::lblAudioVolumeInfo(lang)));
     chAudioDontCopy->setText(Q(lang_main::chAudioDontCopy(lang)));
+    chCopyStreams->setText(Q(txt::CopyStreamsBox(lang)));
     lblAdvancedSettings->setText(Q(lang_main::lblAdvancedSettings(lang)));
     gbResolution->setTitle(Q(lang_main::gbResolution(lang)));
     if (cbResolution->count() > 1) {

@@ -130,6 +130,7 @@ private:
     QSlider* tbAudioVolume = nullptr;
     QLabel* lblAudioVolume = nullptr;
     QCheckBox* chAudioDontCopy = nullptr;
+    QCheckBox* chCopyStreams = nullptr;
 
     QScrollArea* sboxAdvanced = nullptr;
     QGroupBox* gbResolution = nullptr;

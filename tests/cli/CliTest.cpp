@@ -653,7 +653,7 @@ TEST_F(CliTest, ManPageAndCompletionKnowEveryOption) {
         }
         EXPECT_TRUE(whole) << option;
     }
-    EXPECT_EQ(options, 27);
+    EXPECT_EQ(options, 28);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "conversion/EncoderCapabilities.h"
 #include "conversion/EncoderDialect.h"
 #include "conversion/FormatSupport.h"
+#include "conversion/OutputPicture.h"
 #include "media/MediaProbe.h"
 #include "settings/EncoderSettings.h"
 #include "text/Lang.h"
@@ -82,6 +83,10 @@ bool HasOwnFilterGraph(const EncoderSettings& s);
 // surround sound (the settings ask for it, the source has 5.1 or more and the
 // encoder can make or copy it).
 bool SurroundTrackPlanned(const BuilderInput& in);
+
+// The picture the output gets from the source's first picture (its size and
+// frame rate); sizes 0 without a source.
+PlannedPicture PlanOutputPicture(const BuilderInput& in);
 
 struct ParamGroups {
     std::string InputParams, VCodec, VParams, ACodec, AParams, AdvParams, AddParams;

@@ -7,9 +7,10 @@
 
 namespace cw {
 
-ProbeQueue::ProbeQueue(Encoder& encoder, std::vector<std::string> inputs)
+ProbeQueue::ProbeQueue(Encoder& encoder, std::vector<std::string> inputs, bool levels)
     : encoder_(encoder), inputs_(std::move(inputs)), infos_(inputs_.size()),
-      ends_(inputs_.size(), ProbeEnd::Answered), ready_(new std::atomic<bool>[inputs_.size()]) {
+      ends_(inputs_.size(), ProbeEnd::Answered), ready_(new std::atomic<bool>[inputs_.size()]),
+      levels_(levels) {
     for (size_t i = 0; i < inputs_.size(); ++i) {
         ready_[i] = inputs_[i].empty();
         if (!inputs_[i].empty())
@@ -56,6 +57,8 @@ void ProbeQueue::Work() {
                     // A picture whose header names no field order is looked at.
                     if (end == ProbeEnd::Answered && !stop_)
                         encoder_.LookAtFields(inputs_[row], infos_[row]);
+                    if (levels_ && end == ProbeEnd::Answered && !stop_)
+                        encoder_.LookAtLevel(inputs_[row], infos_[row]);
                     ends_[row] = end;
                     ready_[row].store(true, std::memory_order_release);
                 });

@@ -27,7 +27,8 @@ public:
     static constexpr size_t kMaxGroup = 16;
 
     // `inputs`: one path per row, "" for a row that needs no probe.
-    ProbeQueue(Encoder& encoder, std::vector<std::string> inputs);
+    // `levels`: the level of each picture is read too (a stream copy needs it).
+    ProbeQueue(Encoder& encoder, std::vector<std::string> inputs, bool levels = false);
     // Stops the probes and waits for those under way.
     ~ProbeQueue();
     ProbeQueue(const ProbeQueue&) = delete;
@@ -56,6 +57,7 @@ private:
     std::atomic<size_t> next_{0};
     std::atomic<size_t> done_{0};
     std::atomic<bool> stop_{false};
+    bool levels_ = false;
     std::mutex errorMutex_;
     std::exception_ptr error_;
     std::vector<std::thread> threads_;

@@ -2,6 +2,7 @@
 
 #include "text/LangChecks.h"
 #include "text/LangConversion.h"
+#include "text/LangCopy.h"
 #include "text/LangSettings.h"
 
 namespace cw {
@@ -40,6 +41,8 @@ FileResult Decide(const RowEnd& end) {
         result.Outcome = FileOutcome::Aborted;
     if (end.LimitReached && result.Outcome != FileOutcome::Failed && result.Outcome != FileOutcome::Aborted)
         result.Outcome = FileOutcome::SizeLimitReached;
+    if (end.Encoded)
+        result.Copied = end.Copied;
     return result;
 }
 
@@ -57,7 +60,14 @@ FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
 std::string FileStatusText(const FileResult& result, Language lang) {
     switch (result.Outcome) {
     case FileOutcome::Converted:
-        return txt::Done(lang);
+        // What was copied: everything, the picture alone, the sound alone.
+        if (!result.Copied.Video && !result.Copied.Audio)
+            return txt::Done(lang);
+        if (result.Copied.Video && result.Copied.AudioEncoded)
+            return txt::DoneSoundConverted(lang);
+        if (result.Copied.Audio && result.Copied.VideoEncoded)
+            return txt::DoneSoundCopied(lang);
+        return txt::DoneCopied(lang);
     case FileOutcome::Renamed:
         return txt::Renamed(lang);
     case FileOutcome::Overwritten:

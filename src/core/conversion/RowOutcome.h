@@ -9,6 +9,7 @@
 
 #include "conversion/FileChecks.h"
 #include "conversion/OutputPlan.h"
+#include "conversion/StreamCopy.h"
 #include "text/Lang.h"
 
 namespace cw {
@@ -23,6 +24,8 @@ struct FileResult {
     FileProblem Problem = FileProblem::None;
     std::string Dir;
     std::string Detail;
+    // Which streams went into the output as they were (a copy, no encode).
+    CopiedStreams Copied;
 };
 
 // Everything known about a row when it ends.
@@ -45,6 +48,8 @@ struct RowEnd {
     bool LimitReached = false;
     // After a successful encode: what the output read back lacks ("" when whole).
     std::string Shortfall;
+    // What the encode copied and what it encoded.
+    CopiedStreams Copied;
 };
 
 // The one rule for a row's outcome. In order: a skipped plan, a problem found
@@ -57,7 +62,7 @@ FileResult Decide(const RowEnd& end);
 // The same for an encoded row with nothing else to weigh.
 FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned);
 
-// The row status of an outcome: "Done", "OK - Renamed", "Error (1)", "Aborted", ...
+// The row status of an outcome: "Done", "Done (copied)", "OK - Renamed", "Error (1)", "Aborted", ...
 std::string FileStatusText(const FileResult& result, Language lang);
 
 // The error log's entry for a row that failed without an exit code.

@@ -163,6 +163,7 @@ void RunSession::ConvertRow(int row, int number, RowEnd& end) {
     }
     const ParamGroups groups = PerFile() ? TrimmedGroups(BuildParamGroups(fileInput)) : p_.Groups;
     const SizeLimitPlan limit = PerFile() ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
+    const CopiedStreams copied = PerFile() ? StreamsCopied(fileInput) : CopiedStreams{};
     if (scriptMode) {
         p_.Script->AddFile(RunInputPath(rq_.Rows[row].Rec), plan.Path, groups);
         end.Scripted = true;
@@ -178,6 +179,7 @@ void RunSession::ConvertRow(int row, int number, RowEnd& end) {
         return;
     }
     StartEncode(row, number, groups, limit);
+    running_.back()->SetCopied(copied);
 }
 
 // Whether the encoder has the parts this file needs beyond the run's (for
@@ -321,7 +323,9 @@ void RunSession::ProbeAll() {
     for (size_t i = 0; i < rq_.Rows.size(); ++i)
         if (rq_.Rows[i].Checked && !p_.Plans[i].Skip)
             inputs[i] = RunInputPath(rq_.Rows[i].Rec);
-    probes_ = std::make_unique<ProbeQueue>(p_.Program, std::move(inputs));
+    // A copy is decided by the picture's level, which only its first header holds.
+    const bool levels = rq_.Settings.CopyStreams && PerFile();
+    probes_ = std::make_unique<ProbeQueue>(p_.Program, std::move(inputs), levels);
 }
 
 // The row's probe, waited for with the front end alive (an empty one after
@@ -461,6 +465,7 @@ void RunSession::FinishEncode(FileEncode& e) {
     end.RenameFailed = finish.RenameFailed;
     end.LimitReached = finish.LimitReached;
     end.Shortfall = finish.Shortfall;
+    end.Copied = e.Copied();
     if (!finish.RenameFailed)
         finishedMediaSec_ += static_cast<double>(e.DurationSec());
     const bool echoHelps = (finish.ExitCode != 0 || !finish.Shortfall.empty()) && !finish.RenameFailed;
