@@ -237,6 +237,10 @@ StreamVerdict DecideAudio(const BuilderInput& in, const MemoFilters& memo) {
         return Block(CopyBlock::Volume, std::to_string(s.Volume));
     if (!memo.Audio.empty())
         return Block(CopyBlock::AudioFilters);
+    // A copy starts where the input's seek lands (FFmpeg 4 keeps the sound
+    // from the picture's key frame before), not at the offset.
+    if (GetTimeLimitS(s) > 0)
+        return Block(CopyBlock::StartOffset);
     if (BreaksSizeLimit(in))
         return Block(CopyBlock::SizeLimit);
     return Block(CopyBlock::None);
