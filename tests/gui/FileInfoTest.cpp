@@ -1,5 +1,6 @@
 // The file info window on its own: what it shows of a probe result, clicking
 // the name and the directory, hover, Esc, and the saved text.
+#include <QCheckBox>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -216,6 +217,35 @@ private slots:
         QVERIFY(!info->isVisible());
         lv->selectRow(0);
         QCOMPARE(info->FileNameLabel()->text(), QString("two.mp4"));
+    }
+
+    // With "Keep streams that already play" ticked, the window says what the
+    // current settings would do with the selected file, and why it is encoded.
+    void saysWhetherTheSelectedFileWouldBeCopied() {
+        test::FilesMainFixture f;
+        QVERIFY(test::FilesMainFixture::MakeClip(f.Path("one.mp4"), 25, 2));
+        QVERIFY(f.ShowMain());
+        f.main->AddToList(f.Path("one.mp4"));
+        QTableView* lv = Find<QTableView>(*f.main, "lv");
+        lv->selectRow(0);
+        f.main->InitControls();
+        TFormFileInfo* info = f.fileInfo;
+
+        QTest::keyClick(f.main, Qt::Key_F10);
+        QVERIFY(info->isVisible());
+        QVERIFY(info->CopyLabel()->isHidden()); // copying is off by default
+        QVERIFY(info->Fields().Copy.empty());
+
+        Find<QCheckBox>(*f.main, "chCopyStreams")->setChecked(true);
+        QVERIFY(f.main->ReadSettings().CopyStreams);
+        lv->clearSelection();
+        lv->selectRow(0);
+        QVERIFY(!info->CopyLabel()->isHidden());
+        // The clip's picture is MPEG-4 Part 2; the chosen format makes H.264.
+        QCOMPARE(info->CopyLabel()->text(),
+                 QString("With these settings: encoded: codec mpeg4 is not the format's"));
+        QCOMPARE(QString::fromStdString(info->Fields().Copy),
+                 QString("encoded: codec mpeg4 is not the format's"));
     }
 };
 
