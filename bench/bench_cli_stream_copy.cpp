@@ -56,9 +56,19 @@ void BM_CopyAgainstEncodeAndXargs(benchmark::State& state) {
         std::snprintf(name, sizeof name, "/in/phone %02d.mkv", i);
         clips.push_back(dir + name);
         const std::string d = std::to_string(seconds);
-        RunQuietly({ffmpeg, "-y", "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30:d=" + d, "-f", "lavfi", "-i",
-                    "sine=r=48000:d=" + d, "-c:v", "libx264", "-preset", "veryfast", "-profile:v", "high", "-level",
-                    "3.1", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", clips.back()});
+        RunQuietly({ffmpeg,       "-y",
+                    "-f",         "lavfi",
+                    "-i",         "testsrc2=s=1280x720:r=30:d=" + d,
+                    "-f",         "lavfi",
+                    "-i",         "sine=r=48000:d=" + d,
+                    "-c:v",       "libx264",
+                    "-preset",    "veryfast",
+                    "-profile:v", "high",
+                    "-level",     "3.1",
+                    "-pix_fmt",   "yuv420p",
+                    "-c:a",       "aac",
+                    "-ac",        "2",
+                    clips.back()});
     }
     const std::string profile = dir + "/apple-720p30.ini";
     SaveProfile(profile, FindDeviceTarget("apple-720p30")->Settings);

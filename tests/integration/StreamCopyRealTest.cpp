@@ -4,12 +4,17 @@
 // names the first reason a stream is encoded.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "conversion/ArgumentBuilder.h"
 #include "conversion/BatchConverter.h"
+#include "conversion/EncoderAccess.h"
+#include "conversion/ProbeQueue.h"
 #include "conversion/StreamCopy.h"
 #include "core/FakeRunListener.h"
 #include "integration/support/MediaTools.h"
@@ -275,6 +280,26 @@ TEST_P(StreamCopyReal, CopiesWhatTheTargetTakesAndEncodesTheRestWithItsReason) {
         // The picture's own length: FFmpeg 4.1 lets a cut subtitle stretch the container's.
         const double expected = s.TimeLimitStart ? 1.0 : 2.0;
         EXPECT_NEAR(std::stod(probe.FirstOfType("video")->Get("duration")), expected, 0.25);
+    }
+}
+
+// The probes of a run describe many files by one encoder run; each file's
+// level is read once its description is in, for every file of the group.
+TEST_P(StreamCopyReal, EveryProbedFileOfARunGetsItsLevel) {
+    const std::string source = sources_->Path("high51.mkv");
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 6; ++i) {
+        inputs.push_back(out_.File("copy" + std::to_string(i) + ".mkv"));
+        std::filesystem::copy_file(source, inputs.back());
+    }
+    ProgramEncoder encoder(GetParam().Path, '.');
+    ProbeQueue queue(encoder, inputs, true);
+    while (!queue.AllReady())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    queue.RethrowError();
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        ASSERT_FALSE(queue.Info(i).Layout.empty()) << i;
+        EXPECT_EQ(queue.Info(i).Layout[0].Level, 51) << i;
     }
 }
 

@@ -49,19 +49,32 @@ void ProbeQueue::Work() {
             // gives up after its time limit. A row is ready as soon as its
             // description is in, while the encoder describes the next.
             std::vector<TMediaInfo> infos;
+            std::vector<size_t> later;
             encoder_.ProbeMany(
                 paths, infos, [this] { return !stop_; },
-                [this, first](size_t k, const TMediaInfo& info, ProbeEnd end) {
+                [this, first, &later](size_t k, const TMediaInfo& info, ProbeEnd end) {
                     const size_t row = order_[first + k];
                     infos_[row] = info;
+                    ends_[row] = end;
+                    // Where each picture's level is read too, its looks wait for
+                    // the describing run's end: a run started from inside that
+                    // run's line handler gets its lines handed to it again.
+                    if (levels_) {
+                        later.push_back(row);
+                        return;
+                    }
                     // A picture whose header names no field order is looked at.
                     if (end == ProbeEnd::Answered && !stop_)
                         encoder_.LookAtFields(inputs_[row], infos_[row]);
-                    if (levels_ && end == ProbeEnd::Answered && !stop_)
-                        encoder_.LookAtLevel(inputs_[row], infos_[row]);
-                    ends_[row] = end;
                     ready_[row].store(true, std::memory_order_release);
                 });
+            for (const size_t row : later) {
+                if (ends_[row] == ProbeEnd::Answered && !stop_) {
+                    encoder_.LookAtFields(inputs_[row], infos_[row]);
+                    encoder_.LookAtLevel(inputs_[row], infos_[row]);
+                }
+                ready_[row].store(true, std::memory_order_release);
+            }
         } catch (...) {
             std::lock_guard<std::mutex> lock(errorMutex_);
             if (!error_)
