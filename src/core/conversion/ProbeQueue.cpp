@@ -35,6 +35,30 @@ void ProbeQueue::RethrowError() {
         std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
+// Each look is an encoder run of its own, most of it the encoder's start:
+// the group's go side by side, each row ready as soon as its own is done.
+void ProbeQueue::LookAtLevels(const std::vector<size_t>& rows) {
+    std::atomic<size_t> next{0};
+    const auto look = [this, &rows, &next] {
+        for (size_t k = next++; k < rows.size(); k = next++) {
+            const size_t row = rows[k];
+            if (ends_[row] == ProbeEnd::Answered && !stop_) {
+                encoder_.LookAtFields(inputs_[row], infos_[row]);
+                encoder_.LookAtLevel(inputs_[row], infos_[row]);
+            }
+            ready_[row].store(true, std::memory_order_release);
+        }
+    };
+    const size_t helpers = std::min(rows.size(), static_cast<size_t>(std::clamp(ProcessorCount(), 1, 16))) -
+                           (rows.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(look);
+    look();
+    for (std::thread& t : threads)
+        t.join();
+}
+
 void ProbeQueue::Work() {
     for (;;) {
         const size_t first = next_.fetch_add(group_);
@@ -68,13 +92,7 @@ void ProbeQueue::Work() {
                         encoder_.LookAtFields(inputs_[row], infos_[row]);
                     ready_[row].store(true, std::memory_order_release);
                 });
-            for (const size_t row : later) {
-                if (ends_[row] == ProbeEnd::Answered && !stop_) {
-                    encoder_.LookAtFields(inputs_[row], infos_[row]);
-                    encoder_.LookAtLevel(inputs_[row], infos_[row]);
-                }
-                ready_[row].store(true, std::memory_order_release);
-            }
+            LookAtLevels(later);
         } catch (...) {
             std::lock_guard<std::mutex> lock(errorMutex_);
             if (!error_)

@@ -46,6 +46,7 @@ public:
 
 private:
     void Work();
+    void LookAtLevels(const std::vector<size_t>& rows);
 
     Encoder& encoder_;
     const std::vector<std::string> inputs_;
