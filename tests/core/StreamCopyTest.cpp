@@ -409,6 +409,17 @@ TEST(CopyRowStatus, TheRowSaysWhatWasCopied) {
         EXPECT_EQ(FileStatusText(result, Language::English), c.English);
         EXPECT_EQ(FileStatusText(result, Language::Polish), c.Polish);
     }
+    // An output that took a new name or replaced a file says it too.
+    PlannedOutput renamed;
+    renamed.Outcome = FileOutcome::Renamed;
+    RowEnd end;
+    end.Plan = &renamed;
+    end.Encoded = true;
+    end.Copied = {.Video = true, .AudioEncoded = true};
+    EXPECT_EQ(FileStatusText(Decide(end), Language::English), "OK - Renamed (sound converted)");
+    renamed.Outcome = FileOutcome::Overwritten;
+    end.Copied = {.Video = true, .Audio = true};
+    EXPECT_EQ(FileStatusText(Decide(end), Language::Polish), "OK - Nadpisano (skopiowano)");
     // A failed copy is a failure like any other.
     RowEnd failed;
     failed.Plan = &plan;

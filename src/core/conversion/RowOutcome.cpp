@@ -18,6 +18,18 @@ FileResult ProblemResult(FileProblem problem, const std::string& dir, const std:
     return result;
 }
 
+// What was copied: everything, the picture alone, the sound alone; empty
+// when nothing was.
+std::string CopiedText(const CopiedStreams& copied, Language lang) {
+    if (!copied.Video && !copied.Audio)
+        return {};
+    if (copied.Video && copied.AudioEncoded)
+        return txt::SoundConvertedSuffix(lang);
+    if (copied.Audio && copied.VideoEncoded)
+        return txt::SoundCopiedSuffix(lang);
+    return txt::CopiedSuffix(lang);
+}
+
 } // namespace
 
 FileResult Decide(const RowEnd& end) {
@@ -60,18 +72,11 @@ FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
 std::string FileStatusText(const FileResult& result, Language lang) {
     switch (result.Outcome) {
     case FileOutcome::Converted:
-        // What was copied: everything, the picture alone, the sound alone.
-        if (!result.Copied.Video && !result.Copied.Audio)
-            return txt::Done(lang);
-        if (result.Copied.Video && result.Copied.AudioEncoded)
-            return txt::DoneSoundConverted(lang);
-        if (result.Copied.Audio && result.Copied.VideoEncoded)
-            return txt::DoneSoundCopied(lang);
-        return txt::DoneCopied(lang);
+        return txt::Done(lang) + CopiedText(result.Copied, lang);
     case FileOutcome::Renamed:
-        return txt::Renamed(lang);
+        return txt::Renamed(lang) + CopiedText(result.Copied, lang);
     case FileOutcome::Overwritten:
-        return txt::Overwritten(lang);
+        return txt::Overwritten(lang) + CopiedText(result.Copied, lang);
     case FileOutcome::SizeLimitReached:
         return txt::SizeLimitReached(lang);
     case FileOutcome::Skipped:

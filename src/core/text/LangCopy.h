@@ -7,11 +7,12 @@
 
 namespace cw::txt {
 
-// Row status after "Done": everything copied, the picture copied and the
-// sound encoded, the sound copied and the picture encoded.
-inline constexpr LangText DoneCopied{"Done (copied)", "Zrobiono (skopiowano)"};
-inline constexpr LangText DoneSoundConverted{"Done (sound converted)", "Zrobiono (dźwięk przekonwertowany)"};
-inline constexpr LangText DoneSoundCopied{"Done (sound copied)", "Zrobiono (dźwięk skopiowany)"};
+// After a successful row's status ("Done (copied)", "OK - Renamed (copied)"):
+// everything copied, the picture copied and the sound encoded, the sound
+// copied and the picture encoded.
+inline constexpr LangText CopiedSuffix{" (copied)", " (skopiowano)"};
+inline constexpr LangText SoundConvertedSuffix{" (sound converted)", " (dźwięk przekonwertowany)"};
+inline constexpr LangText SoundCopiedSuffix{" (sound copied)", " (dźwięk skopiowany)"};
 
 // The settings panel's box.
 inline constexpr LangText CopyStreamsBox{
