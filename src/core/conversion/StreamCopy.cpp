@@ -56,9 +56,13 @@ StreamVerdict CommonBlock(const BuilderInput& in, const MemoFilters& memo) {
     // A codec of the user's after our "copy" would win, and the row would
     // claim a copy that never happened.
     for (const std::string& arg : SplitParams(GetAdditionalParamsStr(in))) {
+        // "-c:s" and the like choose another stream's codec.
         const std::string a = LowerCase(arg);
-        if (a == "-c" || a == "-codec" || a == "-vcodec" || a == "-acodec" || a.rfind("-c:", 0) == 0 ||
-            a.rfind("-codec:", 0) == 0)
+        const auto names = [&a](const char* stream) {
+            return a.rfind(std::string("-c:") + stream, 0) == 0 ||
+                   a.rfind(std::string("-codec:") + stream, 0) == 0;
+        };
+        if (a == "-c" || a == "-codec" || a == "-vcodec" || a == "-acodec" || names("v") || names("a"))
             return Block(CopyBlock::MemoCodec);
     }
     return Block(CopyBlock::None);
