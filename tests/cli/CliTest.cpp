@@ -505,9 +505,13 @@ TEST_F(CliTest, ScriptModeWritesTheScriptAndConvertsNothing) {
 // --copy never encodes them. The script of a copying run holds each file's copy.
 TEST_F(CliTest, CopyAutoCopiesWhatAlreadyPlaysAndNeverEncodes) {
     const std::string source = work.File("phone.mkv");
-    MakeSource({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=2", "-f", "lavfi", "-i", "sine=r=48000:d=2",
-                "-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2",
-                source});
+    // About 45 KB: it fits a size limit of 100 KB as it is.
+    MakeSource({"-f",   "lavfi",   "-i",         "testsrc2=s=320x240:r=30:d=2",
+                "-f",   "lavfi",   "-i",         "sine=r=48000:d=2",
+                "-c:v", "libx264", "-profile:v", "baseline",
+                "-b:v", "150k",    "-pix_fmt",   "yuv420p",
+                "-c:a", "aac",     "-b:a",       "48k",
+                "-ac",  "2",       source});
     const auto hash = [](const std::string& path) {
         const ProgramResult r = RunProgram(FFMPEG_PATH, {"-v", "error", "-nostdin", "-i", path, "-map", "0:v",
                                                          "-c", "copy", "-f", "streamhash", "-"});
@@ -515,14 +519,23 @@ TEST_F(CliTest, CopyAutoCopiesWhatAlreadyPlaysAndNeverEncodes) {
     };
     const struct {
         const char* Copy;
+        const char* SizeLimit;
         const char* Status;
         bool Copied;
-    } cases[] = {{"auto", ": Done (copied) -> ", true}, {"never", ": Done -> ", false}};
+    } cases[] = {
+        {"auto", nullptr, ": Done (copied) -> ", true},
+        {"never", nullptr, ": Done -> ", false},
+        // The limit would lower an encode's rate; a copy that fits is not decided by it.
+        {"auto", "100KB", ": Done (copied) -> ", true},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Copy);
-        const std::string outDir = work.File(std::string("out-") + c.Copy);
-        const CliResult r =
-            cli.Run({"--encoder", FFMPEG_PATH, "--copy", c.Copy, "--output-dir", outDir, source});
+        SCOPED_TRACE(std::string(c.Copy) + (c.SizeLimit ? " with a size limit" : ""));
+        const std::string outDir = work.File(std::string("out-") + c.Copy + (c.SizeLimit ? "-limit" : ""));
+        std::vector<std::string> args{"--encoder",    FFMPEG_PATH, "--copy", c.Copy,
+                                      "--output-dir", outDir,      source};
+        if (c.SizeLimit)
+            args.insert(args.begin(), {"--size-limit", c.SizeLimit});
+        const CliResult r = cli.Run(args);
         ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
         EXPECT_TRUE(Contains(r.Out, c.Status)) << r.Out;
         EXPECT_EQ(hash(outDir + "/phone.mp4") == hash(source), c.Copied);

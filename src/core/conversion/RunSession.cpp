@@ -162,8 +162,11 @@ void RunSession::ConvertRow(int row, int number, RowEnd& end) {
         return;
     }
     const ParamGroups groups = PerFile() ? TrimmedGroups(BuildParamGroups(fileInput)) : p_.Groups;
-    const SizeLimitPlan limit = PerFile() ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
     const CopiedStreams copied = PerFile() ? StreamsCopied(fileInput) : CopiedStreams{};
+    SizeLimitPlan limit = PerFile() ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
+    // A copied picture fits the limit as it is: no lowered rate decides it.
+    if (copied.Video)
+        limit.VideoKbps = -1;
     if (scriptMode) {
         p_.Script->AddFile(RunInputPath(rq_.Rows[row].Rec), plan.Path, groups);
         end.Scripted = true;
