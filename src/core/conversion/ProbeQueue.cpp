@@ -80,9 +80,9 @@ void ProbeQueue::Work() {
                     const size_t row = order_[first + k];
                     infos_[row] = info;
                     ends_[row] = end;
-                    // Where each picture's level is read too, its looks wait for
-                    // the describing run's end: a run started from inside that
-                    // run's line handler gets its lines handed to it again.
+                    // Where each picture's level is read too, a look for nearly
+                    // every row: they wait for the describing run's end and then
+                    // go side by side, not one after another between its lines.
                     if (levels_) {
                         later.push_back(row);
                         return;
