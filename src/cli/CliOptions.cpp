@@ -250,6 +250,15 @@ bool SetSizeLimit(const std::string& value, EncoderSettings& s, const SizeItems&
     return true;
 }
 
+// "auto": streams that already play are copied; "never": everything is encoded.
+bool SetCopy(const std::string& value, EncoderSettings& s, const SizeItems&) {
+    const std::string v = LowerCase(Trim(value));
+    if (v != "auto" && v != "never")
+        return false;
+    s.CopyStreams = v == "auto";
+    return true;
+}
+
 bool AddExtraLine(const std::string& value, EncoderSettings& s, const SizeItems&) {
     s.AdditionalParams.push_back(value);
     return true;
@@ -294,6 +303,7 @@ constexpr std::array kOptions{
                SetTime<&S::TimeLimitDuration, &S::TimeLimitDH, &S::TimeLimitDM, &S::TimeLimitDS>},
     OptionSpec{"size-limit", true, SetSizeLimit},
     OptionSpec{"extra", true, AddExtraLine},
+    OptionSpec{"copy", true, SetCopy},
     OptionSpec{"list", true, nullptr},
     OptionSpec{"output-dir", true, nullptr},
     OptionSpec{"if-exists", true, nullptr},

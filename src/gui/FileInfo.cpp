@@ -18,6 +18,7 @@
 #include "UiServices.h"
 #include "media/MediaProbe.h"
 #include "support/TL_FileSystem.h"
+#include "text/LangCopy.h"
 #include "text/LangFiles.h"
 
 namespace cw {
@@ -74,6 +75,11 @@ TFormFileInfo::TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main)
     streamsBox->setContentsMargins(8, 0, 8, 0);
     streamsBox->addWidget(lblStreams);
     streamsBox->addWidget(val, 1);
+    lblCopy = new QLabel(this);
+    lblCopy->setObjectName("lblCopy");
+    lblCopy->setTextFormat(Qt::PlainText);
+    lblCopy->setWordWrap(true);
+    streamsBox->addWidget(lblCopy);
     layout->addLayout(streamsBox, 1);
     layout->addWidget(pnBottom);
 
@@ -188,6 +194,9 @@ void TFormFileInfo::ClearAll() {
     for (QLabel* label : {lblFileName, lblDirectory, lblFileSize, lblDuration, lblFPS})
         label->clear();
     SetStreamRows({});
+    copy_.clear();
+    lblCopy->clear();
+    lblCopy->hide();
 }
 
 void TFormFileInfo::SetStreamRows(const std::vector<StreamRow>& rows) {
@@ -210,13 +219,15 @@ void TFormFileInfo::SetStreamRows(const std::vector<StreamRow>& rows) {
         val->setColumnWidth(0, keyWidth);
 }
 
-void TFormFileInfo::UpdateList(const TMediaInfo& info) {
+void TFormFileInfo::UpdateList(const TMediaInfo& info, const std::string& copyVerdict) {
     std::vector<std::string> streams;
     for (const MediaStream& stream : info.Streams)
         if (stream.Present)
             streams.push_back(stream.Text);
-    ShowFields(MakeFileInfoFields(info.FilePath, info.FileSize, info.DurationText, info.FPS, streams,
-                                  ctx_.DecimalSep, ctx_.AppLang));
+    FileInfoFields fields = MakeFileInfoFields(info.FilePath, info.FileSize, info.DurationText, info.FPS,
+                                               streams, ctx_.DecimalSep, ctx_.AppLang);
+    fields.Copy = copyVerdict;
+    ShowFields(fields);
 }
 
 void TFormFileInfo::ShowFields(const FileInfoFields& fields) {
@@ -230,6 +241,11 @@ void TFormFileInfo::ShowFields(const FileInfoFields& fields) {
     for (QLabel* l : {lblFileName, lblDirectory, lblFileSize, lblDuration, lblFPS})
         l->setToolTip(l->text());
     SetStreamRows(fields.Streams);
+    copy_ = fields.Copy;
+    if (!copy_.empty()) {
+        lblCopy->setText(Q(std::string(txt::CopyCaption(ctx_.AppLang)) + " " + copy_));
+        lblCopy->show();
+    }
 }
 
 FileInfoFields TFormFileInfo::Fields() const {
@@ -239,6 +255,7 @@ FileInfoFields TFormFileInfo::Fields() const {
     fields.FileSize = S(lblFileSize->text());
     fields.Duration = S(lblDuration->text());
     fields.FPS = S(lblFPS->text());
+    fields.Copy = copy_;
     for (int r = 0; r < val->rowCount(); ++r) {
         const QTableWidgetItem* key = val->item(r, 0);
         const QTableWidgetItem* value = val->item(r, 1);

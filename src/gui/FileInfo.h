@@ -24,7 +24,8 @@ public:
     TFormFileInfo(AppContext& ctx, UiServices& ui, TFormMain& main);
 
     // Shows a probe result; every call replaces the whole content.
-    void UpdateList(const TMediaInfo& info);
+    // `copyVerdict`: what the current settings would copy of it (empty: not asked).
+    void UpdateList(const TMediaInfo& info, const std::string& copyVerdict = {});
     void ShowFields(const FileInfoFields& fields);
     void ClearAll();
     void SetLang();
@@ -49,6 +50,7 @@ public:
     QLabel* FpsLabel() const { return lblFPS; }
     QLabel* StreamsLabel() const { return lblStreams; }
     QTableWidget* StreamList() const { return val; }
+    QLabel* CopyLabel() const { return lblCopy; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +77,8 @@ private:
     QLabel* lblFPS = nullptr;
     QLabel* lblStreams = nullptr;
     QTableWidget* val = nullptr;
+    QLabel* lblCopy = nullptr;
+    std::string copy_; // the copy verdict shown
     QPushButton* btnSave = nullptr;
     QPushButton* btnClose = nullptr;
 };

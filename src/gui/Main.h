@@ -67,6 +67,9 @@ public:
     void FillSettings(const EncoderSettings& settings);
     bool VolumeEnabled() const;
     std::vector<std::string> ResolutionItems() const;
+    // What the current settings would copy of a probed file (its level and
+    // field order are read first); empty while copying is off.
+    std::string CopyVerdictOf(const std::string& file, TMediaInfo& media) const;
 
     // --- File list ---
     FileList& Files() { return files_; }

@@ -23,6 +23,8 @@
 #include "conversion/CmdLinePreview.h"
 #include "conversion/EncoderDialect.h"
 #include "conversion/RunRecord.h"
+#include "conversion/StreamCopy.h"
+#include "media/MediaProbe.h"
 #include "support/TL_FileSystem.h"
 #include "text/LangConversion.h"
 #include "text/LangLibrary.h"
@@ -404,8 +406,36 @@ void TFormMain::actShowCmdLineExecute() {
                                          ? EncoderCapabilitiesOf(ctx_.AppParams)
                                          : EncoderCapabilities{};
     input.Caps = &caps;
+    // Copying is decided per file: the preview shows the selected file's arguments.
+    TMediaInfo media;
+    const QList<int> rows = SelectedRows();
+    if (settings.CopyStreams && input.Dialect == EncoderDialect::Modern && !rows.isEmpty() &&
+        !IsConverting()) {
+        const std::string file = RowFullPath(files_.Row(rows.first()).Rec);
+        GetMediaInfo(file, GetEncoderPath(ctx_.AppParams), media, ctx_.DecimalSep);
+        CopyVerdictOf(file, media);
+        input.Source = &media;
+    }
     const QString text = Q(BuildCmdLinePreview(BuildParamGroups(input)));
     windows_->CmdLine.ShowText(text);
+}
+
+std::string TFormMain::CopyVerdictOf(const std::string& file, TMediaInfo& media) const {
+    const EncoderSettings settings = ReadSettings();
+    if (!settings.CopyStreams)
+        return {};
+    const std::string encoder = GetEncoderPath(ctx_.AppParams);
+    LookAtFieldOrder(file, encoder, media);
+    LookAtVideoLevel(file, encoder, media);
+    BuilderInput input{&settings,
+                       ResolutionItems(),
+                       VolumeEnabled(),
+                       ctx_.DecimalSep,
+                       EncoderDialectOf(ctx_.AppParams),
+                       ctx_.AppLang,
+                       nullptr};
+    input.Source = &media;
+    return CopyVerdictText(DecideStreamCopy(input), ctx_.AppLang);
 }
 
 namespace {

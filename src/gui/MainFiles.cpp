@@ -135,7 +135,8 @@ void TFormMain::actShowHideFileInfoExecute() {
         const std::string file = RowFullPath(files_.Row(rows.first()).Rec);
         GetMediaInfo(file, encoder, media, ctx_.DecimalSep);
         MeasureEstimatedDuration(file, encoder, media, ctx_.DecimalSep);
-        info.UpdateList(media);
+        const std::string copy = CopyVerdictOf(file, media);
+        info.UpdateList(media, copy);
     }
 }
 
@@ -151,7 +152,8 @@ void TFormMain::lvSelectItem() {
     const std::string file = RowFullPath(files_.Row(rows.first()).Rec);
     GetMediaInfo(file, GetEncoderPath(ctx_.AppParams), media, ctx_.DecimalSep);
     MeasureEstimatedDuration(file, GetEncoderPath(ctx_.AppParams), media, ctx_.DecimalSep);
-    windows_->FileInfo.UpdateList(media);
+    const std::string copy = CopyVerdictOf(file, media);
+    windows_->FileInfo.UpdateList(media, copy);
 }
 
 void TFormMain::actAboutExecute() {

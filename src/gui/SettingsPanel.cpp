@@ -24,6 +24,7 @@
 
 #include "AppContext.h"
 #include "settings/TargetChoices.h"
+#include "text/LangCopy.h"
 #include "text/LangMain.h"
 #include "text/LangSettings.h"
 #include "text/LangTargetSettings.h"
@@ -205,6 +206,10 @@ QGroupBox* SettingsPanel::BuildVideoGroup() {
     vid->addWidget(cbVideoProfile, 6, 1, 1, 2);
     vid->addWidget(lblVideoLevel, 7, 0);
     vid->addWidget(cbVideoLevel, 7, 1, 1, 2);
+    // Picture and sound alike; a sound format copies its sound.
+    chCopyStreams = new QCheckBox(gbAviVideoOptions);
+    chCopyStreams->setObjectName(QStringLiteral("chCopyStreams"));
+    vid->addWidget(chCopyStreams, 8, 0, 1, 3);
     vid->setColumnStretch(1, 1);
     return gbAviVideoOptions;
 }
@@ -538,6 +543,7 @@ EncoderSettings SettingsPanel::ReadSettings() const {
     s.AudioBitrate = cbAudioBitrate->currentIndex();
     s.AudioSampling = cbAudioSampling->currentIndex();
     s.DoNotCopyAudio = chAudioDontCopy->isChecked();
+    s.CopyStreams = chCopyStreams->isChecked();
     s.Volume = tbAudioVolume->value();
     s.Resolution = cbResolution->currentIndex();
     s.ResWidth = Short(edResWidth->value());
@@ -589,6 +595,7 @@ void SettingsPanel::FillSettings(const EncoderSettings& s) {
     select(cbAudioBitrate, s.AudioBitrate);
     select(cbAudioSampling, s.AudioSampling);
     chAudioDontCopy->setChecked(s.DoNotCopyAudio);
+    chCopyStreams->setChecked(s.CopyStreams);
     tbAudioVolume->setValue(s.Volume);
     tbAudioVolumeChange(tbAudioVolume->value());
     select(cbResolution, s.Resolution);
@@ -638,6 +645,7 @@ void SettingsPanel::SetLang(Language lang) {
     lblAudioSampling->setText(Q(lang_main::lblAudioSampling(lang)));
     lblAudioVolumeInfo->setText(Q(lang_main::lblAudioVolumeInfo(lang)));
     chAudioDontCopy->setText(Q(lang_main::chAudioDontCopy(lang)));
+    chCopyStreams->setText(Q(txt::CopyStreamsBox(lang)));
     lblAdvancedSettings->setText(Q(lang_main::lblAdvancedSettings(lang)));
     gbResolution->setTitle(Q(lang_main::gbResolution(lang)));
     if (cbResolution->count() > 1) {

@@ -149,6 +149,7 @@ private:
     QCheckBox* chAudioDontCopy = nullptr;
     QCheckBox* chSurroundTrack = nullptr;
     QCheckBox* chKeepSourceRate = nullptr;
+    QCheckBox* chCopyStreams = nullptr;
 
     QScrollArea* sboxAdvanced = nullptr;
     QGroupBox* gbResolution = nullptr;

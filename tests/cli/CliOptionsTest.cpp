@@ -165,6 +165,9 @@ TEST(CliSettingOptionTest, EachValueIsTakenOrLeftOut) {
              [](auto& s) {
                  s.AdditionalParams = {"-threads 1", "-an"};
              }},
+        {.option = "copy", .value = " Auto ", .change = [](auto& s) { s.CopyStreams = true; }},
+        {.option = "copy", .value = "never", .change = [](auto& s) { s.CopyStreams = false; }},
+        {.option = "copy", .value = "always", .change = kRefused},
         // Not encoder settings.
         {.option = "profile", .value = "Phone", .change = kRefused},
         {.option = "frobnicate", .value = "1", .change = kRefused},

@@ -569,6 +569,61 @@ TEST_F(CliTest, ScriptModeWritesTheScriptAndConvertsNothing) {
     EXPECT_FALSE(FileThere(work.File("it's.wav")));
 }
 
+// --copy auto copies a picture and sound the chosen format already takes
+// (the default format's Baseline H.264 at 30 fps, AAC-LC at 48 kHz);
+// --copy never encodes them. The script of a copying run holds each file's copy.
+TEST_F(CliTest, CopyAutoCopiesWhatAlreadyPlaysAndNeverEncodes) {
+    const std::string source = work.File("phone.mkv");
+    // About 45 KB: it fits a size limit of 100 KB as it is.
+    MakeSource({"-f",   "lavfi",   "-i",         "testsrc2=s=320x240:r=30:d=2",
+                "-f",   "lavfi",   "-i",         "sine=r=48000:d=2",
+                "-c:v", "libx264", "-profile:v", "baseline",
+                "-b:v", "150k",    "-pix_fmt",   "yuv420p",
+                "-c:a", "aac",     "-b:a",       "48k",
+                "-ac",  "2",       source});
+    const auto hash = [](const std::string& path) {
+        const ProgramResult r = RunProgram(FFMPEG_PATH, {"-v", "error", "-nostdin", "-i", path, "-map", "0:v",
+                                                         "-c", "copy", "-f", "streamhash", "-"});
+        return r.Output.substr(std::min(r.Output.find('='), r.Output.size()));
+    };
+    const struct {
+        const char* Copy;
+        const char* SizeLimit;
+        const char* Status;
+        bool Copied;
+    } cases[] = {
+        {"auto", nullptr, ": Done (copied) -> ", true},
+        {"never", nullptr, ": Done -> ", false},
+        // The limit would lower an encode's rate; a copy that fits is not decided by it.
+        {"auto", "100KB", ": Done (copied) -> ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Copy) + (c.SizeLimit ? " with a size limit" : ""));
+        const std::string outDir = work.File(std::string("out-") + c.Copy + (c.SizeLimit ? "-limit" : ""));
+        std::vector<std::string> args{"--encoder",    FFMPEG_PATH, "--copy", c.Copy,
+                                      "--output-dir", outDir,      source};
+        if (c.SizeLimit)
+            args.insert(args.begin(), {"--size-limit", c.SizeLimit});
+        const CliResult r = cli.Run(args);
+        ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+        EXPECT_TRUE(Contains(r.Out, c.Status)) << r.Out;
+        EXPECT_EQ(hash(outDir + "/phone.mp4") == hash(source), c.Copied);
+    }
+    const std::string script = work.File("copy.sh");
+    const CliResult r = cli.Run({"--encoder", FFMPEG_PATH, "--copy", "auto", "--script", script, source});
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    // The header names the run's groups; the file's own line is what runs.
+    const std::string text = ReadText(script);
+    const size_t at = text.find("\"$ffmpeg\"");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_TRUE(Contains(line, "'-c:v' 'copy'")) << line;
+    EXPECT_TRUE(Contains(line, "'-c:a' 'copy'")) << line;
+    EXPECT_FALSE(Contains(line, "libx264")) << line;
+
+    EXPECT_EQ(cli.Run({"--copy", "sometimes", source}).ExitCode, 2);
+}
+
 // On a terminal the file's line is redrawn in place with the encoder's
 // readings, then replaced by its end line.
 TEST_F(CliTest, LiveLineOnATerminal) {
@@ -724,7 +779,7 @@ TEST_F(CliTest, ManPageAndCompletionKnowEveryOption) {
         }
         EXPECT_TRUE(whole) << option;
     }
-    EXPECT_EQ(options, 47);
+    EXPECT_EQ(options, 48);
 }
 
 } // namespace

@@ -62,6 +62,23 @@ TEST(ConRunTest, LineEndsArriveInPiecesWithDelays) {
     EXPECT_GT(run.pid, 0);
 }
 
+// A line handler that runs another program (as a short look at a file does
+// between two probes) must not cost the first program the lines that
+// arrived in the same read.
+TEST(ConRunTest, AProgramRunFromALineHandlerLeavesTheOtherLinesWhole) {
+    Lines outer, inner;
+    RunConsoleApp(FAKE_ENCODER_PATH, {"--out", "first\\nsecond\\nthird\\n", "--exit", "0"}, nullptr,
+                  [&](int, const std::string& line) {
+                      outer.push_back(line);
+                      if (line == "first")
+                          RunConsoleApp(FAKE_ENCODER_PATH,
+                                        {"--out", "a longer line of the other program\\n", "--exit", "0"},
+                                        nullptr, [&](int, const std::string& l) { inner.push_back(l); });
+                  });
+    EXPECT_EQ(outer, (Lines{"first", "second", "third", ""}));
+    EXPECT_EQ(inner, (Lines{"a longer line of the other program", ""}));
+}
+
 TEST(ConRunTest, LongLineAndStderrShareThePipe) {
     const FakeRun run = RunFake({"--chars", "25000", "y", "--out", "\\r\\n", "--err", "on stderr\\n"});
     ASSERT_EQ(run.entries.size(), 4u);

@@ -1,6 +1,11 @@
 // The file info window on its own: what it shows of a probe result, clicking
-// the name and the directory, hover, Esc, and the saved text.
+// the name and the directory, hover, Esc, and the saved text; with copying
+// on, what the settings would copy of the selected file, in this window and
+// in the command-line preview.
+#include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,6 +15,7 @@
 
 #include <QTableView>
 
+#include "CmdLine.h"
 #include "FileInfo.h"
 #include "media/MediaProbe.h"
 #include "support/FakeUiServices.h"
@@ -216,6 +222,68 @@ private slots:
         QVERIFY(!info->isVisible());
         lv->selectRow(0);
         QCOMPARE(info->FileNameLabel()->text(), QString("two.mp4"));
+    }
+
+    // With "Keep streams that already play" ticked, the window says what the
+    // current settings would do with the selected file, and why it is encoded.
+    void saysWhetherTheSelectedFileWouldBeCopied() {
+        test::FilesMainFixture f;
+        QVERIFY(test::FilesMainFixture::MakeClip(f.Path("one.mp4"), 25, 2));
+        QVERIFY(f.ShowMain());
+        f.main->AddToList(f.Path("one.mp4"));
+        QTableView* lv = Find<QTableView>(*f.main, "lv");
+        lv->selectRow(0);
+        f.main->InitControls();
+        TFormFileInfo* info = f.fileInfo;
+
+        QTest::keyClick(f.main, Qt::Key_F10);
+        QVERIFY(info->isVisible());
+        QVERIFY(info->CopyLabel()->isHidden()); // copying is off by default
+        QVERIFY(info->Fields().Copy.empty());
+
+        Find<QCheckBox>(*f.main, "chCopyStreams")->setChecked(true);
+        QVERIFY(f.main->ReadSettings().CopyStreams);
+        lv->clearSelection();
+        lv->selectRow(0);
+        QVERIFY(!info->CopyLabel()->isHidden());
+        // The clip's picture is MPEG-4 Part 2; the chosen format makes H.264.
+        QCOMPARE(info->CopyLabel()->text(),
+                 QString("With these settings: encoded: codec mpeg4 is not the format's"));
+        QCOMPARE(QString::fromStdString(info->Fields().Copy),
+                 QString("encoded: codec mpeg4 is not the format's"));
+    }
+
+    // Copying is decided per file: with it on, the command-line preview shows
+    // the selected file's own arguments; with it off, the run's as before.
+    void previewShowsTheSelectedFilesCopy() {
+        test::FilesMainFixture f;
+        QProcess ffmpeg;
+        ffmpeg.start(FFMPEG_PATH, {"-nostdin",   "-y",
+                                   "-v",         "error",
+                                   "-f",         "lavfi",
+                                   "-i",         "testsrc=duration=2:size=160x120:rate=30",
+                                   "-f",         "lavfi",
+                                   "-i",         "sine=r=48000:d=2",
+                                   "-c:v",       "libx264",
+                                   "-profile:v", "baseline",
+                                   "-pix_fmt",   "yuv420p",
+                                   "-c:a",       "aac",
+                                   "-shortest",  f.Path("phone.mkv")});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        QVERIFY(f.ShowMain());
+        f.main->AddToList(f.Path("phone.mkv"));
+        Find<QTableView>(*f.main, "lv")->selectRow(0);
+        f.main->InitControls();
+
+        Action(*f.main, "actShowCmdLine")->trigger();
+        const QString before = f.cmdLine->me->toPlainText();
+        QVERIFY2(before.contains("libx264") && !before.contains("copy"), qPrintable(before));
+
+        Find<QCheckBox>(*f.main, "chCopyStreams")->setChecked(true);
+        Action(*f.main, "actShowCmdLine")->trigger();
+        const QString copied = f.cmdLine->me->toPlainText();
+        QVERIFY2(copied.contains("-c:v copy") && copied.contains("-c:a copy"), qPrintable(copied));
+        QVERIFY2(!copied.contains("libx264") && !copied.contains("-vf"), qPrintable(copied));
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "conversion/FilterChain.h"
 #include "conversion/OutputPicture.h"
+#include "conversion/StreamCopy.h"
 #include "conversion/VideoLevels.h"
 #include "support/TL_FileSystem.h"
 #include "support/TL_Strings.h"
@@ -381,6 +382,10 @@ std::string VideoEncoderOptions(const BuilderInput& in) {
     return "-c:v libx264 -profile:v " + profile + " -pix_fmt yuv420p";
 }
 
+std::string CopiedVideoCodec(int format) {
+    return IsHevcFormat(format) ? "-c:v copy -tag:v hvc1" : "-c:v copy";
+}
+
 } // namespace
 
 namespace {
@@ -518,7 +523,9 @@ std::string GetVideoCodecStr(const BuilderInput& in) {
         return tokens.VideoCodecAudioOnly;
     }
     const FormatDecision decision = FormatDecisionFor(in);
-    const std::string codec = mpeg4                                            ? tokens.VideoCodecMpeg4
+    // A copied HEVC stream needs the tag Apple's players look for.
+    const std::string codec = StreamsCopied(in).Video                          ? CopiedVideoCodec(format)
+                              : mpeg4                                          ? tokens.VideoCodecMpeg4
                               : decision.Uses(FormatFallback::OpenH264ForX264) ? kOpenH264Codec
                                                                                : VideoEncoderOptions(in);
     if (memo.Complex)
@@ -558,6 +565,9 @@ std::string GetVideoParamsStr(const BuilderInput& in) {
         muxer = decision.Uses(FormatFallback::Mp4MuxerForIpod) ? kMp4MuxerAsM4v : kIpodMuxer;
     else if (IsHevcFormat(s.OutputFormat))
         muxer = " -f mp4";
+    // A copied picture keeps its own rate, level and timing.
+    if (StreamsCopied(in).Video)
+        return muxer;
 
     std::string result;
     const bool openH264 = decision.Uses(FormatFallback::OpenH264ForX264);
@@ -607,6 +617,8 @@ std::string GetAudioCodecStr(const BuilderInput& in) {
     // stream would be no file at all.
     if (s.DoNotCopyAudio && IsVideoFormat(s.OutputFormat))
         return "-an";
+    if (Modern(in) && StreamsCopied(in).Audio)
+        return "-c:a copy";
     if (s.OutputFormat <= kFormatM4vH264 || IsHevcFormat(s.OutputFormat) || s.OutputFormat == kFormatM4aAac)
         return TokensFor(in.Dialect).AudioCodecAac;
     if (s.OutputFormat == kFormatM4aAlac)
@@ -623,6 +635,9 @@ std::string GetAudioParamsStr(const BuilderInput& in) {
     // Lossless keeps the source's rate, depth and channels: only its filters.
     if (s.OutputFormat == kFormatM4aAlac)
         return Modern(in) ? LosslessAudioFilters(in) : std::string();
+    // Copied sound keeps its rate and channels; a surround track is still made.
+    if (Modern(in) && StreamsCopied(in).Audio)
+        return SurroundTrackOptions(in, Memo(in));
 
     const std::string bitrate = ItemText(AudioBitrateItems(), s.AudioBitrate);
     if (IsAuto(bitrate)) {
@@ -722,9 +737,13 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
         return result;
     const MemoFilters memo = Memo(in);
     const SourceStream* picture = FirstPicture(in.Source);
-    const bool toneMap = picture != nullptr && picture->HdrTransfer && !memo.Complex && !KeepsHdr(in);
-    const ColourPlan colours = toneMap || !TakesVideoFilters(in, memo) ? ColourPlan{} : PlanColours(in);
-    if (TakesVideoFilters(in, memo)) {
+    // A copied picture gets no filter and keeps its own colour tags.
+    const bool copied = StreamsCopied(in).Video;
+    const bool toneMap =
+        picture != nullptr && picture->HdrTransfer && !memo.Complex && !KeepsHdr(in) && !copied;
+    const ColourPlan colours =
+        toneMap || copied || !TakesVideoFilters(in, memo) ? ColourPlan{} : PlanColours(in);
+    if (TakesVideoFilters(in, memo) && !copied) {
         const FormatDecision decision = FormatDecisionFor(in);
         // The picture is made whole first; the matrix is converted on its own,
         // before the picture is cut or sized.
@@ -740,7 +759,7 @@ std::string GetAdvancedParamsStr(const BuilderInput& in) {
     }
     if (toneMap)
         result += kBt709Tags;
-    if (KeepsHdr(in))
+    if (KeepsHdr(in) && !copied)
         result += ColourTagOptions({picture->ColorSpace, picture->ColorPrimaries, picture->ColorTransfer});
     result += MuxingQueueOption(in, picture);
     result += colours.Tags;

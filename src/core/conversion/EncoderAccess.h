@@ -38,6 +38,13 @@ public:
         (void)inputPath;
         (void)info;
     }
+    // Reads the level of an H.264 or HEVC picture from its first sequence
+    // header (LookAtVideoLevel), which a stream copy is decided by; by
+    // default nothing.
+    virtual void LookAtLevel(const std::string& inputPath, TMediaInfo& info) {
+        (void)inputPath;
+        (void)info;
+    }
     // Starts one conversion; lines go to `lines`, then to onLine.
     virtual std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                                   LineAssembler::LineSink onLine) = 0;
@@ -61,6 +68,9 @@ public:
     }
     void LookAtFields(const std::string& inputPath, TMediaInfo& info) override {
         LookAtFieldOrder(inputPath, path_, info);
+    }
+    void LookAtLevel(const std::string& inputPath, TMediaInfo& info) override {
+        LookAtVideoLevel(inputPath, path_, info);
     }
     std::unique_ptr<ConsoleProcess> Start(const std::vector<std::string>& args, LineList* lines,
                                           LineAssembler::LineSink onLine) override {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "conversion/ArgumentBuilder.h"
+#include "conversion/StreamCopy.h"
 #include "conversion/VideoLevels.h"
 #include "media/Mp4Boxes.h"
 #include "support/TL_FileSystem.h"
@@ -122,13 +123,17 @@ OutputLimits OutputLimitsFor(const BuilderInput& in) {
         l.VideoCodec = IsHevcFormat(format) ? "hevc" : "h264";
         l.ProfileName = ChosenVideoProfile(in);
         l.HighestProfile = ProfileRank(kind, l.ProfileName);
-        l.HighestLevel = ChosenLevelIdc(in);
+        // A copied picture keeps its own level: the target's highest holds it.
+        const int highest = LevelIdc(kind, s.VideoLevel);
+        l.HighestLevel = highest > 0 ? highest : ChosenLevelIdc(in);
         const PlannedPicture plan = PlanOutputPicture(in);
         l.MaxWidth = plan.Width;
         l.MaxHeight = plan.Height;
         // A little above the planned rate: a variable rate's average moves.
         l.MaxFps = s.FpsMode == FrameRateMode::UpTo && plan.Fps > 0 ? plan.Fps * 1.02 : 0;
         l.TenBit = l.ProfileName == "main10";
+        // A copied HEVC picture may be Main 10 without HDR.
+        l.AnyDepth = IsHevcFormat(format) && StreamsCopied(in).Video;
         l.CodecTag = IsHevcFormat(format) ? "hvc1" : "";
     }
     const bool sound =
@@ -181,7 +186,8 @@ std::string VideoShortfall(const OutputLimits& l, const SourceStream& v, const s
     if (l.MaxFps > 0 && v.Fps > l.MaxFps)
         return txt::TargetFrameRate(lang) + Fps(v.Fps) + txt::TargetAbove(lang) + Fps(l.MaxFps / 1.02);
     // HDR kept needs its 10 bits: an 8-bit HLG or PQ picture bands and misleads players.
-    if (v.PixelFormat != (l.TenBit ? "yuv420p10le" : "yuv420p"))
+    if (v.PixelFormat != (l.TenBit ? "yuv420p10le" : "yuv420p") &&
+        !(l.AnyDepth && v.PixelFormat == "yuv420p10le"))
         return txt::TargetPixelFormat(lang) + v.PixelFormat;
     if (!l.CodecTag.empty() && v.CodecTag != l.CodecTag)
         return txt::TargetCodecTag(lang) + v.CodecTag + txt::TargetNot(lang) + l.CodecTag;

@@ -37,6 +37,7 @@ struct OutputLimits {
     int MaxWidth = 0, MaxHeight = 0; // 0 not checked
     double MaxFps = 0;               // 0 not checked
     bool TenBit = false;             // yuv420p10le (HDR kept on HEVC) instead of yuv420p
+    bool AnyDepth = false;           // 8 or 10 bits (a copied HEVC picture)
     std::string CodecTag;            // "hvc1"; empty not checked
     std::string AudioCodec;          // "aac", "alac"; empty not checked
     int MaxChannels = 0;             // of the first sound track; 0 not checked

@@ -15,6 +15,7 @@
 #include "conversion/OutputMonitor.h"
 #include "conversion/OutputPlan.h"
 #include "conversion/RunEvents.h"
+#include "conversion/StreamCopy.h"
 #include "process/ConRun.h"
 #include "process/Escalation.h"
 #include "process/LineList.h"
@@ -77,6 +78,10 @@ public:
     // `expected`: what the output must hold to count as whole.
     void Start(Encoder& encoder, const ParamGroups& groups, const MonitorSetup& setup,
                const SizeLimitPlan& limit, const OutputExpectation& expected, RunClock::duration pausedSoFar);
+
+    // The streams its arguments copy, for the row's status at the end.
+    void SetCopied(const CopiedStreams& copied) { copied_ = copied; }
+    const CopiedStreams& Copied() const { return copied_; }
 
     int Row() const { return row_; }
     const std::string& Input() const { return in_; }
@@ -146,6 +151,7 @@ private:
     TMediaInfo output_; // the output as read back, once readBackIn_
     RunClock::time_point encoderEnded_{};
     int64_t durationSec_;
+    CopiedStreams copied_;
     int rowPercent_ = -1; // the percentage the row's status shows
     RunClock::time_point started_{};
     RunClock::duration pausedAtStart_{};

@@ -38,8 +38,9 @@ public:
     static constexpr std::chrono::milliseconds kHurriedLimit{3000};
 
     // `inputs`: one path per row, "" for a row that needs no probe;
-    // `sideBySide`: the files the run converts at once.
-    ProbeQueue(Encoder& encoder, std::vector<std::string> inputs, size_t sideBySide = 1);
+    // `sideBySide`: the files the run converts at once; `levels`: the level
+    // of each picture is read too (a stream copy needs it).
+    ProbeQueue(Encoder& encoder, std::vector<std::string> inputs, size_t sideBySide = 1, bool levels = false);
     // Stops the probes and waits for those under way.
     ~ProbeQueue();
     ProbeQueue(const ProbeQueue&) = delete;
@@ -58,9 +59,11 @@ public:
 private:
     void Work();
     // One run of the encoder over `rows`; the rows it left unprobed because
-    // a hurried probe before them was cut short.
-    std::vector<size_t> ProbeRows(const std::vector<size_t>& rows);
-    void Settle(size_t row, const TMediaInfo& info, ProbeEnd end);
+    // a hurried probe before them was cut short. Rows whose level is still to
+    // be read go to `later`.
+    std::vector<size_t> ProbeRows(const std::vector<size_t>& rows, std::vector<size_t>& later);
+    void Settle(size_t row, const TMediaInfo& info, ProbeEnd end, std::vector<size_t>& later);
+    void LookAtLevels(const std::vector<size_t>& rows);
 
     Encoder& encoder_;
     const std::vector<std::string> inputs_;
@@ -73,6 +76,7 @@ private:
     std::atomic<size_t> done_{0};
     std::atomic<bool> stop_{false};
     std::atomic<int> timedOut_{0};
+    bool levels_ = false;
     std::mutex errorMutex_;
     std::exception_ptr error_;
     std::vector<std::thread> threads_;

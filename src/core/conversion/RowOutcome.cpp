@@ -2,6 +2,7 @@
 
 #include "text/LangChecks.h"
 #include "text/LangConversion.h"
+#include "text/LangCopy.h"
 #include "text/LangLibrary.h"
 #include "text/LangSettings.h"
 
@@ -16,6 +17,18 @@ FileResult ProblemResult(FileProblem problem, const std::string& dir, const std:
     result.Dir = dir;
     result.Detail = detail;
     return result;
+}
+
+// What was copied: everything, the picture alone, the sound alone; empty
+// when nothing was.
+std::string CopiedText(const CopiedStreams& copied, Language lang) {
+    if (!copied.Video && !copied.Audio)
+        return {};
+    if (copied.Video && copied.AudioEncoded)
+        return txt::SoundConvertedSuffix(lang);
+    if (copied.Audio && copied.VideoEncoded)
+        return txt::SoundCopiedSuffix(lang);
+    return txt::CopiedSuffix(lang);
 }
 
 } // namespace
@@ -49,6 +62,8 @@ FileResult Decide(const RowEnd& end) {
         result.Outcome = FileOutcome::Aborted;
     if (end.LimitReached && result.Outcome != FileOutcome::Failed && result.Outcome != FileOutcome::Aborted)
         result.Outcome = FileOutcome::SizeLimitReached;
+    if (end.Encoded)
+        result.Copied = end.Copied;
     return result;
 }
 
@@ -71,11 +86,11 @@ FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned) {
 std::string FileStatusText(const FileResult& result, Language lang) {
     switch (result.Outcome) {
     case FileOutcome::Converted:
-        return txt::Done(lang);
+        return txt::Done(lang) + CopiedText(result.Copied, lang);
     case FileOutcome::Renamed:
-        return txt::Renamed(lang);
+        return txt::Renamed(lang) + CopiedText(result.Copied, lang);
     case FileOutcome::Overwritten:
-        return txt::Overwritten(lang);
+        return txt::Overwritten(lang) + CopiedText(result.Copied, lang);
     case FileOutcome::SizeLimitReached:
         return txt::SizeLimitReached(lang);
     case FileOutcome::Skipped:

@@ -9,6 +9,7 @@
 
 #include "conversion/FileChecks.h"
 #include "conversion/OutputPlan.h"
+#include "conversion/StreamCopy.h"
 #include "text/Lang.h"
 
 namespace cw {
@@ -25,6 +26,8 @@ struct FileResult {
     std::string Detail;
     // Skipped: the output was already up to date.
     bool UpToDate = false;
+    // Which streams went into the output as they were (a copy, no encode).
+    CopiedStreams Copied;
 };
 
 // Everything known about a row when it ends.
@@ -50,6 +53,8 @@ struct RowEnd {
     // The encoder said its disk was full, or an earlier file of the run found
     // the output directory's disk full (then no encoder was started).
     bool DiskFull = false;
+    // What the encode copied and what it encoded.
+    CopiedStreams Copied;
 };
 
 // Whether the encoder's output says that it ran out of disk space.
@@ -65,7 +70,7 @@ FileResult Decide(const RowEnd& end);
 // The same for an encoded row with nothing else to weigh.
 FileResult Decide(uint32_t exitCode, bool aborted, FileOutcome planned);
 
-// The row status of an outcome: "Done", "OK - Renamed", "Error (1)", "Aborted", ...
+// The row status of an outcome: "Done", "Done (copied)", "OK - Renamed", "Error (1)", "Aborted", ...
 std::string FileStatusText(const FileResult& result, Language lang);
 
 // The error log's entry for a row that failed without an exit code.

@@ -177,7 +177,11 @@ void RunSession::ConvertRow(int row, int number, RowEnd& end) {
         return;
     }
     const ParamGroups groups = PerFile() ? TrimmedGroups(BuildParamGroups(fileInput)) : p_.Groups;
-    const SizeLimitPlan limit = PerFile() ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
+    const CopiedStreams copied = PerFile() ? StreamsCopied(fileInput) : CopiedStreams{};
+    SizeLimitPlan limit = PerFile() ? PlanSizeLimit(fileInput) : SizeLimitPlan{};
+    // A copied picture fits the limit as it is: no lowered rate decides it.
+    if (copied.Video)
+        limit.VideoKbps = -1;
     if (scriptMode) {
         p_.Script->AddFile(RunInputPath(rq_.Rows[row].Rec), plan.Path, groups);
         end.Scripted = true;
@@ -195,6 +199,7 @@ void RunSession::ConvertRow(int row, int number, RowEnd& end) {
     OutputExpectation expected = ExpectedOutput(p_.State.Probe, rq_.Settings);
     expected.Limits = OutputLimitsFor(fileInput);
     StartEncode(row, number, groups, limit, expected);
+    running_.back()->SetCopied(copied);
 }
 
 // Whether the encoder has the parts this file needs beyond the run's (for
@@ -352,7 +357,9 @@ void RunSession::ProbeAll() {
     for (size_t i = 0; i < rq_.Rows.size(); ++i)
         if (rq_.Rows[i].Checked && !p_.Plans[i].Skip)
             inputs[i] = RunInputPath(rq_.Rows[i].Rec);
-    probes_ = std::make_unique<ProbeQueue>(p_.Program, std::move(inputs), atOnce_);
+    // A copy is decided by the picture's level, which only its first header holds.
+    const bool levels = rq_.Settings.CopyStreams && PerFile();
+    probes_ = std::make_unique<ProbeQueue>(p_.Program, std::move(inputs), atOnce_, levels);
 }
 
 // The row's probe, waited for with the front end alive (an empty one after
@@ -498,6 +505,7 @@ void RunSession::FinishEncode(FileEncode& e) {
         !end.Aborted && (finish.ExitCode != 0 || !finish.Shortfall.empty()) && SaysDiskFull(e.Echo());
     if (end.DiskFull)
         fullDirs_.push_back(OutputDirOf(e.Plan().Path));
+    end.Copied = e.Copied();
     if (!finish.RenameFailed)
         finishedMediaSec_ += static_cast<double>(e.DurationSec());
     const bool echoHelps = (finish.ExitCode != 0 || !finish.Shortfall.empty()) && !finish.RenameFailed;

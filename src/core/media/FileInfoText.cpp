@@ -88,6 +88,8 @@ std::string BuildFileInfoText(const FileInfoFields& fields) {
     const std::vector<StreamRow> empty{StreamRow{}};
     for (const StreamRow& row : fields.Streams.empty() ? empty : fields.Streams)
         text += "  " + row.Key + " - " + row.Value + "\r\n";
+    if (!fields.Copy.empty())
+        text += "Copy: " + fields.Copy + "\r\n";
     return text;
 }
 

@@ -33,6 +33,9 @@ struct FileInfoFields {
     std::string Duration;
     std::string FPS;
     std::vector<StreamRow> Streams;
+    // Whether the file would be copied with the current settings, and if
+    // not, the first reason; empty when not asked (copying is off).
+    std::string Copy;
 };
 
 // Fields for a probed file. The rate of an interlaced picture says so and
@@ -51,6 +54,7 @@ std::string ProposedInfoFileName(std::string_view directory, std::string_view fi
 
 // The saved description; its labels are English whatever the interface language.
 // Every line ends with CR LF; an empty stream list gives one row "   - ".
+// A copy verdict, when there is one, is the last line ("Copy: ...").
 std::string BuildFileInfoText(const FileInfoFields& fields);
 
 } // namespace cw

@@ -799,6 +799,65 @@ void LookAtFieldOrder(const std::string& fileName, const std::string& encoderPat
             st.Fields = order;
 }
 
+int LevelFromTrace(std::string_view output) {
+    int level = 0;
+    size_t from = 0;
+    while (from < output.size()) {
+        size_t end = output.find('\n', from);
+        if (end == std::string_view::npos)
+            end = output.size();
+        const std::string_view line = output.substr(from, end - from);
+        from = end + 1;
+        // "[trace_headers @ 0x..] 24          level_idc       00110011 = 51"
+        for (const std::string_view name :
+             {std::string_view(" level_idc "), std::string_view(" general_level_idc ")}) {
+            const size_t at = line.find(name);
+            const size_t eq = line.rfind("= ");
+            int32_t value = 0;
+            if (at != std::string_view::npos && eq != std::string_view::npos && eq > at &&
+                TryStrToInt(Trim(line.substr(eq + 2)), value) && value > 0 && value <= 255)
+                level = std::max(level, static_cast<int>(value));
+        }
+    }
+    return level;
+}
+
+void LookAtVideoLevel(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info) {
+    SourceStream* picture = nullptr;
+    for (SourceStream& st : info.Layout)
+        if (st.Kind == StreamKind::Video && !st.AttachedPic) {
+            picture = &st;
+            break;
+        }
+    if (picture == nullptr || (picture->Codec != "h264" && picture->Codec != "hevc"))
+        return;
+    static constexpr auto kTimeLimit = std::chrono::seconds(5);
+    struct Enough {};
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    try {
+        RunConsoleApp(
+            encoderPath,
+            {"-nostdin", "-hide_banner", "-nostats", "-i", EncoderPathArg(fileName), "-map",
+             "0:" + std::to_string(picture->Index), "-an", "-sn", "-c", "copy", "-frames:v", "1", "-bsf:v",
+             "trace_headers", "-f", "null", "-"},
+            nullptr,
+            [&output](int, const std::string& line) {
+                if (line.find("level_idc") != std::string::npos)
+                    output += line + "\n";
+            },
+            [&deadline] {
+                if (std::chrono::steady_clock::now() > deadline)
+                    throw Enough{};
+            });
+    } catch (const Enough&) {
+        return;
+    } catch (const std::system_error&) {
+        return;
+    }
+    picture->Level = LevelFromTrace(output);
+}
+
 void MeasureEstimatedDuration(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info,
                               char decimalSep) {
     if (!info.DurationEstimated || encoderPath.empty() || !FileExists(encoderPath) || !FileExists(fileName))

@@ -60,6 +60,10 @@ struct SourceStream {
     std::string Profile{}, CodecTag{}, PixelFormat{};
     double Fps = 0;
     int SampleRate = 0;
+    // The level in the picture's first sequence header as the encoders write
+    // it (H.264 4.0 is 40, HEVC 5.1 is 153); 0 until LookAtVideoLevel has
+    // read it. The stream line never names it.
+    int Level = 0;
 };
 
 struct TMediaInfo {
@@ -152,6 +156,15 @@ FieldOrder FieldOrderFromIdet(std::string_view encoderOutput);
 // Runs that look (about 3 s of the picture, at most a few seconds of time)
 // and sets the picture's Fields from it.
 void LookAtFieldOrder(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info);
+
+// The level a bit-stream trace of the first sequence header prints
+// ("level_idc ... = 40", HEVC's "general_level_idc ... = 153"), the highest
+// where several headers are traced; 0 when the output names none.
+int LevelFromTrace(std::string_view encoderOutput);
+// Reads the level of the first H.264 or HEVC picture by copying its first
+// frame through the encoder's header trace (a fraction of a second, at most
+// a few); leaves Level at 0 when it cannot be read.
+void LookAtVideoLevel(const std::string& fileName, const std::string& encoderPath, TMediaInfo& info);
 
 // When the probe gave only an estimate of a sound file's playing time,
 // decodes the sound with the encoder and takes the time it reached instead.

@@ -15,7 +15,8 @@ int AudioBitrateIndex(const char* kbps) {
 }
 
 // What every target shares: constant quality, a box never enlarged, the
-// source's rate up to the limit, AAC at the source's 44.1 or 48 kHz.
+// source's rate up to the limit, AAC at the source's 44.1 or 48 kHz, and the
+// streams that already play copied.
 EncoderSettings Video(int format, const char* profile, const char* level, int16_t width, int16_t height,
                       const char* fps, int quality, const char* audioKbps, bool surround) {
     EncoderSettings s;
@@ -33,6 +34,7 @@ EncoderSettings Video(int format, const char* profile, const char* level, int16_
     s.AudioBitrate = AudioBitrateIndex(audioKbps);
     s.KeepSourceRate = true;
     s.SurroundTrack = surround;
+    s.CopyStreams = true;
     return s;
 }
 
@@ -41,6 +43,7 @@ EncoderSettings Sound(int format, const char* audioKbps) {
     s.OutputFormat = format;
     s.AudioBitrate = AudioBitrateIndex(audioKbps);
     s.KeepSourceRate = true;
+    s.CopyStreams = true;
     return s;
 }
 

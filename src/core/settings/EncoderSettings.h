@@ -74,6 +74,9 @@ struct EncoderSettings {
     std::string VideoLevel;      // the highest level ("4.0"); empty: none set
     bool SurroundTrack = false;  // a second sound track, AC-3 5.1, from a surround source
     bool KeepSourceRate = false; // a 44.1 or 48 kHz source keeps its rate (others get 48 kHz)
+    // A picture or sound that already meets the format and settings is
+    // copied, not encoded ("Keep streams that already play").
+    bool CopyStreams = false;
 
     bool operator==(const EncoderSettings&) const = default;
 };

@@ -67,7 +67,8 @@ bool HasTargetPart(const EncoderSettings& s) {
     return s.RateMode != d.RateMode || s.VideoQuality != d.VideoQuality ||
            s.VideoMaxBitrate != d.VideoMaxBitrate || s.SizeUpTo != d.SizeUpTo || s.FpsMode != d.FpsMode ||
            s.VideoProfile != d.VideoProfile || s.VideoLevel != d.VideoLevel ||
-           s.SurroundTrack != d.SurroundTrack || s.KeepSourceRate != d.KeepSourceRate;
+           s.SurroundTrack != d.SurroundTrack || s.KeepSourceRate != d.KeepSourceRate ||
+           s.CopyStreams != d.CopyStreams;
 }
 
 // Written only when something differs from before, so that a profile of
@@ -85,6 +86,9 @@ void WriteTargetPart(IniFile& ini, const EncoderSettings& s) {
     ini.WriteString(kTarget, "VideoLevel", s.VideoLevel);
     ini.WriteBool(kTarget, "SurroundTrack", s.SurroundTrack);
     ini.WriteBool(kTarget, "KeepSourceRate", s.KeepSourceRate);
+    // Written only when on, so that a target's profile of before this key reads back the same.
+    if (s.CopyStreams || ini.ValueExists(kTarget, "CopyStreams"))
+        ini.WriteBool(kTarget, "CopyStreams", s.CopyStreams);
 }
 
 } // namespace
@@ -144,6 +148,7 @@ void ReadTargetPart(const IniFile& ini, EncoderSettings& s) {
     s.VideoLevel = Trim(ini.ReadString(kTarget, "VideoLevel", ""));
     s.SurroundTrack = ini.ReadBool(kTarget, "SurroundTrack", false);
     s.KeepSourceRate = ini.ReadBool(kTarget, "KeepSourceRate", false);
+    s.CopyStreams = ini.ReadBool(kTarget, "CopyStreams", false);
 }
 
 } // namespace

@@ -79,6 +79,7 @@ other options):
   --duration [[H:]M:]S     length to convert
   --size-limit N[KB|MB]    largest output file (MB when no unit is given)
   --extra "PARAMS"         additional encoder parameters
+  --copy auto|never        keep streams that already play (no re-encoding)
 
 Run:
   --list FILE.lst          convert the files of a list file too
@@ -145,6 +146,7 @@ pozostałe opcje):
   --duration [[G:]M:]S     długość konwersji
   --size-limit N[KB|MB]    największy plik wynikowy (MB bez jednostki)
   --extra "PARAMETRY"      dodatkowe parametry kodera
+  --copy auto|never        zachowaj strumienie, które już się odtwarzają
 
 Uruchomienie:
   --list PLIK.lst          konwertuj także pliki z listy plików

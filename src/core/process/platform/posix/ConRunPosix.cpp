@@ -26,6 +26,39 @@ extern char** environ;
 namespace cw {
 namespace {
 
+// This thread's read buffer. A line handler may run another program (a
+// short look at a file between two probes); that program's reads get a
+// buffer of their own, or they would overwrite the lines still being
+// handed out from this one.
+class ReadBuffer {
+public:
+    ReadBuffer() : outer_(!Busy()) {
+        if (outer_)
+            Busy() = true;
+        else
+            own_.resize(kReadBufferSize);
+    }
+    ~ReadBuffer() {
+        if (outer_)
+            Busy() = false;
+    }
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    char* Data() { return outer_ ? Shared().data() : own_.data(); }
+
+private:
+    static std::string& Shared() {
+        thread_local std::string buffer(kReadBufferSize, '\0');
+        return buffer;
+    }
+    static bool& Busy() {
+        thread_local bool busy = false;
+        return busy;
+    }
+    bool outer_;
+    std::string own_;
+};
+
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void ThrowErrno(int err, const std::string& what) {
@@ -198,10 +231,10 @@ void ConsoleProcess::EndOutput() {
 bool ConsoleProcess::ReadAvailable() {
     if (readFd_ < 0)
         return false;
-    thread_local std::string buffer(kReadBufferSize, '\0');
-    const ssize_t n = ::read(readFd_, buffer.data(), buffer.size());
+    ReadBuffer buffer;
+    const ssize_t n = ::read(readFd_, buffer.Data(), kReadBufferSize);
     if (n > 0) {
-        assembler_.Feed(std::string_view(buffer.data(), static_cast<size_t>(n)));
+        assembler_.Feed(std::string_view(buffer.Data(), static_cast<size_t>(n)));
         return true;
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) {

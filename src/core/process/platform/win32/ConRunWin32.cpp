@@ -15,6 +15,39 @@
 namespace cw {
 namespace {
 
+// This thread's read buffer. A line handler may run another program (a
+// short look at a file between two probes); that program's reads get a
+// buffer of their own, or they would overwrite the lines still being
+// handed out from this one.
+class ReadBuffer {
+public:
+    ReadBuffer() : outer_(!Busy()) {
+        if (outer_)
+            Busy() = true;
+        else
+            own_.resize(kReadBufferSize);
+    }
+    ~ReadBuffer() {
+        if (outer_)
+            Busy() = false;
+    }
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+    char* Data() { return outer_ ? Shared().data() : own_.data(); }
+
+private:
+    static std::string& Shared() {
+        thread_local std::string buffer(kReadBufferSize, '\0');
+        return buffer;
+    }
+    static bool& Busy() {
+        thread_local bool busy = false;
+        return busy;
+    }
+    bool outer_;
+    std::string own_;
+};
+
 using Clock = std::chrono::steady_clock;
 using win::Handle;
 
@@ -208,14 +241,14 @@ bool ConsoleProcess::ReadAvailable() {
     }
     if (available == 0)
         return false;
-    thread_local std::string buffer(kReadBufferSize, '\0');
+    ReadBuffer buffer;
     const DWORD want = available < kReadBufferSize ? available : static_cast<DWORD>(kReadBufferSize);
     DWORD n = 0;
-    if (!::ReadFile(pipe, buffer.data(), want, &n, nullptr) || n == 0) {
+    if (!::ReadFile(pipe, buffer.Data(), want, &n, nullptr) || n == 0) {
         EndOutput();
         return true;
     }
-    assembler_.Feed(std::string_view(buffer.data(), n));
+    assembler_.Feed(std::string_view(buffer.Data(), n));
     return true;
 }
 
