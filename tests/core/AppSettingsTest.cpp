@@ -314,7 +314,8 @@ TEST(AppSettingsTest, AvailableMemoryFromTheSystemsTexts) {
     EXPECT_EQ(EncoderMemoryBudgetMB(), 1500);
     ::setenv("CLIPWRIGHT_MEMORY_MB", "two", 1);
     // The system's own figure (read twice, so it may move a little in between).
-    EXPECT_NEAR(static_cast<double>(AvailableMemoryMB()), static_cast<double>(SystemAvailableMemoryMB()), 512);
+    EXPECT_NEAR(static_cast<double>(AvailableMemoryMB()), static_cast<double>(SystemAvailableMemoryMB()),
+                512);
     ::unsetenv("CLIPWRIGHT_MEMORY_MB");
     EXPECT_GT(SystemAvailableMemoryMB(), 0); // this machine says
 }
