@@ -84,8 +84,13 @@ public:
         return QScrollArea::eventFilter(watched, event);
     }
     int Height() const {
-        const int panel = widget() != nullptr ? widget()->minimumSizeHint().height() + 2 * frameWidth() : 0;
-        return qMax(kHeight, panel);
+        if (widget() == nullptr)
+            return kHeight;
+        // Wrapped words (the copy check box's) take the height the width leaves them.
+        int panel = widget()->minimumSizeHint().height();
+        if (widget()->hasHeightForWidth())
+            panel = qMax(panel, widget()->heightForWidth(qMax(widget()->minimumSizeHint().width(), width())));
+        return qMax(kHeight, panel + 2 * frameWidth());
     }
     static constexpr int kHeight = 186;
 };

@@ -209,7 +209,14 @@ QGroupBox* SettingsPanel::BuildVideoGroup() {
     // Picture and sound alike; a sound format copies its sound.
     chCopyStreams = new QCheckBox(gbAviVideoOptions);
     chCopyStreams->setObjectName(QStringLiteral("chCopyStreams"));
-    vid->addWidget(chCopyStreams, 8, 0, 1, 3);
+    // Its words wrap beside it: in one line they would widen the column.
+    lblCopyStreams = new QLabel(gbAviVideoOptions);
+    lblCopyStreams->setObjectName(QStringLiteral("lblCopyStreams"));
+    lblCopyStreams->setWordWrap(true);
+    lblCopyStreams->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblCopyStreams->setBuddy(chCopyStreams);
+    vid->addWidget(chCopyStreams, 8, 0, Qt::AlignRight | Qt::AlignTop);
+    vid->addWidget(lblCopyStreams, 8, 1, 1, 2);
     vid->setColumnStretch(1, 1);
     return gbAviVideoOptions;
 }
@@ -645,7 +652,8 @@ void SettingsPanel::SetLang(Language lang) {
     lblAudioSampling->setText(Q(lang_main::lblAudioSampling(lang)));
     lblAudioVolumeInfo->setText(Q(lang_main::lblAudioVolumeInfo(lang)));
     chAudioDontCopy->setText(Q(lang_main::chAudioDontCopy(lang)));
-    chCopyStreams->setText(Q(txt::CopyStreamsBox(lang)));
+    lblCopyStreams->setText(Q(txt::CopyStreamsBox(lang)));
+    chCopyStreams->setAccessibleName(Q(txt::CopyStreamsBox(lang)));
     lblAdvancedSettings->setText(Q(lang_main::lblAdvancedSettings(lang)));
     gbResolution->setTitle(Q(lang_main::gbResolution(lang)));
     if (cbResolution->count() > 1) {

@@ -150,6 +150,7 @@ private:
     QCheckBox* chSurroundTrack = nullptr;
     QCheckBox* chKeepSourceRate = nullptr;
     QCheckBox* chCopyStreams = nullptr;
+    QLabel* lblCopyStreams = nullptr;
 
     QScrollArea* sboxAdvanced = nullptr;
     QGroupBox* gbResolution = nullptr;

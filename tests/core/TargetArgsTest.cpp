@@ -65,8 +65,9 @@ TEST(TargetArgs, EachTargetsLineForItsSource) {
          100,
          {"-c:v libx265 -profile:v main10 -pix_fmt yuv420p10le -tag:v hvc1 -f mp4",
           "-x265-params level-idc=5.1",
-          "-color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc", "-ar 44100"},
-         {"tonemap", "-map 0:2 ", "-disposition"}},
+          // The AAC stereo sound already plays: copied.
+          "-color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc", "-c:a copy"},
+         {"tonemap", "-map 0:2 ", "-disposition", "-ar "}},
         {"apple-1080p30", {kHlg, kStereo44}, 100, {"tonemap", "-profile:v high"}, {"10le"}},
         {"apple-720p30",
          {kPal169, kFlac51},

@@ -293,7 +293,7 @@ TEST_P(StreamCopyReal, EveryProbedFileOfARunGetsItsLevel) {
         std::filesystem::copy_file(source, inputs.back());
     }
     ProgramEncoder encoder(GetParam().Path, '.');
-    ProbeQueue queue(encoder, inputs, true);
+    ProbeQueue queue(encoder, inputs, 1, true);
     while (!queue.AllReady())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     queue.RethrowError();

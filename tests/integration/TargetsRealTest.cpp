@@ -286,7 +286,8 @@ TEST_P(Targets, EveryOutputKeepsToItsTarget) {
             EXPECT_TRUE(minimal) << status;
             continue;
         }
-        ASSERT_EQ(status, "Done") << status;
+        // Streams that already play are copied ("Done (copied)", "Done (sound copied)").
+        ASSERT_EQ(status.rfind("Done", 0), 0u) << status;
         ++converted;
         const test::ProbeResult probe = test::Probe(out);
         const test::StreamInfo* audio = probe.FirstOfType("audio");
