@@ -98,7 +98,8 @@ void TFormMain::SetWatchCaption() {
     const Language lang = ctx_.AppLang;
     const QString text = Q(IsWatching() ? txt::WatchStopMenu(lang) : txt::WatchMenu(lang));
     actWatchFolder->setText(text);
-    actWatchFolder->setToolTip(QString(text).remove(QLatin1Char('&')));
+    // The hint reads like the caption, as every action's does.
+    actWatchFolder->setToolTip(QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
 }
 
 void TFormMain::ShowWatchNote(const std::string& line) {
