@@ -142,11 +142,13 @@ private slots:
         QCOMPARE(QDir(f.Path("in")).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"before.avi", "clip.avi", "clip.mp4"}));
 
-        // Changed once more, it is converted once more, in its own row.
+        // Written over in place (only the file's own watch hears it), it is
+        // converted once more, in its own row.
         QVERIFY(QFile::remove(f.Path("in/clip.mp4")));
         QVERIFY(FilesMainFixture::MakeClip(f.Path("src/clip.avi"), 10, 1));
-        QVERIFY(QFile::remove(f.Path("in/clip.avi")));
-        QVERIFY(QFile::copy(f.Path("src/clip.avi"), f.Path("in/clip.avi")));
+        const QByteArray shorter = ReadAll(f.Path("src/clip.avi"));
+        std::ofstream(f.Path("in/clip.avi").toStdString(), std::ios::binary | std::ios::trunc)
+            .write(shorter.constData(), shorter.size());
         QTRY_COMPARE_WITH_TIMEOUT(f.runs, 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.main->IsConverting(), 30000);
         QVERIFY(f.NothingStartsFor(kSettleMs * 3));
