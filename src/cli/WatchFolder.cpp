@@ -12,8 +12,8 @@
 #include "conversion/BatchConverter.h"
 #include "conversion/RunSummaryText.h"
 #include "media/FileList.h"
+#include "media/FolderScan.h"
 #include "media/SettleTracker.h"
-#include "media/TreeWalk.h"
 #include "platform/DirEvents.h"
 #include "support/TL_FileSystem.h"
 #include "text/LangCli.h"
@@ -107,22 +107,25 @@ private:
 // Watches `dir` (and the folders below it, recursively) and takes its files:
 // as new ones for a folder that appears, as old ones when the watch begins.
 bool Watch::AddTree(const std::string& dir, bool filesAreNew) {
-    const TreeListing tree = WalkTree(dir, options_.Recursive);
+    const FolderScan tree = ScanFolder(dir, options_.Recursive);
+    const bool root = dir == options_.Dir;
     std::string error;
-    for (const std::string& d : tree.Dirs)
-        if (!events_->Add(d, error)) {
+    for (size_t i = 0; i < tree.Dirs.size(); ++i)
+        if (!events_->Add(tree.Dirs[i], error)) {
             Warn(txt::WatchCannot(base_.Lang) + error);
-            if (d == options_.Dir)
+            if (root && i == 0)
                 return false;
         }
     for (const std::string& u : tree.Unreadable)
         Warn(txt::WatchCannot(base_.Lang) + u);
+    if (root && tree.Dirs.empty())
+        return false;
     const auto now = Clock::now();
-    for (const std::string& f : tree.Files) {
-        if (filesAreNew && !Hidden(f))
-            tracker_.Seen(f, now);
-        else if (!filesAreNew)
-            tracker_.Handled(f);
+    for (const FolderFile& f : tree.Files) {
+        if (filesAreNew)
+            tracker_.Seen(f.Path, now);
+        else
+            tracker_.Handled(f.Path);
     }
     return true;
 }
@@ -175,7 +178,7 @@ bool Watch::Convert(const std::vector<std::string>& ready) {
         // Converted once: the input as it is now, and the output, are not new.
         tracker_.Handled(RowFullPath(rq.Rows[i].Rec));
         if (!result.Rows[i].OutputPath.empty())
-            tracker_.Handled(result.Rows[i].OutputPath);
+            tracker_.Handled(RealPathOf(result.Rows[i].OutputPath));
         all_.Rows.push_back(rq.Rows[i]);
         allResult_.Rows.push_back(result.Rows[i]);
     }

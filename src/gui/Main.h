@@ -33,6 +33,7 @@ class QToolButton;
 namespace cw {
 
 class FileListModel;
+class FolderWatch;
 class SettingsPanel;
 class ShortcutRouter;
 class UiServices;
@@ -92,6 +93,11 @@ public:
     // At start: an interrupted run of this window in the record is offered
     // for resuming; yes puts its list back and converts what had not ended.
     void OfferResume();
+    // A folder watched from "Watch folder...": its new and changed files are
+    // added and converted once they hold still (MainWatch.cpp).
+    void WatchFolder(const std::string& folder, bool recursive);
+    void StopWatching();
+    bool IsWatching() const;
     // Names dropped on the window (files, directories, list files), sorted and added.
     void HandleDroppedFiles(const QStringList& paths);
     void RenumLv();
@@ -183,6 +189,7 @@ private:
     QAction* actSaveProfile = nullptr;
     QAction* actAddFiles = nullptr;
     QAction* actAddFolder = nullptr;
+    QAction* actWatchFolder = nullptr;
     QAction* actRemoveChecked = nullptr;
     QAction* actLoadFileList = nullptr;
     QAction* actSaveFileList = nullptr;
@@ -222,6 +229,7 @@ private:
     void actSpecExecute(QAction* action);
     void actAddFilesExecute();
     void actAddFolderExecute();
+    void actWatchFolderExecute();
     void actRemoveCheckedExecute();
     void actCheckAllExecute();
     void actInvertSelectionExecute();
@@ -246,9 +254,19 @@ private:
     void actShowHideFormErrorsExecute();
     // One run for both: a conversion, or the script `scriptFile` when it is not empty.
     void RunConversion(const std::string& scriptFile);
-    void RunPlannedConversion(const RunRequest& rq);
+    RunResult RunPlannedConversion(const RunRequest& rq);
     RunRequest BuildRequest(const std::string& scriptFile) const;
     void CarryOut(AfterConversionAction after);
+
+    // --- The watched folder (MainWatch.cpp) ---
+    // Converts the first of the watched folder's ready files (as many as a
+    // run converts at once); how many it took.
+    size_t ConvertWatchedFiles(const std::vector<std::string>& ready);
+    // A run's outputs are not new files of the watched folder.
+    void WatchSawRun(const RunResult& result);
+    void SetWatchCaption();
+    // The watch's line on the status bar and in the tray's tooltip.
+    void ShowWatchNote(const std::string& line);
 
     // --- Profile handlers (MainProfiles.cpp) ---
     void actLoadProfileExecute();
@@ -352,6 +370,9 @@ private:
     std::vector<std::string> refused_;
     // Folders an add could not read, for the status bar.
     std::vector<std::string> unreadableDirs_;
+
+    FolderWatch* watch_ = nullptr;
+    int watchConverted_ = 0;
 };
 
 } // namespace cw

@@ -71,6 +71,7 @@ void TFormMain::SetupActions() {
     NewAction(actSaveProfile, "actSaveProfile", ctrl(Qt::Key_S))->setIcon(Images(4));
     NewAction(actAddFiles, "actAddFiles", ctrl(Qt::Key_O))->setIcon(Images(8));
     NewAction(actAddFolder, "actAddFolder");
+    NewAction(actWatchFolder, "actWatchFolder");
     NewAction(actRemoveChecked, "actRemoveChecked")->setIcon(Images(7));
     NewAction(actLoadFileList, "actLoadFileList", shiftCtrl(Qt::Key_O))->setIcon(Images(1));
     NewAction(actSaveFileList, "actSaveFileList", shiftCtrl(Qt::Key_S))->setIcon(Images(2));
@@ -134,6 +135,7 @@ void TFormMain::BuildMenus() {
     mnuFileList->setObjectName(QStringLiteral("mnuFileList"));
     mnuFileList->addAction(actAddFiles);
     mnuFileList->addAction(actAddFolder);
+    mnuFileList->addAction(actWatchFolder);
     mnuFileList->addAction(actRemoveChecked);
     mnuFileList->addSeparator();
     mnuFileList->addAction(actCheckAll);
@@ -196,6 +198,7 @@ void TFormMain::ConnectActions() {
     on(actSaveProfile, &TFormMain::actSaveProfileExecute);
     on(actAddFiles, &TFormMain::actAddFilesExecute);
     on(actAddFolder, &TFormMain::actAddFolderExecute);
+    on(actWatchFolder, &TFormMain::actWatchFolderExecute);
     on(actRemoveChecked, &TFormMain::actRemoveCheckedExecute);
     on(actLoadFileList, &TFormMain::actLoadFileListExecute);
     on(actSaveFileList, &TFormMain::actSaveFileListExecute);
@@ -353,6 +356,8 @@ void TFormMain::DisableAll() {
     settingsPanel_->SetColumnsEnabled(false);
     for (QAction* a : actions_)
         a->setEnabled(false);
+    // A watch can be stopped while its file converts.
+    actWatchFolder->setEnabled(IsWatching());
 }
 
 void TFormMain::EnableAll() {

@@ -321,7 +321,7 @@ void TFormMain::OfferResume() {
     RunPlannedConversion(BuildRunRequest(std::move(choices), ctx_.AppParams));
 }
 
-void TFormMain::RunPlannedConversion(const RunRequest& rq) {
+RunResult TFormMain::RunPlannedConversion(const RunRequest& rq) {
     WindowRunListener listener(*this, ui_, *windows_);
     BatchConverter driver(ctx_.Conversion, ctx_.ErrorCount, listener, listener, ctx_.Control);
     RunResult result;
@@ -334,6 +334,7 @@ void TFormMain::RunPlannedConversion(const RunRequest& rq) {
             close();
         throw;
     }
+    WatchSawRun(result);
     if (listener.Started()) {
         // The run's summary stays on the status bar until the next message.
         if (!listener.Summary().empty())
@@ -342,9 +343,10 @@ void TFormMain::RunPlannedConversion(const RunRequest& rq) {
     }
     if (std::exchange(ctx_.Conversion.CloseAfterRun, false)) {
         close();
-        return;
+        return result;
     }
     CarryOut(result.After);
+    return result;
 }
 
 void TFormMain::CarryOut(AfterConversionAction after) {

@@ -67,6 +67,7 @@ void TFormMain::SetLang() {
     SetCaption(actSaveProfile, L::actSaveProfile, lang);
     SetCaption(actAddFiles, L::actAddFiles, lang);
     SetCaption(actAddFolder, L::actAddFolder, lang);
+    SetWatchCaption();
     SetCaption(actRemoveChecked, L::actRemoveChecked, lang);
     SetCaption(actLoadFileList, L::actLoadFileList, lang);
     SetCaption(actSaveFileList, L::actSaveFileList, lang);

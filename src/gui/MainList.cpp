@@ -193,6 +193,7 @@ void TFormMain::ApplyEnabling(const EnablingState& s) {
         a->setEnabled(s.OtherActions);
     actExploreDirectory->setEnabled(s.ExploreDirectory);
     actShowHideFileInfo->setEnabled(s.ShowHideFileInfo);
+    actWatchFolder->setEnabled(s.OtherActions || IsWatching());
     actConvert->setEnabled(s.Convert);
     actSaveBAT->setEnabled(s.SaveBAT);
     actRemoveChecked->setEnabled(s.RemoveChecked);

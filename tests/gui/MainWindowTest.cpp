@@ -176,7 +176,7 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
     for (QAction* a : w.AllActions())
         withKey += a->shortcut().isEmpty() ? 0 : 1;
     QCOMPARE(withKey, keys.size());
-    QCOMPARE(w.AllActions().size(), 37);
+    QCOMPARE(w.AllActions().size(), 38);
     for (const auto& [action, key] : keys)
         QCOMPARE(action->shortcut(), QKeySequence(key));
 
@@ -195,8 +195,8 @@ void MainWindowTest::actionsHaveTheirKeysAndMenus() {
              QStringLiteral(
                  "actShowProgressWindow actShowHideBottomPanel actShowHideFileInfo - actShowHideFormErrors"));
     QCOMPARE(entries(menus[2]),
-             QStringLiteral("actAddFiles actAddFolder actRemoveChecked - actCheckAll actInvertSelection - "
-                            "actLoadFileList actSaveFileList - actExploreDirectory"));
+             QStringLiteral("actAddFiles actAddFolder actWatchFolder actRemoveChecked - actCheckAll "
+                            "actInvertSelection - actLoadFileList actSaveFileList - actExploreDirectory"));
     QCOMPARE(entries(menus[3]),
              QStringLiteral("actLoadProfile actSaveProfile - actSetDefault - actShowCmdLine"));
     QCOMPARE(entries(menus[4]),
@@ -586,6 +586,7 @@ void MainWindowTest::switchingToPolishAndBackKeepsSelections() {
         {Action(w, "actSaveProfile"), "Zapisz ustawienia kodera..."},
         {Action(w, "actAddFiles"), "Dodaj pliki do listy..."},
         {Action(w, "actAddFolder"), "Dodaj folder..."},
+        {Action(w, "actWatchFolder"), "&Obserwuj folder..."},
         {Action(w, "actRemoveChecked"), "Usuń z listy zaznaczone pliki"},
         {Action(w, "actLoadFileList"), "Wczytaj listę plików..."},
         {Action(w, "actSaveFileList"), "Zapisz listę plików..."},

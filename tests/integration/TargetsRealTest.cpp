@@ -244,7 +244,8 @@ void CheckPicture(const EncoderSettings& t, const SourceRecipe& src, const test:
     const double limit = std::atof(t.VideoFPS.c_str());
     EXPECT_LE(fps, limit * 1.01);
     if (src.Fps > 0 && src.Fps <= limit) {
-        EXPECT_NEAR(fps, src.Fps, 0.01) << "a rate the target takes is kept";
+        // 0.03: a picture copied from Matroska keeps its millisecond timestamps.
+        EXPECT_NEAR(fps, src.Fps, 0.03) << "a rate the target takes is kept";
     }
     if (src.Fps > limit) {
         EXPECT_NEAR(fps, src.Fps / 2, 0.01) << "halved";
@@ -321,7 +322,8 @@ TEST_P(Targets, EveryOutputKeepsToItsTarget) {
                 }
             } else {
                 EXPECT_EQ(audio->Get("codec_name"), "aac");
-                EXPECT_EQ(Number(*audio, "channels"), 2);
+                // A mono AAC source plays as it is: copied, still one channel.
+                EXPECT_LE(Number(*audio, "channels"), 2);
             }
             EXPECT_EQ(probe.CountOfType("video"), src.Cover ? 1 : 0) << "only a cover goes along";
         }

@@ -40,7 +40,7 @@ bool Inside(const fs::path& path, const fs::path& root) {
 
 class Scanner {
 public:
-    explicit Scanner(FolderScan& out) : out_(out) {}
+    Scanner(FolderScan& out, bool recursive) : out_(out), recursive_(recursive) {}
 
     void Run(const std::string& folder) {
         std::error_code ec;
@@ -67,6 +67,7 @@ private:
             out_.Unreadable.push_back(FsPathText(dir));
             return;
         }
+        out_.Dirs.push_back(FsPathText(real));
         std::sort(entries.begin(), entries.end(), NameLess);
         for (const Entry& e : entries) {
             if (e.Name.empty() || e.Name.front() == '.')
@@ -76,7 +77,8 @@ private:
             if (typeError)
                 continue; // a dangling link
             if (fs::is_directory(st)) {
-                Walk(e.Path, treeDir.empty() ? e.Name : treeDir + "/" + e.Name);
+                if (recursive_)
+                    Walk(e.Path, treeDir.empty() ? e.Name : treeDir + "/" + e.Name);
                 continue;
             }
             if (!fs::is_regular_file(st) || !IsSupportedFile(e.Name))
@@ -90,6 +92,7 @@ private:
     }
 
     FolderScan& out_;
+    bool recursive_;
     fs::path root_;
     std::set<fs::path> dirsSeen_;
     std::set<fs::path> filesSeen_;
@@ -97,10 +100,16 @@ private:
 
 } // namespace
 
-FolderScan ScanFolder(const std::string& folder) {
+FolderScan ScanFolder(const std::string& folder, bool recursive) {
     FolderScan scan;
-    Scanner(scan).Run(folder);
+    Scanner(scan, recursive).Run(folder);
     return scan;
+}
+
+std::string RealPathOf(const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(FsPath(path), ec);
+    return ec ? path : FsPathText(real);
 }
 
 bool IsSafeTreeDir(const std::string& treeDir) {

@@ -24,6 +24,12 @@ inline constexpr LangText WatchNeedsFolder{"--watch takes a folder and no files"
 inline constexpr LangText WatchMenu{"&Watch folder...", "&Obserwuj folder..."};
 inline constexpr LangText WatchStopMenu{"Stop &watching", "Zakończ &obserwowanie"};
 inline constexpr LangText WatchChooseCaption{"Folder to watch", "Folder do obserwowania"};
+inline constexpr LangText WatchSubfolders{"Watch the folders inside it too?",
+                                          "Obserwować także foldery wewnątrz niego?"};
+inline constexpr LangText WatchCannotFolder{"This folder cannot be watched: ",
+                                            "Nie można obserwować tego folderu: "};
+inline constexpr LangText WatchTaking{"Converting: ", "Konwertowanie: "};
+inline constexpr LangText WatchStopped{"Watching ended: ", "Zakończono obserwowanie: "};
 inline constexpr LangText WatchStatus{"Watching: ", "Obserwowany folder: "};
 inline constexpr LangText WatchTrayWaiting{"Watching %s: %d converted", "Obserwowanie %s: skonwertowano %d"};
 inline constexpr LangText WatchTrayConverted{"Converted: ", "Skonwertowano: "};
