@@ -1,13 +1,14 @@
 // The device targets against a peer converter's presets of the same name, side
 // by side: generated sources (detailed: a fractal zoom; clean: a slow gradient
 // with a solid box moving over it; film grain: a test picture under strong
-// temporal noise; all 20 s of 1080p30, and 8 s of the fractal at 1080p60 for
-// the HEVC target), each converted by the program's target through the batch
-// driver, as a run does it, and by the peer's preset, one right after the
-// other. Per row: the output's size, the wall time of the conversion, and the
-// SSIM and PSNR of the output, scaled back to the source's size, against the
-// source. Target: an SSIM no more than 0.005 below the peer's, a file no
-// larger and a conversion no slower.
+// temporal noise), 20 s of 1080p30 each for the H.264 targets and 8 s of
+// 1080p60 each for the HEVC one, each converted by the program's target
+// through the batch driver, as a run does it, and by the peer's preset, one
+// right after the other. Per row: the output's size (the file and its video
+// stream), the wall time of the conversion, and the SSIM and PSNR of the
+// output, scaled back to the source's size, against the source. Target: an
+// SSIM no more than 0.005 below the peer's, a file no larger and a conversion
+// no slower.
 //
 // The peer is HandBrakeCLI (Debian's handbrake-cli); without it every row is
 // skipped and says so. The program runs niced and pinned to the first
@@ -15,9 +16,10 @@
 // inherit: both converters get the same processors, and the machine's other
 // users keep the rest. CW_BENCH_ROUNDS (1 unless set) converts every row that
 // many times, the converter going first alternating; the times are then the
-// medians. The sources are made once into
-// ${XDG_CACHE_HOME:-~/.cache}/clipwright/bench-targets (about 800 MB) and
-// kept for later runs; the outputs go to a temporary directory.
+// medians. When tuning, CW_BENCH_CRF gives every target that quality instead
+// of its own, and CW_BENCH_KEEP keeps the outputs. The sources are made once
+// into ${XDG_CACHE_HOME:-~/.cache}/clipwright/bench-targets (about 1.4 GB)
+// and kept for later runs; the outputs go to a temporary directory.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -67,6 +69,11 @@ const Source kSources[] = {
      20, 1920, 1080},
     {"film grain", "testsrc2=s=1920x1080:r=30,noise=alls=20:allf=t", 20, 1920, 1080},
     {"detailed 60p", "mandelbrot=s=1920x1080:r=60", 8, 1920, 1080},
+    {"clean 60p",
+     "gradients=s=1920x1080:r=60:speed=0.01,"
+     "drawbox=x='mod(t*240,1500)':y=400:w=320:h=240:color=0x3060C0:t=fill",
+     8, 1920, 1080},
+    {"film grain 60p", "testsrc2=s=1920x1080:r=60,noise=alls=20:allf=t", 8, 1920, 1080},
 };
 
 struct Row {
@@ -83,12 +90,15 @@ const Row kRows[] = {
     {2, "apple-1080p30", "Apple 1080p30 Surround"},
     {2, "apple-720p30", "Apple 720p30 Surround"},
     {3, "apple-2160p60-hevc", "Apple 2160p60 4K HEVC Surround"},
+    {4, "apple-2160p60-hevc", "Apple 2160p60 4K HEVC Surround"},
+    {5, "apple-2160p60-hevc", "Apple 2160p60 4K HEVC Surround"},
 };
 
 // What one conversion gave.
 struct Result {
     double Seconds = 0;
     double Megabytes = 0;
+    double VideoMegabytes = 0; // the video stream alone
     double Ssim = 0, Psnr = 0;
     std::string Video; // "h264 (High) 1280x720"
 };
@@ -96,7 +106,7 @@ struct Result {
 struct Line {
     std::string Source, Target;
     Result Program, Peer;
-    bool Met = false;
+    std::string Missed; // what falls short of the target: "size, time"; empty when met
 };
 std::vector<Line> gTable;
 
@@ -104,6 +114,8 @@ std::string gPeer;   // HandBrakeCLI's path, empty when there is none
 std::string gOutDir; // this run's outputs
 int gRounds = 1;
 int gCpus = 0;
+int gQuality = 0;   // CW_BENCH_CRF: another quality for every target, when tuning
+bool gKeep = false; // CW_BENCH_KEEP: the outputs are kept for a look
 
 int EnvNumber(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -209,6 +221,8 @@ std::string ConvertByProgram(const std::string& source, const std::string& targe
     RunRequest rq;
     rq.Rows.push_back(FileRow{MakeRow(source, Language::English), true});
     rq.Settings = FindDeviceTarget(target)->Settings;
+    if (gQuality > 0)
+        rq.Settings.VideoQuality = gQuality;
     rq.ResolutionItems = LoadResolutionItems("");
     rq.EncoderPath = FFMPEG_PATH;
     rq.Dialect = dialect;
@@ -274,7 +288,19 @@ bool Measure(const std::string& output, const std::string& source, const Source&
         });
     std::error_code ec;
     r.Megabytes = static_cast<double>(fs::file_size(output, ec)) / 1e6;
-    return gotSsim && gotPsnr;
+    // The video stream's size, as a copy of it to nowhere counts it
+    // ("video:31234kB audio:0kB ...", kibibytes).
+    const std::regex copied(R"(video:([0-9]+)(kB|KiB))");
+    r.VideoMegabytes = -1;
+    RunConsoleApp(
+        FFMPEG_PATH,
+        {"-hide_banner", "-nostdin", "-i", output, "-map", "0:v:0", "-c", "copy", "-f", "null", "-"}, nullptr,
+        [&](int, const std::string& line) {
+            std::smatch m;
+            if (std::regex_search(line, m, copied))
+                r.VideoMegabytes = std::stod(m[1]) * 1024 / 1e6;
+        });
+    return gotSsim && gotPsnr && r.VideoMegabytes >= 0;
 }
 
 void BM_TargetAgainstPeer(benchmark::State& state) {
@@ -328,46 +354,59 @@ void BM_TargetAgainstPeer(benchmark::State& state) {
             state.SkipWithError("the peer's conversion failed");
             return;
         }
-        Line line{src.Name, row.Target, {}, {}, false};
+        Line line{src.Name, row.Target, {}, {}, {}};
         if (!Measure(ourOut, source, src, line.Program) || !Measure(theirOut, source, src, line.Peer)) {
             state.SkipWithError("SSIM or PSNR could not be read");
             return;
         }
         line.Program.Seconds = Median(ours);
         line.Peer.Seconds = Median(theirs);
-        line.Met = line.Program.Ssim >= line.Peer.Ssim - 0.005 &&
-                   line.Program.Megabytes <= line.Peer.Megabytes && line.Program.Seconds <= line.Peer.Seconds;
+        const auto miss = [&line](bool short_, const char* what) {
+            if (short_)
+                line.Missed += (line.Missed.empty() ? "" : ", ") + std::string(what);
+        };
+        miss(line.Program.Ssim < line.Peer.Ssim - 0.005, "SSIM");
+        miss(line.Program.Megabytes > line.Peer.Megabytes, "size");
+        miss(line.Program.Seconds > line.Peer.Seconds, "time");
         state.SetIterationTime(line.Program.Seconds);
         state.counters["cw_MB"] = line.Program.Megabytes;
         state.counters["peer_MB"] = line.Peer.Megabytes;
+        state.counters["cw_video_MB"] = line.Program.VideoMegabytes;
+        state.counters["peer_video_MB"] = line.Peer.VideoMegabytes;
         state.counters["cw_s"] = line.Program.Seconds;
         state.counters["peer_s"] = line.Peer.Seconds;
         state.counters["cw_ssim"] = line.Program.Ssim;
         state.counters["peer_ssim"] = line.Peer.Ssim;
         state.counters["cw_psnr"] = line.Program.Psnr;
         state.counters["peer_psnr"] = line.Peer.Psnr;
-        state.counters["met"] = line.Met ? 1 : 0;
+        state.counters["met"] = line.Missed.empty() ? 1 : 0;
         state.SetLabel(line.Program.Video + " | " + line.Peer.Video);
         gTable.push_back(line);
         std::error_code ec;
-        fs::remove(ourOut, ec);
-        fs::remove(theirOut, ec);
+        if (!gKeep) {
+            fs::remove(ourOut, ec);
+            fs::remove(theirOut, ec);
+        }
     }
 }
 
 void PrintTable() {
     if (gTable.empty())
         return;
-    std::printf("\nprogram / peer, %d processor(s), %d round(s); target: SSIM >= peer - 0.005, size <= peer, "
-                "time <= peer\n\n",
-                gCpus, gRounds);
     std::printf(
-        "| source | target | video | MB | s | SSIM | PSNR dB | met |\n|---|---|---|---|---|---|---|---|\n");
+        "\nprogram / peer, %d processor(s), %d round(s)%s; target: SSIM >= peer - 0.005, size <= peer, "
+        "time <= peer\n\n",
+        gCpus, gRounds,
+        gQuality > 0 ? (", quality " + std::to_string(gQuality) + " for every target").c_str() : "");
+    std::printf("| source | target | video | file MB | video MB | s | SSIM | PSNR dB | met |\n"
+                "|---|---|---|---|---|---|---|---|---|\n");
     for (const Line& l : gTable)
-        std::printf("| %s | `%s` | %s / %s | %.1f / %.1f | %.1f / %.1f | %.4f / %.4f | %.2f / %.2f | %s |\n",
+        std::printf("| %s | `%s` | %s / %s | %.1f / %.1f | %.1f / %.1f | %.1f / %.1f | %.4f / %.4f | %.2f / "
+                    "%.2f | %s |\n",
                     l.Source.c_str(), l.Target.c_str(), l.Program.Video.c_str(), l.Peer.Video.c_str(),
-                    l.Program.Megabytes, l.Peer.Megabytes, l.Program.Seconds, l.Peer.Seconds, l.Program.Ssim,
-                    l.Peer.Ssim, l.Program.Psnr, l.Peer.Psnr, l.Met ? "yes" : "no");
+                    l.Program.Megabytes, l.Peer.Megabytes, l.Program.VideoMegabytes, l.Peer.VideoMegabytes,
+                    l.Program.Seconds, l.Peer.Seconds, l.Program.Ssim, l.Peer.Ssim, l.Program.Psnr,
+                    l.Peer.Psnr, l.Missed.empty() ? "yes" : ("no: " + l.Missed).c_str());
 }
 
 } // namespace
@@ -378,6 +417,8 @@ int main(int argc, char** argv) {
         std::printf("HandBrakeCLI is not installed: the rows are skipped (Debian: apt-get install "
                     "handbrake-cli)\n");
     gRounds = EnvNumber("CW_BENCH_ROUNDS", 1);
+    gQuality = EnvNumber("CW_BENCH_CRF", 0);
+    gKeep = std::getenv("CW_BENCH_KEEP") != nullptr;
     gCpus = PinAndNice(EnvNumber("CW_BENCH_CPUS", 4));
     std::string pattern = (fs::temp_directory_path() / "cw-bench-targets-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -400,6 +441,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     PrintTable();
     std::error_code ec;
-    fs::remove_all(gOutDir, ec);
+    if (gKeep)
+        std::printf("\nthe outputs: %s\n", gOutDir.c_str());
+    else
+        fs::remove_all(gOutDir, ec);
     return 0;
 }
