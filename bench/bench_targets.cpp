@@ -228,8 +228,10 @@ std::string ConvertByProgram(const std::string& source, const std::string& targe
     rq.Dialect = dialect;
     rq.Caps = caps;
     rq.OutDirIsInDir = false;
+    // A fresh directory every round, so that the row ends "Done" each time.
+    std::error_code ec;
+    fs::remove_all(outDir, ec);
     rq.OutDir = outDir;
-    rq.IfExists = OutputExistsPolicy::Overwrite;
     TConversionState state;
     test::FakeRunListener view;
     int errors = 0;
