@@ -79,9 +79,11 @@ std::string DeviceTarget::Description(Language lang) const {
 
 const std::vector<DeviceTarget>& DeviceTargets() {
     // Each level is the lowest that holds the box at the rate limit, so the
-    // level set from the output's own size never has to exceed it.
+    // level set from the output's own size never has to exceed it. HEVC's
+    // quality is x265's own default, 28: at 24 a detailed 1080p60 clip came
+    // out twice the size for 0.007 more SSIM (bench/bench_targets).
     static const std::vector<DeviceTarget> targets{
-        {"apple-2160p60-hevc", Video(kFormatMp4Hevc, "main", "5.1", 3840, 2160, "60", 24, "160", true)},
+        {"apple-2160p60-hevc", Video(kFormatMp4Hevc, "main", "5.1", 3840, 2160, "60", 28, "160", true)},
         {"apple-1080p60", Video(kFormatMp4H264, "high", "4.2", 1920, 1080, "60", 22, "160", true)},
         {"apple-1080p30", Video(kFormatMp4H264, "high", "4.0", 1920, 1080, "30", 22, "160", true)},
         {"apple-720p30", Video(kFormatMp4H264, "high", "3.1", 1280, 720, "30", 21, "160", false)},
