@@ -121,6 +121,12 @@ void SettingsPanel::Build() {
     row->addWidget(BuildFormatColumn());
     row->addWidget(BuildAudioColumn());
     row->addWidget(BuildAdvancedColumn(), 1);
+    // Tab goes down the video options as they are shown, the mode before its value.
+    const std::vector<QWidget*> video{cbOutFormat,       cbVideoRateMode, cbAviVideoBitrate, edVideoQuality,
+                                      edVideoMaxBitrate, cbFpsMode,       cbAviVideoFPS,     cbVideoProfile,
+                                      cbVideoLevel,      chCopyStreams};
+    for (size_t i = 1; i < video.size(); ++i)
+        QWidget::setTabOrder(video[i - 1], video[i]);
 }
 
 // Left column: output format and video options.

@@ -217,13 +217,15 @@ void RealProgramTest::changesMadeByKeysComeBackAtTheNextStart() {
     // Focus starts in the file list. Its tab order: the existing-file policy,
     // after conversion, the output directory choice (only its checked radio
     // button is a tab stop), the profile row (combo and two buttons), then the
-    // settings panel: output format, video bitrate, frames per second, audio
-    // bitrate.
+    // settings panel: output format, the video rate's mode, video bitrate (the
+    // quality and its cap are off in bit-rate mode), the frame rate's mode,
+    // frames per second (profile and level are off for MPEG-4), the copy
+    // check box, audio bitrate.
     QVERIFY(Keys({"Tab", "End"})); // policy: the last item
     QVERIFY(Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Down", "Down"})); // format 3
-    QVERIFY(Keys({"Tab", "ctrl+a"}));
-    QVERIFY(Xdo({"type", "--delay", "30", "777"})); // typed into the editable bitrate box
-    QVERIFY(Keys({"Tab", "Tab", "Down", "Down"}));  // audio bitrate: the third item
+    QVERIFY(Keys({"Tab", "Tab", "ctrl+a"}));
+    QVERIFY(Xdo({"type", "--delay", "30", "777"}));              // typed into the editable bitrate box
+    QVERIFY(Keys({"Tab", "Tab", "Tab", "Tab", "Down", "Down"})); // audio bitrate: the third item
     // No window manager: the X server moves and sizes the window as asked.
     QVERIFY(Xdo({"windowmove", "--sync", main, "50", "40"}));
     QVERIFY(Xdo({"windowsize", "--sync", main, "700", "450"}));
