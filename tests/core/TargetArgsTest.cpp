@@ -213,3 +213,42 @@ TEST(TargetArgs, AnOutputOutsideItsTargetIsNamed) {
 
 } // namespace
 } // namespace cw
+
+namespace cw {
+namespace {
+
+// What a device decides by, read from the stream lines; a garbled number is
+// unknown, never an overflow (a fuzzed probe once gave 4.4e9 Hz).
+TEST(TargetArgs, StreamLinesGiveProfileTagPixelFormatAndRates) {
+    struct Case {
+        const char* Line;
+        const char* Profile;
+        const char* Tag;
+        const char* PixelFormat;
+        double Fps;
+        int SampleRate;
+    };
+    const std::vector<Case> cases{
+        {"  Stream #0:0(und): Video: hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, "
+         "bt2020nc/bt2020/arib-std-b67, progressive), 3840x2160, 9000 kb/s, 59.94 fps, 59.94 tbr (default)",
+         "Main 10", "hvc1", "yuv420p10le", 59.94, 0},
+        {"  Stream #0:1(eng): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, stereo, fltp, 160 kb/s "
+         "(default)",
+         "LC", "mp4a", "", 0, 44100},
+        {"  Stream #0:1: Audio: aac (LC), 4410041000 Hz, stereo, fltp", "LC", "", "", 0, 0},
+        {"  Stream #0:0: Video: h264 (High), yuv420p(progressive), 640x480, 1e300 fps", "High", "", "yuv420p",
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SourceStream st;
+        ASSERT_TRUE(ParseStreamLine(c.Line, st)) << c.Line;
+        EXPECT_EQ(st.Profile, c.Profile) << c.Line;
+        EXPECT_EQ(st.CodecTag, c.Tag) << c.Line;
+        EXPECT_EQ(st.PixelFormat, c.PixelFormat) << c.Line;
+        EXPECT_NEAR(st.Fps, c.Fps, 0.001) << c.Line;
+        EXPECT_EQ(st.SampleRate, c.SampleRate) << c.Line;
+    }
+}
+
+} // namespace
+} // namespace cw

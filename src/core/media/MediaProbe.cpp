@@ -259,7 +259,9 @@ void ReadStreamDetails(std::string_view rest, SourceStream& stream) {
     if (stream.Kind == StreamKind::Audio) {
         for (size_t i = 1; i + 1 < items.size(); ++i)
             if (EndsWith(items[i], " Hz")) {
-                stream.SampleRate = static_cast<int>(LeadingNumber(items[i]));
+                // A rate no sound has (a garbled line) is unknown, never an overflow.
+                const double hz = LeadingNumber(items[i]);
+                stream.SampleRate = hz > 0 && hz <= 10'000'000 ? static_cast<int>(hz) : 0;
                 stream.ChannelLayout = std::string(items[i + 1]);
                 stream.Channels = ChannelsOfLayout(items[i + 1]);
                 break;
