@@ -109,6 +109,11 @@ struct Task {
     bool Started = false;
     bool Ended = false;
     bool Retried = false;
+    // Since its requeue: when it was asked for, and whether squeue has shown
+    // the task waiting or running again (until then its old end state is stale).
+    std::optional<Clock::time_point> RequeuedAt;
+    Clock::time_point LastRequeue{};
+    bool BackSinceRequeue = false;
     std::optional<std::map<std::string, std::string>> Record; // its file-end event
     std::optional<Clock::time_point> GoneSince;               // not listed by squeue
 };
@@ -123,6 +128,7 @@ private:
     bool Prepare(std::string& error);
     bool Submit(std::string& error);
     void Follow();
+    void Requeue(int index, Task& t);
     std::map<int, std::string> States();
     void ReadTask(int index, Task& task);
     void EndTask(Task& task, bool cancelled);
@@ -403,6 +409,14 @@ void SlurmRun::EndLocally(size_t row, const PlannedOutput& plan, int number) {
     result_.Rows[row].OutputPath = plan.Path;
 }
 
+void SlurmRun::Requeue(int index, Task& t) {
+    t.LastRequeue = Clock::now();
+    const std::string id = jobId_ + "_" + std::to_string(index);
+    RunTool(scontrol_, {"requeue", id});
+    // Slurm holds a requeued job back for a while; this one may start at once.
+    RunTool(scontrol_, {"update", "JobId=" + id, "StartTime=now"});
+}
+
 void SlurmRun::Follow() {
     static const std::set<std::string> kRunning{
         "PENDING",      "RUNNING",     "CONFIGURING", "COMPLETING", "REQUEUED", "RESIZING",     "SUSPENDED",
@@ -427,6 +441,8 @@ void SlurmRun::Follow() {
             if (it != states.end()) {
                 t.GoneSince.reset();
                 over = kRunning.count(it->second) == 0;
+                if (t.RequeuedAt && !over)
+                    t.BackSinceRequeue = true;
             } else {
                 // Pending tasks of an array may be listed as one line for a
                 // while, and ended ones leave the list after a time.
@@ -435,19 +451,28 @@ void SlurmRun::Follow() {
                 over = Clock::now() - *t.GoneSince > std::chrono::seconds(5) &&
                        Clock::now() - submitted > std::chrono::seconds(10);
             }
+            // Right after a requeue squeue may still list the killed run's end
+            // (or nothing): the retry has not ended until it was seen again, or
+            // a minute went by without it.
+            if (over && t.RequeuedAt && !t.BackSinceRequeue && !t.Record &&
+                Clock::now() - *t.RequeuedAt < std::chrono::seconds(60)) {
+                over = false;
+                // A requeue asked while Slurm still ended the killed run is
+                // refused: asked again until the task is back.
+                if (Clock::now() - t.LastRequeue > std::chrono::seconds(3))
+                    Requeue(static_cast<int>(i), t);
+            }
             // The task's last words may land just after its state changes.
             if (over)
                 ReadTask(static_cast<int>(i), t);
             if (over && !t.Record && !cancelled_ && !t.Retried) {
                 // Lost (its node failed, its process was killed): Slurm runs it once more.
                 t.Retried = true;
+                t.RequeuedAt = Clock::now();
                 ForceDeleteFile(TaskFile(jobDir_, kTaskOut, static_cast<int>(i)));
                 t.ReadBytes = 0;
                 t.Partial.clear();
-                const std::string id = jobId_ + "_" + std::to_string(i);
-                RunTool(scontrol_, {"requeue", id});
-                // Slurm holds a requeued job back for a while; this one may start at once.
-                RunTool(scontrol_, {"update", "JobId=" + id, "StartTime=now"});
+                Requeue(static_cast<int>(i), t);
                 if (mode_ != OutputMode::Json)
                     terminal_.ShowWarning(txt::SlurmRetried(rq_.Lang) + t.Input);
                 t.GoneSince.reset();
