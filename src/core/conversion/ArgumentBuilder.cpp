@@ -170,27 +170,6 @@ struct ColourPlan {
     std::string Matrix; // the filter converting the matrix, empty when none is needed
 };
 
-// The box the settings choose: "Auto" (0 x 0), "Custom" or a listed size.
-PictureBox ChosenBox(const BuilderInput& in) {
-    const EncoderSettings& s = Settings(in);
-    PictureBox box;
-    box.UpTo = s.SizeUpTo;
-    if (s.Resolution == 1) {
-        box.Width = s.ResWidth;
-        box.Height = s.ResHeight;
-    } else if (s.Resolution >= 2 && static_cast<size_t>(s.Resolution) < in.ResolutionItems.size()) {
-        std::tie(box.Width, box.Height) =
-            ParseResolution(in.ResolutionItems[static_cast<size_t>(s.Resolution)]);
-    }
-    return box;
-}
-
-double TypedFps(const BuilderInput& in) {
-    double fps = 0;
-    const std::string text = ReplaceAll(Trim(Settings(in).VideoFPS), ",", ".");
-    return TryStrToFloat(text, '.', fps) && fps > 0 ? fps : 0;
-}
-
 // The picture the output gets, from the source's first picture; sizes 0
 // without a source.
 PlannedPicture PlanOutput(const BuilderInput& in) {
@@ -202,7 +181,7 @@ PlannedPicture PlanOutput(const BuilderInput& in) {
     double sourceFps = picture != nullptr && picture->Fps > 0 ? picture->Fps : 0;
     if (sourceFps <= 0 && in.Source != nullptr)
         sourceFps = in.Source->FPS;
-    PlanFrameRate(plan, s.FpsMode, sourceFps, TypedFps(in));
+    PlanFrameRate(plan, s.FpsMode, sourceFps, TypedFps(Settings(in)));
     return plan;
 }
 
@@ -265,7 +244,7 @@ int ChosenLevel(const BuilderInput& in, const PlannedPicture& plan) {
     const EncoderSettings& s = Settings(in);
     const VideoCodecKind codec = CodecKind(s.OutputFormat);
     const int highest = LevelIdc(codec, s.VideoLevel);
-    const double fps = plan.Fps > 0 ? plan.Fps : TypedFps(in);
+    const double fps = plan.Fps > 0 ? plan.Fps : TypedFps(Settings(in));
     const int needed = plan.Width > 0 && fps > 0 ? LowestLevelIdc(codec, plan.Width, plan.Height, fps) : 0;
     if (needed > 0 && (highest == 0 ? !s.VideoProfile.empty() : needed < highest))
         return needed;
@@ -348,6 +327,25 @@ std::string KeptRate(const BuilderInput& in) {
 }
 
 } // namespace
+
+PictureBox ChosenBox(const BuilderInput& in) {
+    const EncoderSettings& s = Settings(in);
+    PictureBox box;
+    box.UpTo = s.SizeUpTo;
+    if (s.Resolution == 1) {
+        box.Width = s.ResWidth;
+        box.Height = s.ResHeight;
+    } else if (s.Resolution >= 2 && static_cast<size_t>(s.Resolution) < in.ResolutionItems.size()) {
+        std::tie(box.Width, box.Height) =
+            ParseResolution(in.ResolutionItems[static_cast<size_t>(s.Resolution)]);
+    }
+    return box;
+}
+
+double TypedFps(const EncoderSettings& s) {
+    double fps = 0;
+    return TryStrToFloat(ReplaceAll(Trim(s.VideoFPS), ",", "."), '.', fps) && fps > 0 ? fps : 0;
+}
 
 PlannedPicture PlanOutputPicture(const BuilderInput& in) {
     return PlanOutput(in);

@@ -83,6 +83,10 @@ bool HasOwnFilterGraph(const EncoderSettings& s);
 // level it is tagged with (0: none set) and the profile the encoder is told
 // ("high", "main10"; empty: the encoder's default).
 PlannedPicture PlanOutputPicture(const BuilderInput& in);
+// The box the settings choose ("Auto" is 0 x 0) and the frame rate typed as
+// a number (0 when it is none), as the plan and the copy decision read them.
+PictureBox ChosenBox(const BuilderInput& in);
+double TypedFps(const EncoderSettings& s);
 int ChosenLevelIdc(const BuilderInput& in);
 std::string ChosenVideoProfile(const BuilderInput& in);
 

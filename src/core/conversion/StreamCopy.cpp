@@ -92,25 +92,6 @@ bool BreaksSizeLimit(const BuilderInput& in) {
     return expected > static_cast<double>(stop);
 }
 
-PictureBox Box(const BuilderInput& in) {
-    const EncoderSettings& s = *in.Settings;
-    PictureBox box;
-    box.UpTo = s.SizeUpTo;
-    if (s.Resolution == 1) {
-        box.Width = s.ResWidth;
-        box.Height = s.ResHeight;
-    } else if (s.Resolution >= 2 && static_cast<size_t>(s.Resolution) < in.ResolutionItems.size()) {
-        std::tie(box.Width, box.Height) =
-            ParseResolution(in.ResolutionItems[static_cast<size_t>(s.Resolution)]);
-    }
-    return box;
-}
-
-double TypedRate(const EncoderSettings& s) {
-    double fps = 0;
-    return TryStrToFloat(ReplaceAll(Trim(s.VideoFPS), ",", "."), '.', fps) && fps > 0 ? fps : 0;
-}
-
 // The profile an H.264 encode gets: the settings', else the one the
 // dialect's own words name (Baseline for the first formats' players).
 std::string TargetProfile(const BuilderInput& in) {
@@ -161,7 +142,7 @@ StreamVerdict DecideVideo(const BuilderInput& in, const MemoFilters& memo) {
         return Block(CopyBlock::Interlaced);
     if (s.CropTop != 0 || s.CropBottom != 0 || s.CropLeft != 0 || s.CropRight != 0)
         return Block(CopyBlock::Crop);
-    const PictureBox box = Box(in);
+    const PictureBox box = ChosenBox(in);
     if (box.UpTo && box.Width > 0 && box.Height > 0 &&
         (picture->Width > box.Width || picture->Height > box.Height))
         return Block(CopyBlock::Size, Size(picture->Width, picture->Height), Size(box.Width, box.Height));
@@ -170,11 +151,11 @@ StreamVerdict DecideVideo(const BuilderInput& in, const MemoFilters& memo) {
         return Block(CopyBlock::SizeChange, Size(plan.Width, plan.Height));
     const double sourceFps = picture->Fps > 0 ? picture->Fps : in.Source->FPS;
     if (s.FpsMode == FrameRateMode::Fixed) {
-        const double typed = TypedRate(s);
+        const double typed = TypedFps(s);
         if (sourceFps <= 0 || typed <= 0 || std::fabs(sourceFps - typed) > typed * 0.001)
             return Block(CopyBlock::FixedRate, Number(typed));
     } else if (!plan.RateOption.empty()) {
-        return Block(CopyBlock::FrameRate, Number(sourceFps), Number(TypedRate(s)));
+        return Block(CopyBlock::FrameRate, Number(sourceFps), Number(TypedFps(s)));
     } else if (s.FpsMode == FrameRateMode::UpTo && sourceFps <= 0) {
         return Block(CopyBlock::RateUnknown);
     }
